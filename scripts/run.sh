@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds Kavelin.exe and starts it: directly on Windows (Git Bash, MSYS), under
+# Wine in a virtual desktop elsewhere.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
+case "$(uname -s)" in
+  MINGW*|MSYS*|CYGWIN*)
+    cmake -S "$root" -B "$KAVELIN_BUILD_ROOT/win32" -G Ninja && cmake --build "$KAVELIN_BUILD_ROOT/win32" --target Kavelin
+    exec "$KAVELIN_BUILD_ROOT/win32/Kavelin.exe" "$@" ;;
+esac
+"$root/scripts/bootstrap.sh"
+# shellcheck source=wine-env.sh
+. "$root/scripts/wine-env.sh"
+"$root/scripts/build.sh" win32 Kavelin
+flavour=$(kavelin_runnable_flavour)
+if [ "$flavour" = win64 ]; then
+  echo "run.sh: this kernel cannot run 32-bit programs; starting the 64-bit build of Kavelin" >&2
+  "$root/scripts/build.sh" win64 Kavelin
+fi
+kavelin_wine_use "$flavour"
+kavelin_wine_prefix
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: no DISPLAY; starting a private Xvfb (set DISPLAY to watch Kavelin on your screen)" >&2
+  kavelin_start_xvfb
+  trap 'kavelin_stop_xvfb' EXIT
+fi
+cd "$KAVELIN_BUILD_ROOT/$flavour"
+"$KAVELIN_WINE" explorer /desktop=Kavelin,1280x800 Kavelin.exe "$@"

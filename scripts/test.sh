@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs every test: the host suite, the host suite under AddressSanitizer and
+# UBSan, and the Windows suite under Wine. Installs what is missing first.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
+"$root/scripts/bootstrap.sh" || exit 1
+# shellcheck source=wine-env.sh
+. "$root/scripts/wine-env.sh"
+
+failed=()
+build() {
+  echo "== $1: build"
+  "$root/scripts/build.sh" "$1" || { failed+=("$1 (build)"); return 1; }
+}
+run_tests() {
+  echo "== $1: test"
+  ctest --test-dir "$KAVELIN_BUILD_ROOT/$1" --output-on-failure -j "${2:-$(nproc)}" || failed+=("$1")
+}
+
+build host && run_tests host
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+build host-asan && run_tests host-asan
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# Kavelin.exe and the Windows tests are always built for 32-bit Windows. They
+# run under Wine where this machine's kernel can run 32-bit programs; where it
+# cannot, the same tests run from the 64-bit build instead.
+build win32
+windows=$(kavelin_runnable_flavour)
+if [ "$windows" = win64 ]; then
+  echo "== this kernel cannot run 32-bit programs: the Windows suite runs from the 64-bit build"
+  build win64
+fi
+if [ -f "$KAVELIN_BUILD_ROOT/$windows/build.ninja" ]; then
+  kavelin_wine_use "$windows"
+  kavelin_wine_prefix
+  kavelin_start_xvfb
+  run_tests "$windows" 1
+  wineserver -k 2>/dev/null
+  kavelin_stop_xvfb
+fi
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"

@@ -1,0 +1,55 @@
+# Sourced: the Wine environment Kavelin builds, tests and runs in.
+# A private prefix inside the build tree; code page 936 as on a Chinese Windows.
+KAVELIN_ROOT="${KAVELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$KAVELIN_ROOT/build}"
+export WINEDEBUG=-all
+export LANG=zh_CN.UTF-8
+export LC_ALL=zh_CN.UTF-8 2>/dev/null
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+# True when this machine's kernel runs 32-bit programs. Some kernels are built
+# without IA-32 emulation; there Wine's 32-bit loader fails with "Exec format
+# error" and only 64-bit Windows programs can run.
+kavelin_can_run_32bit() { /lib/ld-linux.so.2 --version >/dev/null 2>&1; }
+
+# The Windows flavour whose programs this machine can run: win32 or win64.
+kavelin_runnable_flavour() { if kavelin_can_run_32bit; then echo win32; else echo win64; fi; }
+
+# Selects the prefix and loader for a flavour (win32 or win64).
+kavelin_wine_use() {
+  case "$1" in
+    win64) export WINEPREFIX="$KAVELIN_BUILD_ROOT/wineprefix64" WINEARCH=win64 KAVELIN_WINE=/usr/lib/wine/wine64 ;;
+    *)     export WINEPREFIX="$KAVELIN_BUILD_ROOT/wineprefix32" WINEARCH=win32 KAVELIN_WINE=wine ;;
+  esac
+}
+
+# Creates the prefix on first use and registers the font replacements that
+# make the Chinese window texts render with the installed CJK font.
+kavelin_wine_prefix() {
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  mkdir -p "$WINEPREFIX"
+  "$KAVELIN_WINE" wineboot --init >/dev/null 2>&1 || true
+  wineserver -w
+  local key='HKCU\Software\Wine\Fonts\Replacements'
+  for f in "黑体" "宋体" "SimSun" "SimHei" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2"; do
+    "$KAVELIN_WINE" reg add "$key" /v "$f" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 || true
+  done
+  wineserver -w
+}
+
+# Starts a private Xvfb on a free display number; kavelin_stop_xvfb ends it.
+kavelin_start_xvfb() {
+  local n=91
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  KAVELIN_XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+}
+kavelin_stop_xvfb() {
+  if [ -n "${KAVELIN_XVFB_PID:-}" ]; then
+    kill "$KAVELIN_XVFB_PID" 2>/dev/null || true
+    wait "$KAVELIN_XVFB_PID" 2>/dev/null || true
+    KAVELIN_XVFB_PID=
+  fi
+}

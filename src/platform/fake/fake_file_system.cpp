@@ -1,0 +1,142 @@
+#include "platform/fake/fake_file_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace kavelin::platform::fake {
+
+class FakeFile final : public File {
+ public:
+  FakeFile(FakeFileSystem& owner, std::string path, std::shared_ptr<FakeFileSystem::Node> node, bool writable)
+      : owner_(owner), path_(std::move(path)), node_(std::move(node)), writable_(writable) {}
+
+  bool Size(std::uint64_t& size) noexcept override {
+    size = node_->Data.size();
+    return true;
+  }
+  bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
+    ++owner_.ReadCalls;
+    if (owner_.Fails(FileOperation::Read, path_)) return false;
+    const auto& data = node_->Data;
+    const std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data.size()));
+    const std::size_t count = std::min(buffer.size(), data.size() - start);
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(start), count, buffer.begin());
+    bytesRead = count;
+    return true;
+  }
+  bool WriteAt(std::uint64_t offset, std::span<const std::byte> data) noexcept override {
+    if (!writable_ || owner_.Fails(FileOperation::Write, path_)) return false;
+    auto& bytes = node_->Data;
+    if (bytes.size() < offset + data.size()) bytes.resize(static_cast<std::size_t>(offset + data.size()));
+    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+  }
+  bool Resize(std::uint64_t size) noexcept override {
+    if (!writable_ || owner_.Fails(FileOperation::Resize, path_)) return false;
+    node_->Data.resize(static_cast<std::size_t>(size));
+    return true;
+  }
+
+ private:
+  FakeFileSystem& owner_;
+  std::string path_;
+  std::shared_ptr<FakeFileSystem::Node> node_;
+  bool writable_;
+};
+
+std::string FakeFileSystem::Key(const std::string& path) {
+  std::string key = path;
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  while (key.size() > 3 && key.back() == '\\') key.pop_back();
+  return key;
+}
+
+std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess access,
+                                           FileCreation creation) noexcept {
+  try {
+    if (Fails(FileOperation::Open, path)) return nullptr;
+    const std::string key = Key(path);
+    if (directories_.count(key)) return nullptr;
+    const bool writable = access != FileAccess::Read;
+    auto it = files_.find(key);
+    if (it == files_.end()) {
+      if (creation == FileCreation::OpenExisting) return nullptr;
+      it = files_.emplace(key, std::make_shared<Node>()).first;
+    } else {
+      if (writable && (it->second->Attributes & kAttributeReadOnly)) return nullptr;  // access denied
+      if (creation == FileCreation::CreateAlways) it->second->Data.clear();
+    }
+    return std::make_unique<FakeFile>(*this, path, it->second, writable);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool FakeFileSystem::PathExists(const std::string& path) noexcept {
+  const std::string key = Key(path);
+  return files_.count(key) != 0 || directories_.count(key) != 0;
+}
+
+bool FakeFileSystem::GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept {
+  const std::string key = Key(path);
+  if (directories_.count(key)) {
+    attributes = kAttributeDirectory;
+    return true;
+  }
+  const auto it = files_.find(key);
+  if (it == files_.end()) return false;
+  attributes = it->second->Attributes;
+  return true;
+}
+
+bool FakeFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) noexcept {
+  if (Fails(FileOperation::SetAttributes, path)) return false;
+  const auto it = files_.find(Key(path));
+  if (it == files_.end()) return directories_.count(Key(path)) != 0;
+  it->second->Attributes = attributes & ~kAttributeDirectory;
+  return true;
+}
+
+bool FakeFileSystem::MakeDirectory(const std::string& path) noexcept {
+  try {
+    if (Fails(FileOperation::MakeDirectory, path) || PathExists(path)) return false;
+    directories_.insert(Key(path));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool FakeFileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
+  const std::string key = Key(path);
+  if (Fails(FileOperation::RemoveDirectory, path) || !directories_.count(key)) return false;
+  const std::string prefix = key + "\\";
+  const auto startsWithPrefix = [&](const std::string& other) { return other.rfind(prefix, 0) == 0; };
+  if (std::any_of(files_.begin(), files_.end(), [&](const auto& entry) { return startsWithPrefix(entry.first); }) ||
+      std::any_of(directories_.begin(), directories_.end(), startsWithPrefix)) {
+    return false;
+  }
+  directories_.erase(key);
+  return true;
+}
+
+void FakeFileSystem::PutFile(const std::string& path, std::string_view bytes, std::uint32_t attributes) {
+  auto node = std::make_shared<Node>();
+  node->Data.resize(bytes.size());
+  std::memcpy(node->Data.data(), bytes.data(), bytes.size());
+  node->Attributes = attributes;
+  files_[Key(path)] = std::move(node);
+}
+
+bool FakeFileSystem::HasFile(const std::string& path) const { return files_.count(Key(path)) != 0; }
+
+bool FakeFileSystem::HasDirectory(const std::string& path) const { return directories_.count(Key(path)) != 0; }
+
+std::string FakeFileSystem::Contents(const std::string& path) const {
+  const auto it = files_.find(Key(path));
+  if (it == files_.end()) return {};
+  return std::string(reinterpret_cast<const char*>(it->second->Data.data()), it->second->Data.size());
+}
+
+}  // namespace kavelin::platform::fake

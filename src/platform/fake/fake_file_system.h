@@ -1,0 +1,58 @@
+#pragma once
+// An in-memory file system for host tests: Windows semantics where Kavelin
+// relies on them (paths match without regard to case, a read-only file cannot
+// be opened for writing, a folder is removed only when empty), plus switches
+// that make single operations fail.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kavelin::platform::fake {
+
+enum class FileOperation { Open, Read, Write, Resize, SetAttributes, MakeDirectory, RemoveDirectory };
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  struct Node {
+    std::vector<std::byte> Data;
+    std::uint32_t Attributes = 0;
+  };
+
+  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileCreation creation) noexcept override;
+  bool PathExists(const std::string& path) noexcept override;
+  bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept override;
+  bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
+  bool MakeDirectory(const std::string& path) noexcept override;
+  bool RemoveEmptyDirectory(const std::string& path) noexcept override;
+
+  // Test set-up and inspection.
+  void PutFile(const std::string& path, std::string_view bytes, std::uint32_t attributes = 0);
+  [[nodiscard]] bool HasFile(const std::string& path) const;
+  [[nodiscard]] std::string Contents(const std::string& path) const;  // empty when missing
+  [[nodiscard]] bool HasDirectory(const std::string& path) const;
+
+  // Makes an operation fail while the predicate says so.
+  std::function<bool(FileOperation, const std::string& path)> FailWhen;
+
+  // How many reads went through open files; the watch's hot path counts them.
+  std::size_t ReadCalls = 0;
+
+ private:
+  friend class FakeFile;
+  static std::string Key(const std::string& path);
+  bool Fails(FileOperation operation, const std::string& path) const {
+    return FailWhen && FailWhen(operation, path);
+  }
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::set<std::string> directories_;
+};
+
+}  // namespace kavelin::platform::fake

@@ -1,0 +1,55 @@
+#pragma once
+// Files, folders and their attributes: everything Kavelin does with the disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace kavelin::platform {
+
+// File attribute bits, with the values Windows gives them.
+inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+// Passing 0 to SetAttributes clears every attribute ("normal").
+inline constexpr std::uint32_t kAttributesNormal = 0;
+
+enum class FileAccess : std::uint8_t { Read, ReadWrite, Write };
+
+enum class FileCreation : std::uint8_t {
+  OpenExisting,  // fail when the file is missing
+  OpenAlways,    // create it when missing
+  CreateAlways,  // create it, or cut an existing one to zero length
+};
+
+// An open file. Closed when the object goes.
+class File {
+ public:
+  virtual ~File() = default;
+  [[nodiscard]] virtual bool Size(std::uint64_t& size) noexcept = 0;
+  // Reads up to buffer.size() bytes at offset; fewer at the end of the file.
+  [[nodiscard]] virtual bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer,
+                                    std::size_t& bytesRead) noexcept = 0;
+  [[nodiscard]] virtual bool WriteAt(std::uint64_t offset, std::span<const std::byte> data) noexcept = 0;
+  // Cuts or extends the file to size bytes.
+  [[nodiscard]] virtual bool Resize(std::uint64_t size) noexcept = 0;
+};
+
+// Paths are UTF-8 Windows paths ("C:\\dir\\file.exe"). Every open shares
+// reading and writing with other handles, as every file of Kavelin is opened.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // nullptr when the file cannot be opened.
+  [[nodiscard]] virtual std::unique_ptr<File> Open(const std::string& path, FileAccess access,
+                                                   FileCreation creation) noexcept = 0;
+  [[nodiscard]] virtual bool PathExists(const std::string& path) noexcept = 0;
+  [[nodiscard]] virtual bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept = 0;
+  [[nodiscard]] virtual bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept = 0;
+  [[nodiscard]] virtual bool MakeDirectory(const std::string& path) noexcept = 0;
+  // Removes the folder only when it is empty.
+  [[nodiscard]] virtual bool RemoveEmptyDirectory(const std::string& path) noexcept = 0;
+};
+
+}  // namespace kavelin::platform

@@ -1,0 +1,42 @@
+#include "platform/win32/wide_text.h"
+
+#include <windows.h>
+
+#include "platform/ansi_codec.h"
+
+namespace kavelin::platform::win32 {
+namespace {
+
+std::wstring ToWide(UINT codePage, std::string_view text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string FromWide(UINT codePage, std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+}  // namespace
+
+std::wstring Widen(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
+std::string Narrow(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
+
+}  // namespace kavelin::platform::win32
+
+namespace kavelin::platform {
+
+std::string Utf8ToAnsi(std::string_view utf8) { return win32::FromWide(CP_ACP, win32::Widen(utf8)); }
+std::string AnsiToUtf8(std::string_view ansi) { return win32::Narrow(win32::ToWide(CP_ACP, ansi)); }
+bool IsAnsiLeadByte(unsigned char b) noexcept { return IsDBCSLeadByte(b) != FALSE; }
+
+}  // namespace kavelin::platform

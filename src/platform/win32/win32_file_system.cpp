@@ -1,0 +1,139 @@
+#include "platform/win32/win32_file_system.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
+
+namespace kavelin::platform::win32 {
+namespace {
+
+class Win32File final : public File {
+ public:
+  explicit Win32File(UniqueFileHandle handle) noexcept : handle_(std::move(handle)) {}
+
+  bool Size(std::uint64_t& size) noexcept override {
+    LARGE_INTEGER value{};
+    if (!GetFileSizeEx(handle_.Get(), &value)) return false;
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    return true;
+  }
+
+  bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
+    if (!Seek(offset)) return false;
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - total, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(handle_.Get(), buffer.data() + total, chunk, &got, nullptr)) return false;
+      if (got == 0) break;
+      total += got;
+    }
+    bytesRead = total;
+    return true;
+  }
+
+  bool WriteAt(std::uint64_t offset, std::span<const std::byte> data) noexcept override {
+    if (!Seek(offset)) return false;
+    std::size_t total = 0;
+    while (total < data.size()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - total, 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_.Get(), data.data() + total, chunk, &written, nullptr) || written == 0) return false;
+      total += written;
+    }
+    return true;
+  }
+
+  bool Resize(std::uint64_t size) noexcept override { return Seek(size) && SetEndOfFile(handle_.Get()); }
+
+ private:
+  bool Seek(std::uint64_t offset) noexcept {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(handle_.Get(), distance, nullptr, FILE_BEGIN) != FALSE;
+  }
+
+  UniqueFileHandle handle_;
+};
+
+DWORD AccessFlags(FileAccess access) noexcept {
+  switch (access) {
+    case FileAccess::Read: return GENERIC_READ;
+    case FileAccess::Write: return GENERIC_WRITE;
+    case FileAccess::ReadWrite: return GENERIC_READ | GENERIC_WRITE;
+  }
+  return GENERIC_READ;
+}
+
+DWORD Disposition(FileCreation creation) noexcept {
+  switch (creation) {
+    case FileCreation::OpenExisting: return OPEN_EXISTING;
+    case FileCreation::OpenAlways: return OPEN_ALWAYS;
+    case FileCreation::CreateAlways: return CREATE_ALWAYS;
+  }
+  return OPEN_EXISTING;
+}
+
+}  // namespace
+
+std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess access,
+                                            FileCreation creation) noexcept {
+  try {
+    UniqueFileHandle handle(CreateFileW(Widen(path).c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) return nullptr;
+    return std::make_unique<Win32File>(std::move(handle));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool Win32FileSystem::PathExists(const std::string& path) noexcept {
+  try {
+    return PathFileExistsW(Widen(path).c_str()) != FALSE;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32FileSystem::GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept {
+  try {
+    const DWORD value = GetFileAttributesW(Widen(path).c_str());
+    if (value == INVALID_FILE_ATTRIBUTES) return false;
+    attributes = value;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) noexcept {
+  try {
+    const DWORD value = attributes == kAttributesNormal ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return SetFileAttributesW(Widen(path).c_str(), value) != FALSE;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32FileSystem::MakeDirectory(const std::string& path) noexcept {
+  try {
+    return CreateDirectoryW(Widen(path).c_str(), nullptr) != FALSE;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32FileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
+  try {
+    return RemoveDirectoryW(Widen(path).c_str()) != FALSE;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace kavelin::platform::win32

@@ -1,0 +1,54 @@
+#pragma once
+// One decision of Log.dat and its on-disk form: 932 bytes, packed, no header.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <cstdint>
+
+#include "common/fixed_text.h"
+#include "platform/clock.h"
+
+namespace kavelin {
+
+enum class LogMode : std::int32_t {
+  UserAllow = 0,
+  UserBlock = 1,
+  UserTrust = 2,
+  UserBan = 3,
+  AutoProgramRule = 4,
+  AutoParentRule = 5,
+};
+
+struct LogRecord {
+  FixedText<260> ImagePath;
+  FixedText<260> CommandLine;
+  FixedText<260> ParentPath;
+  platform::SystemTime Time;
+  FixedText<64> CompanyName;
+  FixedText<64> FileDescription;
+  std::int32_t Mode = 0;
+  std::int32_t Detail = 0;
+};
+
+inline constexpr std::size_t kLogRecordSize = 932;
+static_assert(sizeof(LogRecord) == kLogRecordSize);
+static_assert(offsetof(LogRecord, CommandLine) == 260);
+static_assert(offsetof(LogRecord, ParentPath) == 520);
+static_assert(offsetof(LogRecord, Time) == 780);
+static_assert(offsetof(LogRecord, CompanyName) == 796);
+static_assert(offsetof(LogRecord, FileDescription) == 860);
+static_assert(offsetof(LogRecord, Mode) == 924);
+static_assert(offsetof(LogRecord, Detail) == 928);
+
+using LogRecordBytes = std::array<std::byte, kLogRecordSize>;
+// Numbers are little-endian on disk, whatever the machine.
+[[nodiscard]] LogRecordBytes EncodeLogRecord(const LogRecord& record) noexcept;
+[[nodiscard]] LogRecord DecodeLogRecord(std::span<const std::byte, kLogRecordSize> bytes) noexcept;
+
+// Which decisions pass: 0 all, 1 manual ones only (modes 0 to 3), 2 automatic
+// ones only (modes 4 and 5). The log (Logger, LoggerType) and the pop-up
+// (ShowMessage, MessageType) both filter with it, before they write or show.
+[[nodiscard]] bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept;
+
+}  // namespace kavelin

@@ -1,0 +1,34 @@
+#pragma once
+// Log.dat: the decisions, as records of 932 bytes, appended only. The file is
+// read-only between writes; every operation opens it, works and closes it.
+
+#include <string>
+
+#include "log/log_record.h"
+#include "platform/file_system.h"
+
+namespace kavelin {
+
+class LogStore {
+ public:
+  LogStore(platform::FileSystem& files, std::string logPath);
+
+  // Appends the record just past the last whole one. Reports nothing.
+  void WriteLog(const LogRecord& record) noexcept;
+  // The file steps of clearing the log: attributes to normal, file cut to zero
+  // length (created when missing). Errors are ignored.
+  void TruncateLogFile() noexcept;
+
+  [[nodiscard]] const std::string& LogPath() const noexcept { return logPath_; }
+
+ private:
+  platform::FileSystem& files_;
+  std::string logPath_;
+};
+
+// "YYYY-MM-DD HH:MM:SS".
+[[nodiscard]] std::string FormatLogTime(const platform::SystemTime& time);
+// The result text the log viewer shows for a record ("结果-> 允许" ...).
+[[nodiscard]] std::string LogOutcomeText(const LogRecord& record);
+
+}  // namespace kavelin

@@ -1,0 +1,58 @@
+#pragma once
+// Other processes: the process table, the facts Kavelin reads from a live
+// process, and holding, releasing and ending one. Every call that names a PID
+// opens the process, does its one thing and closes it again.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kavelin::platform {
+
+// An NTSTATUS as the NT layer returns it: negative values are failures.
+using NtStatus = std::int32_t;
+
+// One entry of the process table.
+struct ProcessEntry {
+  std::uint32_t Pid = 0;
+  std::uint32_t ParentPid = 0;     // as recorded when the process was created
+  std::uint64_t CreationTime = 0;  // 100 ns units since 1601 (FILETIME); a PID plus this names one process
+};
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+
+  [[nodiscard]] virtual std::uint32_t CurrentProcessId() noexcept = 0;
+
+  // Every process running now, in the system's order, the idle process
+  // (PID 0) included. entries is untouched on failure.
+  [[nodiscard]] virtual bool ListProcesses(std::vector<ProcessEntry>& entries) noexcept = 0;
+
+  // Asks the process's basic information. False when the process cannot be
+  // opened; otherwise status is the query's status and, when that is a
+  // success, parentPid the PID recorded as its creator.
+  [[nodiscard]] virtual bool QueryParentPid(std::uint32_t pid, NtStatus& status,
+                                            std::uint32_t& parentPid) noexcept = 0;
+
+  // The Win32 path of the program file, from the process's image name. Known
+  // from the moment the process is created, also while it is still suspended.
+  [[nodiscard]] virtual bool QueryImageName(std::uint32_t pid, std::string& path) noexcept = 0;
+  // The path of the main module, from the process's loader data, which only
+  // exists once the process has begun to run.
+  [[nodiscard]] virtual bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept = 0;
+
+  // The command line the process was started with, read from its own process
+  // parameters. False when the process cannot be opened or read.
+  [[nodiscard]] virtual bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept = 0;
+
+  // Stops or restarts every thread of the process at once. The system counts
+  // them: a process suspended twice needs two resumes. False when the process
+  // cannot be opened.
+  [[nodiscard]] virtual bool Suspend(std::uint32_t pid) noexcept = 0;
+  [[nodiscard]] virtual bool Resume(std::uint32_t pid) noexcept = 0;
+  // Ends the process with the exit code. False when it cannot be opened for that.
+  [[nodiscard]] virtual bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept = 0;
+};
+
+}  // namespace kavelin::platform

@@ -1,0 +1,183 @@
+#include "platform/win32/win32_processes.h"
+
+#include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/nt_process_layouts.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
+
+namespace kavelin::platform::win32 {
+namespace {
+
+// Longest path the wide API hands out.
+constexpr DWORD kLongestPath = 32768;
+
+UniqueKernelHandle OpenProcessFor(DWORD access, std::uint32_t pid) noexcept {
+  return UniqueKernelHandle(OpenProcess(access, FALSE, pid));
+}
+
+bool ReadRemote(HANDLE process, const void* address, void* buffer, SIZE_T size) noexcept {
+  SIZE_T got = 0;
+  return ReadProcessMemory(process, address, buffer, size, &got) && got == size;
+}
+
+// Where the PEB of the process lies, in the layout of this build; false when
+// it cannot be known or is laid out for another pointer size.
+bool FindPeb(HANDLE process, const void*& peb) noexcept {
+#if !defined(_WIN64)
+  // A 32-bit program under 64-bit Windows: a 32-bit target has a PEB of our
+  // layout, given by ProcessWow64Information; a 64-bit one has none we can read.
+  BOOL selfIsWow64 = FALSE;
+  if (IsWow64Process(GetCurrentProcess(), &selfIsWow64) && selfIsWow64) {
+    ULONG_PTR wow64Peb = 0;
+    const NTSTATUS status =
+        NtQueryInformationProcess(process, ProcessWow64Information, &wow64Peb, sizeof wow64Peb, nullptr);
+    if (!NT_SUCCESS(status) || wow64Peb == 0) return false;
+    peb = reinterpret_cast<const void*>(wow64Peb);
+    return true;
+  }
+#endif
+  PROCESS_BASIC_INFORMATION basic{};
+  if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr)) ||
+      basic.PebBaseAddress == nullptr) {
+    return false;
+  }
+  peb = basic.PebBaseAddress;
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t Win32Processes::CurrentProcessId() noexcept { return GetCurrentProcessId(); }
+
+bool Win32Processes::ListProcesses(std::vector<ProcessEntry>& entries) noexcept {
+  try {
+    if (table_.empty()) table_.resize(256 * 1024);
+    NTSTATUS status = kStatusInfoLengthMismatch;
+    // The table can grow between the size query and the next call: ask again.
+    for (int attempt = 0; attempt < 8 && status == kStatusInfoLengthMismatch; ++attempt) {
+      ULONG needed = 0;
+      status = NtQuerySystemInformation(SystemProcessInformation, table_.data(), static_cast<ULONG>(table_.size()),
+                                        &needed);
+      if (status == kStatusInfoLengthMismatch) table_.resize(std::max<std::size_t>(needed, table_.size()) + 64 * 1024);
+    }
+    if (!NT_SUCCESS(status)) return false;
+
+    std::vector<ProcessEntry> listed;
+    listed.reserve(entries.capacity());
+    std::size_t offset = 0;
+    while (offset + sizeof(ProcessInformationHead) <= table_.size()) {
+      ProcessInformationHead head;
+      std::memcpy(&head, table_.data() + offset, sizeof head);
+      listed.push_back({static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(head.UniqueProcessId)),
+                        static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(head.InheritedFromUniqueProcessId)),
+                        head.CreateTime});
+      if (head.NextEntryOffset == 0) break;
+      offset += head.NextEntryOffset;
+    }
+    entries.swap(listed);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32Processes::QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept {
+  const UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_LIMITED_INFORMATION, pid);
+  if (!process) return false;
+  PROCESS_BASIC_INFORMATION basic{};
+  const NTSTATUS result =
+      NtQueryInformationProcess(process.Get(), ProcessBasicInformation, &basic, sizeof basic, nullptr);
+  status = result;
+  if (NT_SUCCESS(result)) parentPid = static_cast<std::uint32_t>(basic.InheritedFromUniqueProcessId);
+  return true;
+}
+
+bool Win32Processes::QueryImageName(std::uint32_t pid, std::string& path) noexcept {
+  try {
+    const UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_LIMITED_INFORMATION, pid);
+    if (!process) return false;
+    std::wstring buffer(kLongestPath, L'\0');
+    DWORD length = kLongestPath;
+    if (!QueryFullProcessImageNameW(process.Get(), 0, buffer.data(), &length) || length == 0) return false;
+    buffer.resize(length);
+    path = Narrow(buffer);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32Processes::QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept {
+  try {
+    const UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
+    if (!process) return false;
+    std::wstring buffer(kLongestPath, L'\0');
+    const DWORD length = GetModuleFileNameExW(process.Get(), nullptr, buffer.data(), kLongestPath);
+    if (length == 0 || length >= kLongestPath) return false;
+    buffer.resize(length);
+    path = Narrow(buffer);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32Processes::ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept {
+  try {
+    const UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, pid);
+    if (!process) return false;
+    // PEB -> ProcessParameters -> CommandLine, a counted UTF-16 string.
+    const void* peb = nullptr;
+    if (!FindPeb(process.Get(), peb)) return false;
+    const auto* pebBytes = static_cast<const std::byte*>(peb);
+    PRTL_USER_PROCESS_PARAMETERS parameters = nullptr;
+    if (!ReadRemote(process.Get(), pebBytes + offsetof(PEB, ProcessParameters), &parameters, sizeof parameters) ||
+        parameters == nullptr) {
+      return false;
+    }
+    UNICODE_STRING text{};
+    const auto* parameterBytes = reinterpret_cast<const std::byte*>(parameters);
+    if (!ReadRemote(process.Get(), parameterBytes + offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine), &text,
+                    sizeof text)) {
+      return false;
+    }
+    std::wstring wide(text.Length / sizeof(wchar_t), L'\0');
+    if (!wide.empty() && !ReadRemote(process.Get(), text.Buffer, wide.data(), wide.size() * sizeof(wchar_t))) {
+      return false;
+    }
+    commandLine = Narrow(wide);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32Processes::Suspend(std::uint32_t pid) noexcept {
+  const UniqueKernelHandle process = OpenProcessFor(PROCESS_SUSPEND_RESUME, pid);
+  if (!process) return false;
+  (void)NtSuspendProcess(process.Get());
+  return true;
+}
+
+bool Win32Processes::Resume(std::uint32_t pid) noexcept {
+  const UniqueKernelHandle process = OpenProcessFor(PROCESS_SUSPEND_RESUME, pid);
+  if (!process) return false;
+  (void)NtResumeProcess(process.Get());
+  return true;
+}
+
+bool Win32Processes::Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept {
+  const UniqueKernelHandle process = OpenProcessFor(PROCESS_TERMINATE, pid);
+  if (!process) return false;
+  (void)TerminateProcess(process.Get(), exitCode);
+  return true;
+}
+
+}  // namespace kavelin::platform::win32

@@ -1,0 +1,29 @@
+#include "watch/pending_queue.h"
+
+#include <charconv>
+
+namespace kavelin {
+
+std::int32_t PendingQueue::Enqueue(PendingProcess process) {
+  std::int32_t last = -1;
+  std::from_chars(pendingLast_.data(), pendingLast_.data() + pendingLast_.size(), last);
+  const std::int32_t index = last + 1;
+  if (entries_.empty()) first_ = index;
+  entries_.push_back(std::move(process));
+  pendingLast_ = std::to_string(index);
+  return index;
+}
+
+void PendingQueue::Erase() noexcept { entries_.clear(); }
+
+std::int32_t PendingQueue::HighestIndex() const noexcept {
+  return entries_.empty() ? -1 : first_ + static_cast<std::int32_t>(entries_.size()) - 1;
+}
+
+const PendingProcess& PendingQueue::Entry(std::int32_t index) const noexcept {
+  static const PendingProcess kEmpty;
+  if (index < first_ || index > HighestIndex()) return kEmpty;
+  return entries_[static_cast<std::size_t>(index - first_)];
+}
+
+}  // namespace kavelin

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_processes.h"
+#include "watch/pid_list.h"
+#include "watch/process_facts.h"
+#include "watch/seen_processes.h"
+
+namespace kavelin {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(PidListTest, SplitMembershipAndAppend) {
+  struct Case {
+    std::string list;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"", {}},
+      {"\0" "4\0"s, {"4"}},
+      {"\0" "4\0\0" "8\0"s, {"4", "8"}},
+      {"\0" "4\0\0" "368\0\0" "1200\0"s, {"4", "368", "1200"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitPidList(c.list), c.entries) << c.list.size();
+
+  std::string list;
+  for (std::uint32_t pid : {112u, 120u}) PidListAppend(list, pid);
+  EXPECT_EQ(list, "\0" "112\0\0" "120\0"s);
+  EXPECT_TRUE(PidListContains(list, "112"));
+  EXPECT_TRUE(PidListContains(list, "120"));
+  EXPECT_FALSE(PidListContains(list, "12"));
+  EXPECT_FALSE(PidListContains(list, "1"));
+  EXPECT_FALSE(PidListContains("", "0"));
+}
+
+TEST(PidListTest, GetPidListLeavesOutTheIdleProcessAndKeepsTheSystemsOrder) {
+  platform::fake::FakeProcesses processes;
+  for (std::uint32_t pid : {0u, 4u, 8u}) processes.Start(pid, 0, "");
+  EXPECT_EQ(GetPidList(processes), "\0" "4\0\0" "8\0"s);
+
+  processes.Start(2, 4, "");
+  EXPECT_EQ(SplitPidList(GetPidList(processes)), (std::vector<std::string>{"4", "8", "2"}));
+
+  processes.ListFails = true;
+  EXPECT_EQ(GetPidList(processes), "");
+}
+
+TEST(ParentPidTest, RecordedParentOrZeroOrMinusOne) {
+  platform::fake::FakeProcesses processes;
+  processes.Start(100, 50, "C:\\parent.exe");
+  processes.Start(200, 100, "C:\\child.exe");
+  processes.Start(300, 999, "C:\\orphan.exe");  // its parent has ended
+  processes.Start(4, 0, "").CanOpen = false;
+  processes.Start(400, 100, "C:\\odd.exe").ParentQueryStatus = static_cast<platform::NtStatus>(0xC0000022);
+
+  EXPECT_EQ(GetParentPid(processes, 200), 100);
+  EXPECT_EQ(GetParentPid(processes, 300), 999);
+  EXPECT_EQ(GetParentPid(processes, 4), 0);
+  EXPECT_EQ(GetParentPid(processes, 12345), 0);
+  EXPECT_EQ(GetParentPid(processes, 400), -1);
+
+  EXPECT_TRUE(NtSuccess(0));
+  EXPECT_TRUE(NtSuccess(0x103));  // STATUS_PENDING: informational, still a success
+  EXPECT_FALSE(NtSuccess(static_cast<platform::NtStatus>(0x80000005)));
+  EXPECT_FALSE(NtSuccess(static_cast<platform::NtStatus>(0xC0000005)));
+}
+
+TEST(SeenProcessesTest, APidIsSeenOnlyWithItsCreationTime) {
+  SeenProcesses seen;
+  const platform::ProcessEntry first{640, 4, 1000};
+  const platform::ProcessEntry reused{640, 8, 2000};  // same PID, a later process
+  const platform::ProcessEntry other{644, 4, 1000};
+  seen.ResetTo({first, other});
+  EXPECT_TRUE(seen.Contains(first));
+  EXPECT_FALSE(seen.Contains(reused));
+
+  // The first process ends: it is forgotten, the one still running is kept.
+  seen.KeepOnly({other, reused});
+  EXPECT_EQ(seen.Size(), 1u);
+  EXPECT_TRUE(seen.Contains(other));
+  EXPECT_FALSE(seen.Contains(first));
+}
+
+}  // namespace
+}  // namespace kavelin

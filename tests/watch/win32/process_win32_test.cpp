@@ -1,0 +1,187 @@
+// The process seam against real processes: a helper program next to this
+// test executable is started, read, suspended, resumed and killed.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "watch/helper/watch_helper_shared.h"
+#include "platform/fake/fake_message_pump.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_message_pump.h"
+#include "platform/win32/win32_processes.h"
+#include "platform/win32/win32_system_paths.h"
+#include "watch/image_path.h"
+#include "watch/pid_list.h"
+#include "watch/process_control.h"
+#include "watch/process_facts.h"
+
+namespace kavelin {
+namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+using namespace std::chrono_literals;
+
+std::wstring HelperPath() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  return path.substr(0, path.find_last_of(L'\\') + 1) + WATCH_HELPER_EXE;
+}
+
+// A named piece of shared memory the helper counts in.
+class SharedCounter {
+ public:
+  SharedCounter() {
+    static int serial = 0;
+    name_ = L"KavelinWatchTest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared),
+                                  name_.c_str());
+    view_ = static_cast<WatchHelperShared*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  }
+  ~SharedCounter() {
+    UnmapViewOfFile(view_);
+    CloseHandle(mapping_);
+  }
+  [[nodiscard]] const std::wstring& Name() const { return name_; }
+  [[nodiscard]] std::int64_t Count() const { return view_->Counter; }
+  // Waits until the count passes from, up to a generous limit; the count then.
+  std::int64_t WaitForCountAbove(std::int64_t from) const {
+    for (int i = 0; i < 1000 && Count() <= from; ++i) std::this_thread::sleep_for(5ms);
+    return Count();
+  }
+
+ private:
+  std::wstring name_;
+  HANDLE mapping_ = nullptr;
+  WatchHelperShared* view_ = nullptr;
+};
+
+// The helper, started by this test with the given arguments; killed at the end.
+class Helper {
+ public:
+  explicit Helper(const std::wstring& arguments) {
+    commandLine_ = L"\"" + HelperPath() + L"\" " + arguments;
+    std::wstring writable = commandLine_;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(HelperPath().c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+      ADD_FAILURE() << "cannot start the helper, error " << GetLastError();
+      return;
+    }
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    pid_ = info.dwProcessId;
+  }
+  ~Helper() {
+    if (process_ == nullptr) return;
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
+    CloseHandle(process_);
+  }
+  [[nodiscard]] std::uint32_t Pid() const { return pid_; }
+  [[nodiscard]] HANDLE Handle() const { return process_; }
+  [[nodiscard]] std::string CommandLine() const { return Narrow(commandLine_); }
+  // The exit code once it has ended, STILL_ACTIVE when it runs on for 10 s.
+  DWORD WaitForExit() const {
+    WaitForSingleObject(process_, 10000);
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+ private:
+  std::wstring commandLine_;
+  HANDLE process_ = nullptr;
+  std::uint32_t pid_ = 0;
+};
+
+struct ProcessWin32Test : testing::Test {
+  platform::win32::Win32Processes processes;
+  platform::win32::Win32SystemPaths paths;
+  platform::fake::FakeMessagePump pump;
+};
+
+TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath) {
+  const Helper helper(L"--sleep 20000");
+  const std::string pid = std::to_string(helper.Pid());
+  EXPECT_TRUE(PidListContains(GetPidList(processes), pid));
+  EXPECT_FALSE(PidListContains(GetPidList(processes), "0"));
+  EXPECT_EQ(GetParentPid(processes, helper.Pid()), static_cast<std::int32_t>(GetCurrentProcessId()));
+
+  // The table names it by PID and creation time, as GetProcessTimes does.
+  std::vector<platform::ProcessEntry> table;
+  ASSERT_TRUE(processes.ListProcesses(table));
+  FILETIME created{}, exited{}, kernel{}, user{};
+  ASSERT_TRUE(GetProcessTimes(helper.Handle(), &created, &exited, &kernel, &user));
+  const auto entry = std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.Pid == helper.Pid(); });
+  ASSERT_NE(entry, table.end());
+  EXPECT_EQ(entry->ParentPid, GetCurrentProcessId());
+  EXPECT_EQ(entry->CreationTime, (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime);
+
+  const std::string expected = ToLongPath(paths, Narrow(HelperPath()));
+  EXPECT_EQ(WaitForImagePath(processes, paths, pump, helper.Pid()), expected);
+  EXPECT_TRUE(pump.Waits.empty());
+  EXPECT_EQ(GetProcessImagePath(processes, paths, 0x7FFFFFF0), "(n/a)");
+}
+
+TEST_F(ProcessWin32Test, ReadsTheCommandLineInCodePage936CutAt512Bytes) {
+  const Helper chinese(L"--sleep 20000 参数 \"文件 名\"");
+  EXPECT_EQ(GetProcessCommandLine(processes, chinese.Pid()), chinese.CommandLine());
+
+  const Helper longOne(L"--sleep 20000 --pad " + std::wstring(600, L'x'));
+  const std::string full = longOne.CommandLine();
+  ASSERT_GT(full.size(), 600u);
+  EXPECT_EQ(GetProcessCommandLine(processes, longOne.Pid()), full.substr(0, 512));
+
+  EXPECT_EQ(GetProcessCommandLine(processes, 0x7FFFFFF0), "");
+}
+
+TEST_F(ProcessWin32Test, SuspendStopsTheHelperResumeRestartsItKillEndsItWithZero) {
+  const SharedCounter counter;
+  const Helper helper(L"--map " + counter.Name() + L" --count");
+  ASSERT_GT(counter.WaitForCountAbove(0), 0);
+
+  SuspendOrResume(processes, helper.Pid(), true);
+  std::this_thread::sleep_for(50ms);  // let the threads come to a halt
+  const std::int64_t stopped = counter.Count();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(counter.Count(), stopped);
+
+  SuspendOrResume(processes, helper.Pid(), false);
+  EXPECT_GT(counter.WaitForCountAbove(stopped), stopped);
+
+  EXPECT_TRUE(KillProcess(processes, helper.Pid()));
+  EXPECT_EQ(helper.WaitForExit(), 0u);
+  EXPECT_FALSE(KillProcess(processes, 0x7FFFFFF0));
+}
+
+TEST_F(ProcessWin32Test, ASuspendedAndResumedHelperEndsWithItsOwnExitCode) {
+  const Helper helper(L"--sleep 300 --exit 7");
+  SuspendOrResume(processes, helper.Pid(), true);
+  std::this_thread::sleep_for(100ms);
+  SuspendOrResume(processes, helper.Pid(), false);
+  EXPECT_EQ(helper.WaitForExit(), 7u);
+}
+
+TEST_F(ProcessWin32Test, SystemRootAndShortPathsBecomeTheLongWindowsPath) {
+  const std::string windows = GetWindowsDir(paths);
+  ASSERT_FALSE(windows.empty());
+  EXPECT_EQ(NormalizeImagePath(paths, "\\SystemRoot\\system32\\kernel32.dll"),
+            ToLongPath(paths, windows + "\\system32\\kernel32.dll"));
+  EXPECT_FALSE(GetSystemDir(paths).empty());
+
+  wchar_t shortPath[MAX_PATH] = {};
+  if (GetShortPathNameW(HelperPath().c_str(), shortPath, MAX_PATH) && HelperPath() != shortPath) {
+    EXPECT_EQ(ToLongPath(paths, Narrow(shortPath)), ToLongPath(paths, Narrow(HelperPath())));
+  }
+  EXPECT_EQ(ToLongPath(paths, "C:\\no\\such\\file.exe"), "C:\\no\\such\\file.exe");
+}
+
+}  // namespace
+}  // namespace kavelin

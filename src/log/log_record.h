@@ -46,9 +46,18 @@ using LogRecordBytes = std::array<std::byte, kLogRecordSize>;
 [[nodiscard]] LogRecordBytes EncodeLogRecord(const LogRecord& record) noexcept;
 [[nodiscard]] LogRecord DecodeLogRecord(std::span<const std::byte, kLogRecordSize> bytes) noexcept;
 
+// Modes 0 to 3 are the user's choices in the prompt; the others were taken by rule.
+[[nodiscard]] bool IsManualDecision(std::int32_t mode) noexcept;
+
+// The values of LoggerType and MessageType.
+inline constexpr std::int32_t kFilterAll = 0;
+inline constexpr std::int32_t kFilterManualOnly = 1;
+inline constexpr std::int32_t kFilterAutomaticOnly = 2;
+
 // Which decisions pass: 0 all, 1 manual ones only (modes 0 to 3), 2 automatic
-// ones only (modes 4 and 5). The log (Logger, LoggerType) and the pop-up
-// (ShowMessage, MessageType) both filter with it, before they write or show.
+// ones only (modes 4 and 5); nothing while enabled is false. The log (Logger,
+// LoggerType) and the pop-up (ShowMessage, MessageType) both filter with it,
+// before they write or show.
 [[nodiscard]] bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept;
 
 }  // namespace kavelin

@@ -13,7 +13,8 @@ class LogStore {
  public:
   LogStore(platform::FileSystem& files, std::string logPath);
 
-  // Appends the record just past the last whole one. Reports nothing.
+  // Appends the record just past the last whole one, so a partial record left
+  // by an interrupted write is overwritten. Reports nothing.
   void WriteLog(const LogRecord& record) noexcept;
   // The file steps of clearing the log: attributes to normal, file cut to zero
   // length (created when missing). Errors are ignored.
@@ -25,10 +26,5 @@ class LogStore {
   platform::FileSystem& files_;
   std::string logPath_;
 };
-
-// "YYYY-MM-DD HH:MM:SS".
-[[nodiscard]] std::string FormatLogTime(const platform::SystemTime& time);
-// The result text the log viewer shows for a record ("结果-> 允许" ...).
-[[nodiscard]] std::string LogOutcomeText(const LogRecord& record);
 
 }  // namespace kavelin

@@ -1,0 +1,39 @@
+#include "log/log_text.h"
+
+#include <cstdio>
+
+namespace kavelin {
+
+std::string FormatLogTime(const platform::SystemTime& time) {
+  char text[40];  // room for six five-digit numbers
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.Year}, unsigned{time.Month},
+                unsigned{time.Day}, unsigned{time.Hour}, unsigned{time.Minute}, unsigned{time.Second});
+  return text;
+}
+
+std::string LogOutcomeText(const LogRecord& record) {
+  std::string text;
+  switch (static_cast<LogMode>(record.Mode)) {
+    case LogMode::UserAllow:
+    case LogMode::UserTrust: text = "结果-> 允许"; break;
+    case LogMode::UserBlock: text = "结果-> 阻止"; break;
+    case LogMode::UserBan: text = "结果-> 阻止  附加-> 永久封禁"; break;
+    case LogMode::AutoProgramRule: text = "结果-> 允许  自动-> 程序规则"; break;
+    // An unknown mode (a damaged record) reads as the last automatic one.
+    default: text = "结果-> 允许  自动-> 父程序规则"; break;
+  }
+  const bool blockOrBan = record.Mode == static_cast<std::int32_t>(LogMode::UserBlock) ||
+                          record.Mode == static_cast<std::int32_t>(LogMode::UserBan);
+  if (record.Mode == static_cast<std::int32_t>(LogMode::UserTrust)) {
+    switch (record.Detail) {
+      case 0: text += "  添加到白名单-> 程序"; break;
+      case 1: text += "  添加到白名单-> 父程序"; break;
+      default: text += "  添加到白名单-> 程序和父程序"; break;
+    }
+  } else if (blockOrBan && record.Detail == 1) {
+    text += "  其它-> 结束父程序进程";
+  }
+  return text;
+}
+
+}  // namespace kavelin

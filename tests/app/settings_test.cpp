@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/profile_under_test.h"
+#include "app/settings.h"
+
+namespace kavelin {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  std::string SetIni() { return scratch.Read("Set.ini"); }
+
+  test::ScratchFiles scratch;
+  std::unique_ptr<platform::ProfileFile> profile = test::ProfileUnderTest(scratch);
+  std::string dir = test::ScratchFolder(scratch);
+};
+
+TEST_F(SettingsTest, FirstRunGivesTheDefaultsAndWritesOnlyTheMark) {
+  const Settings loaded = LoadSettings(*profile, dir);
+  EXPECT_EQ(loaded, Settings{});
+  EXPECT_FALSE(loaded.Install);
+  EXPECT_EQ(SetIni(), "[Set]\r\nInstall=1\r\n");
+
+  // The next start is no first run and writes nothing.
+  EXPECT_TRUE(LoadSettings(*profile, dir).Install);
+  EXPECT_EQ(SetIni(), "[Set]\r\nInstall=1\r\n");
+}
+
+TEST_F(SettingsTest, FirstRunThenExitWritesEveryKeyInOrder) {
+  ASSERT_TRUE(SaveSettings(*profile, dir, LoadSettings(*profile, dir)));
+  EXPECT_EQ(SetIni(),
+            "[Set]\r\nInstall=1\r\nProtect=1\r\nLogger=1\r\nLoggerType=0\r\nShowMessage=1\r\nMessageType=0\r\n"
+            "Sound=0\r\nMinimize=0\r\nAutoStartup=0\r\nMonLocate=0\r\nLargeShow=0\r\n");
+}
+
+TEST_F(SettingsTest, ValuesAreReadAsIntegersAndWrittenBackNormalised) {
+  scratch.Write("Set.ini",
+                "[Set]\r\nInstall=3\r\nProtect=5\r\nLogger=abc\r\nLoggerType=7\r\nShowMessage=\r\n"
+                "MessageType=-3\r\nSound=1\r\nMinimize=0x1\r\nMonLocate=2\r\n");
+  Settings s = LoadSettings(*profile, dir);
+  EXPECT_TRUE(s.Install);
+  EXPECT_TRUE(s.Protect);
+  EXPECT_FALSE(s.Logger);
+  EXPECT_EQ(s.LoggerType, 7);
+  EXPECT_TRUE(s.ShowMessage);  // an empty value reads as the default
+  EXPECT_EQ(s.MessageType, -3);
+  EXPECT_TRUE(s.Sound);
+  EXPECT_TRUE(s.Minimize);
+  EXPECT_FALSE(s.AutoStartup);
+  EXPECT_EQ(s.MonLocate, 2);
+  EXPECT_FALSE(s.LargeShow);
+
+  s.AutoStartup = true;
+  ASSERT_TRUE(SaveSettings(*profile, dir, s));
+  EXPECT_EQ(SetIni(),
+            "[Set]\r\nInstall=3\r\nProtect=1\r\nLogger=0\r\nLoggerType=7\r\nShowMessage=1\r\n"
+            "MessageType=-3\r\nSound=1\r\nMinimize=1\r\nMonLocate=2\r\nAutoStartup=1\r\nLargeShow=0\r\n");
+}
+
+TEST_F(SettingsTest, OtherSectionsAndUnknownKeysAreKept) {
+  scratch.Write("Set.ini", "[Window]\r\nLeft=10\r\n[set]\r\nPROTECT=0\r\nExtra=x\r\n[Tail]\r\nProtect=1\r\n");
+  const Settings s = LoadSettings(*profile, dir);
+  EXPECT_FALSE(s.Protect);
+  ASSERT_TRUE(SaveSettings(*profile, dir, s));
+  EXPECT_EQ(SetIni(),
+            "[Window]\r\nLeft=10\r\n[set]\r\nPROTECT=0\r\nExtra=x\r\nInstall=1\r\nLogger=1\r\nLoggerType=0\r\n"
+            "ShowMessage=1\r\nMessageType=0\r\nSound=0\r\nMinimize=0\r\nAutoStartup=0\r\nMonLocate=0\r\n"
+            "LargeShow=0\r\n[Tail]\r\nProtect=1\r\n");
+}
+
+TEST(SettingsPathTest, JoinsTheDirectoryAndTheFileName) {
+  EXPECT_EQ(SettingsPath("C:\\Tools\\Kavelin"), "C:\\Tools\\Kavelin\\Set.ini");
+  EXPECT_EQ(SettingsPath("C:\\"), "C:\\Set.ini");
+}
+
+}  // namespace
+}  // namespace kavelin

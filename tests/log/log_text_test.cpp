@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "log/log_text.h"
+
+namespace kavelin {
+namespace {
+
+TEST(LogTextTest, FormatLogTimePadsEveryPart) {
+  struct Case {
+    platform::SystemTime time;
+    const char* text;
+  } cases[] = {
+      {{2013, 12, 2, 31, 23, 59, 59, 999}, "2013-12-31 23:59:59"},
+      {{2013, 1, 6, 5, 9, 3, 7, 0}, "2013-01-05 09:03:07"},
+      {{999, 2, 0, 3, 0, 0, 0, 0}, "0999-02-03 00:00:00"},
+      {{7, 1, 0, 1, 1, 1, 1, 0}, "0007-01-01 01:01:01"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatLogTime(c.time), c.text);
+}
+
+TEST(LogTextTest, OutcomeTextByModeAndDetail) {
+  struct Case {
+    std::int32_t mode, detail;
+    const char* text;
+  } cases[] = {
+      {0, 0, "结果-> 允许"},
+      {0, 1, "结果-> 允许"},
+      {1, 0, "结果-> 阻止"},
+      {1, 1, "结果-> 阻止  其它-> 结束父程序进程"},
+      {2, 0, "结果-> 允许  添加到白名单-> 程序"},
+      {2, 1, "结果-> 允许  添加到白名单-> 父程序"},
+      {2, 2, "结果-> 允许  添加到白名单-> 程序和父程序"},
+      {2, 9, "结果-> 允许  添加到白名单-> 程序和父程序"},
+      {3, 0, "结果-> 阻止  附加-> 永久封禁"},
+      {3, 1, "结果-> 阻止  附加-> 永久封禁  其它-> 结束父程序进程"},
+      {4, 0, "结果-> 允许  自动-> 程序规则"},
+      {5, 0, "结果-> 允许  自动-> 父程序规则"},
+      {7, 1, "结果-> 允许  自动-> 父程序规则"},
+      {-1, 0, "结果-> 允许  自动-> 父程序规则"},
+  };
+  for (const auto& c : cases) {
+    LogRecord record;
+    record.Mode = c.mode;
+    record.Detail = c.detail;
+    EXPECT_EQ(LogOutcomeText(record), c.text) << c.mode << "/" << c.detail;
+  }
+}
+
+}  // namespace
+}  // namespace kavelin

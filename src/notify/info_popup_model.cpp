@@ -1,0 +1,75 @@
+#include "notify/info_popup_model.h"
+
+#include <cstdlib>
+
+#include "log/log_text.h"
+
+namespace kavelin {
+
+std::string InfoMessageText(const LogRecord& record) {
+  const bool blocked = record.Mode == 1 || record.Mode == 3;
+  const bool automatic = record.Mode == 4 || record.Mode == 5;
+  std::string text = FormatLogTime(record.Time);
+  text += "\r\n程序: " + record.ImagePath.Read();
+  text += "\r\n参数: " + record.CommandLine.Read();
+  text += "\r\n父程序: " + record.ParentPath.Read();
+  text += "\r\n操作-> ";
+  text += blocked ? "阻止" : "允许";
+  if (automatic) text += " (自动)";
+  return text;
+}
+
+InfoIcon InfoIconFor(std::int32_t mode) noexcept {
+  return (mode == 1 || mode == 3) ? InfoIcon::Block : InfoIcon::Allow;
+}
+
+TwipPoint InfoPlacement(TwipPoint infoPos, std::int32_t screenWidth, std::int32_t screenHeight,
+                        std::int32_t windowWidth, std::int32_t windowHeight) noexcept {
+  if (infoPos != TwipPoint{}) return infoPos;
+  return {screenWidth - windowWidth - 600, screenHeight - windowHeight - 550};
+}
+
+void InfoPopupFade::FadeTick() noexcept {
+  if (closed_) return;
+  wAlpha_ += 4;
+  if (wAlpha_ > 200) {  // end of the fade-in
+    fadeOn_ = false;
+    ArmHold();
+    bShown_ = true;
+  } else if (wAlpha_ == -56) {  // end of the fade-out
+    fadeOn_ = false;
+    closed_ = true;
+  } else {
+    alpha_ = std::abs(wAlpha_ + 55);
+  }
+}
+
+void InfoPopupFade::HoldTick() noexcept {
+  if (closed_) return;
+  ++wWait_;
+  if (wWait_ == 1) {  // start of the fade-out
+    wWait_ = 0;
+    holdOn_ = false;
+    wAlpha_ = -308;
+    fadeOn_ = true;
+  }
+}
+
+void InfoPopupFade::Reannounce() noexcept {
+  if (closed_) return;
+  fadeOn_ = false;
+  wWait_ = 0;
+  alpha_ = 255;
+  ArmHold();
+}
+
+void InfoPopupFade::MouseActivity() noexcept {
+  if (bShown_) Reannounce();
+}
+
+void InfoPopupFade::ArmHold() noexcept {
+  holdOn_ = true;
+  ++holdArmings_;
+}
+
+}  // namespace kavelin

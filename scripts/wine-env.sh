@@ -35,6 +35,32 @@ kavelin_wine_prefix() {
     "$KAVELIN_WINE" reg add "$key" /v "$f" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 || true
   done
   wineserver -w
+  kavelin_wine_prefix_extras
+}
+
+# Further set-up of a new prefix. reg.exe garbles value names that are not
+# ASCII when they come on its command line, so the Chinese font names go in
+# through a UTF-16 .reg file, which regedit reads faithfully. Every program of
+# the prefix shares one virtual desktop with a taskbar and notification area,
+# so a test driver and the Kavelin it starts see each other's windows. Wine's
+# own fonts (Marlett draws the caption buttons) are copied into the prefix,
+# where Wine looks for them whichever loader started it.
+kavelin_wine_prefix_extras() {
+  local reg="$WINEPREFIX/kavelin-setup.reg"
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for f in "黑体" "宋体" "SimSun" "SimHei" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2"; do
+      printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"
+    done
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n'
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1280x800"\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$reg"
+  "$KAVELIN_WINE" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 || true
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  cp -n /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
+  wineserver -w
 }
 
 # Starts a private Xvfb on a free display number; kavelin_stop_xvfb ends it.

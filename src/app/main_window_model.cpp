@@ -1,0 +1,113 @@
+#include "app/main_window_model.h"
+
+namespace kavelin::app {
+
+namespace {
+constexpr std::uint32_t kWatchInterval = 10;
+constexpr std::uint32_t kAnimationsInterval = 20000;
+constexpr std::uint32_t kBlinkInterval = 200;
+constexpr std::uint32_t kSweepInterval = 10;
+constexpr int kSweepStart = 481;  // just below the shield, in twips
+constexpr int kSweepStep = 30;
+constexpr int kSweepEnd = 16;     // a line above this has left the shield
+}  // namespace
+
+MainWindowModel::MainWindowModel(bool& protect, ProtectionWatch& watch) : protect_(protect), watch_(watch) {
+  // The designed intervals of the timers that start disabled.
+  TimerOf(MainTimer::Watch).Interval = 500;
+  TimerOf(MainTimer::Sweep).Interval = 50;
+}
+
+void MainWindowModel::InitSet() {
+  TimerOf(MainTimer::Animations) = {true, kAnimationsInterval};
+  tray_ = TrayLookOfSetting();
+}
+
+void MainWindowModel::SwitchOnWhenSet() {
+  if (protect_) ClickStatusLink();
+}
+
+TrayLook MainWindowModel::TrayLookOfSetting() const {
+  return protect_ ? TrayLook{TrayPicture::On, kTipProtecting} : TrayLook{TrayPicture::Off, kTipPaused};
+}
+
+void MainWindowModel::ClickStatusLink() {
+  const bool on = !statusOn_;
+  OpenProtect(on);
+  statusOn_ = on;
+}
+
+void MainWindowModel::ChooseProtectionItem(bool on) {
+  if (on != statusOn_) ClickStatusLink();
+}
+
+void MainWindowModel::OpenProtect(bool open) {
+  if (open) {
+    SetTray(TrayPicture::On, kTipProtecting);
+    watch_.Start();
+    TimerOf(MainTimer::Watch) = {true, kWatchInterval};
+    protect_ = true;
+  } else {
+    SetTray(TrayPicture::Off, kTipPaused);
+    TimerOf(MainTimer::Watch).Enabled = false;
+    watch_.Stop();
+    protect_ = false;
+    // A blink still under way would put the "protecting" icon back at its
+    // end; it is ended here so that the icon keeps telling the truth.
+    TimerOf(MainTimer::Blink).Enabled = false;
+    blinkShown_ = false;
+  }
+}
+
+void MainWindowModel::SetTray(TrayPicture picture, const char* tip) {
+  tray_ = {picture, tip};
+  ++trayChanges_;
+}
+
+LinkTarget MainWindowModel::ClickLink(int index) {
+  ClearUnderline();
+  return static_cast<LinkTarget>(index);
+}
+
+void MainWindowModel::HoverLink(int index) {
+  if (index >= 0 && index < kLinkCount) underlined_[static_cast<std::size_t>(index)] = true;
+}
+
+void MainWindowModel::ClearUnderline() { underlined_.fill(false); }
+
+bool MainWindowModel::LinkUnderlined(int index) const noexcept {
+  return index >= 0 && index < kLinkCount && underlined_[static_cast<std::size_t>(index)];
+}
+
+TimerState MainWindowModel::Timer(MainTimer timer) const noexcept { return timers_[static_cast<int>(timer)]; }
+
+void MainWindowModel::TickAnimations(bool windowVisible) {
+  if (protect_) TimerOf(MainTimer::Blink) = {true, kBlinkInterval};
+  if (windowVisible) TimerOf(MainTimer::Sweep) = {true, kSweepInterval};
+}
+
+void MainWindowModel::TickBlink() {
+  blinkShown_ = !blinkShown_;
+  if (blinkShown_) {
+    SetTray(TrayPicture::Blink, kTipProtecting);
+  } else {
+    SetTray(TrayPicture::On, kTipProtecting);
+    TimerOf(MainTimer::Blink).Enabled = false;
+  }
+}
+
+void MainWindowModel::TickSweep() {
+  if (sweepY_ != 0 && sweepY_ < kSweepEnd) {
+    TimerOf(MainTimer::Sweep).Enabled = false;
+    sweepY_ = 0;
+    return;
+  }
+  sweepY_ = sweepY_ == 0 ? kSweepStart : sweepY_ - kSweepStep;
+}
+
+std::optional<int> MainWindowModel::SweepLine() const noexcept {
+  if (sweepY_ == 0) return std::nullopt;
+  return sweepY_;
+}
+
+}  // namespace kavelin::app

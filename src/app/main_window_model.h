@@ -1,0 +1,116 @@
+#pragma once
+// The state and logic of the main window: the protection switch, its tray
+// icon look and menu check marks, the four links, and the timers that drive
+// the watch and the two small animations. The Win32 view applies what this
+// model says after every event; the model never calls the view.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kavelin::app {
+
+// What switching protection does to the process watch.
+class ProtectionWatch {
+ public:
+  virtual ~ProtectionWatch() = default;
+  // Every process running now counts as seen.
+  virtual void Start() = 0;
+  // The seen list is emptied; the pending queue and an open prompt stay.
+  virtual void Stop() = 0;
+};
+
+// The three tray pictures: protection on, off, and the blink step.
+enum class TrayPicture : std::uint8_t { On, Off, Blink };
+
+struct TrayLook {
+  TrayPicture Picture = TrayPicture::Off;
+  std::string Tip;
+  friend bool operator==(const TrayLook&, const TrayLook&) = default;
+};
+
+inline constexpr const char* kTipProtecting = "Kavelin  状态: 正在保护";
+inline constexpr const char* kTipPaused = "Kavelin  状态: 暂停保护";
+inline constexpr const char* kStatusOnCaption = "开启";
+inline constexpr const char* kStatusOffCaption = "关闭";
+
+// Colours as Windows keeps them (0x00BBGGRR).
+inline constexpr std::uint32_t kOnColour = 0xCC6600;
+inline constexpr std::uint32_t kOffColour = 0x0000C0;
+
+// The main window's timers, numbered as the window knows them.
+enum class MainTimer : int { Watch = 1, Wait = 2, Animations = 3, Blink = 4, Sweep = 5 };
+
+struct TimerState {
+  bool Enabled = false;
+  std::uint32_t Interval = 0;  // milliseconds
+  friend bool operator==(const TimerState&, const TimerState&) = default;
+};
+
+// The windows the links open, by link index.
+enum class LinkTarget : int { RuleManager = 0, LogViewer = 1, Settings = 2, About = 3 };
+inline constexpr int kLinkCount = 4;
+
+class MainWindowModel {
+ public:
+  // protect is the Protect setting, read at start-up and kept up to date.
+  MainWindowModel(bool& protect, ProtectionWatch& watch);
+
+  // The window's set-up: the 20-second timer and the tray icon of the state
+  // held in Protect (the view adds the icon with TrayLookOfSetting()).
+  void InitSet();
+  // After set-up: protection is switched on when the setting says so.
+  void SwitchOnWhenSet();
+
+  // The status link's click: toggles protection.
+  void ClickStatusLink();
+  // The tray menu's "开启保护" (on = true) and "停止保护". Choosing the item that
+  // is already checked leaves protection as it is.
+  void ChooseProtectionItem(bool on);
+
+  // The links 0 to 3: returns the window to open; no link stays underlined.
+  [[nodiscard]] LinkTarget ClickLink(int index);
+  void HoverLink(int index);
+  void ClearUnderline();
+
+  void TickAnimations(bool windowVisible);  // Timer3, every 20 seconds
+  void TickBlink();                         // Timer4
+  void TickSweep();                         // Timer5
+
+  // What the view shows.
+  [[nodiscard]] bool StatusOn() const noexcept { return statusOn_; }
+  [[nodiscard]] const char* StatusCaption() const noexcept { return statusOn_ ? kStatusOnCaption : kStatusOffCaption; }
+  [[nodiscard]] std::uint32_t StatusColour() const noexcept { return statusOn_ ? kOnColour : kOffColour; }
+  // Which of the start and stop pictures is in front.
+  [[nodiscard]] bool StartPictureInFront() const noexcept { return statusOn_; }
+  [[nodiscard]] bool ProtectOnItemChecked() const noexcept { return statusOn_; }
+  [[nodiscard]] bool ProtectOffItemChecked() const noexcept { return !statusOn_; }
+  [[nodiscard]] bool LinkUnderlined(int index) const noexcept;
+  [[nodiscard]] TimerState Timer(MainTimer timer) const noexcept;
+  // The tray icon as the last change left it; TrayChanges counts the changes
+  // so that the view knows when to pass one on.
+  [[nodiscard]] const TrayLook& Tray() const noexcept { return tray_; }
+  [[nodiscard]] std::uint32_t TrayChanges() const noexcept { return trayChanges_; }
+  // The icon and tip of the state held in Protect, for adding the icon afresh.
+  [[nodiscard]] TrayLook TrayLookOfSetting() const;
+  // The sweep line over the shield, in twips from its top; none when cleared.
+  [[nodiscard]] std::optional<int> SweepLine() const noexcept;
+
+ private:
+  void OpenProtect(bool open);
+  void SetTray(TrayPicture picture, const char* tip);
+  TimerState& TimerOf(MainTimer timer) noexcept { return timers_[static_cast<int>(timer)]; }
+
+  bool& protect_;
+  ProtectionWatch& watch_;
+  bool statusOn_ = false;  // as designed, the link reads "关闭" until the first switch
+  std::array<bool, kLinkCount> underlined_{};
+  std::array<TimerState, 6> timers_{};
+  TrayLook tray_;
+  std::uint32_t trayChanges_ = 0;
+  bool blinkShown_ = false;
+  int sweepY_ = 0;
+};
+
+}  // namespace kavelin::app

@@ -1,0 +1,27 @@
+#pragma once
+// What the windows of one run share: the state fixed at start-up, the
+// settings, and the platform services they call.
+#include <windows.h>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/instance_mutex.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+
+namespace kavelin::app::win32 {
+
+struct AppContext {
+  LaunchState Launch;
+  Settings& AppSettings;
+  platform::MessageBoxes& Boxes;
+  platform::ProfileFile& Profile;
+  platform::InstanceMutex& Mutex;
+  // The hidden window that owns every top-level window of Kavelin, which
+  // keeps them off the taskbar and the task list of applications.
+  HWND Owner = nullptr;
+  // True while the decision prompt is open; the exit is refused then.
+  bool PromptOpen = false;
+};
+
+}  // namespace kavelin::app::win32

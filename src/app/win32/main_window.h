@@ -1,0 +1,73 @@
+#pragma once
+// frm_Main: the status panel with the protection switch and the links, and
+// the hub behind the scenes: it owns the watch timer, the tray icon and its
+// menu, and the exit. Its state and decisions live in MainWindowModel; this
+// view shows them and passes the events on.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <functional>
+
+#include "app/exit_sequence.h"
+#include "app/main_window_model.h"
+#include "app/win32/app_context.h"
+#include "app/win32/tray_icon.h"
+#include "settings/win32/message_window.h"
+#include "ui/win32/form.h"
+#include "ui/win32/window_handles.h"
+
+namespace kavelin::app::win32 {
+
+class MainWindow final : public ui::win32::Form {
+ public:
+  // watchTick runs on every tick of the watch timer.
+  MainWindow(AppContext& app, ProtectionWatch& watch, std::function<void()> watchTick);
+  ~MainWindow() override;
+
+  // Creates and sets up the window, switches protection on when the setting
+  // says so, and shows the window unless Kavelin starts with only its icon.
+  bool Open();
+  // Shows (restored, in front) or hides the window.
+  void ShowMainWindow(bool show);
+
+ private:
+  void OnClick(const ui::ControlSpec& control) override;
+  void OnLinkHover(const ui::ControlSpec& link) override;
+  void OnMouseMove(POINT clientPixels) override;
+  void OnTimer(int id) override;
+  void OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void InitSet();
+  void BuildTrayMenu();
+  void Apply();
+  void ApplyTimer(MainTimer timer);
+  void OpenLink(LinkTarget target);
+  void RefreshTrayIcon() noexcept;
+  [[nodiscard]] HICON IconOf(TrayPicture picture) const noexcept;
+  void ShowTrayMenu();
+  void RunMenuCommand(UINT command);
+  // Answers a close request; true when the program is ending.
+  bool RequestClose(CloseReason reason);
+  void RunExit() noexcept;
+  static LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR data) noexcept;
+
+  AppContext& app_;
+  MainWindowModel model_;
+  std::function<void()> watchTick_;
+  TrayIcon tray_;
+  settings::win32::MessageWindow messageWindow_;
+  ui::win32::UniqueMenu trayMenu_;
+  std::array<ui::win32::UniqueIcon, 3> trayIcons_;
+  std::array<TimerState, 6> appliedTimers_{};
+  std::uint32_t appliedTrayChanges_ = 0;
+  std::optional<int> drawnSweep_;
+  UINT taskbarCreated_ = 0;
+  bool hooked_ = false;
+  bool deciding_ = false;  // a close question is on screen
+  bool exited_ = false;    // the closing steps have run
+};
+
+}  // namespace kavelin::app::win32

@@ -1,0 +1,25 @@
+#include "platform/fake/fake_instance_mutex.h"
+
+namespace kavelin::platform::fake {
+
+bool FakeInstanceMutex::Create(const std::string& name, bool& alreadyExists) noexcept {
+  if (FailCreate || open_) return false;
+  try {
+    alreadyExists = names_->Held.count(name) != 0;
+    names_->Held.insert(name);
+  } catch (...) {
+    return false;
+  }
+  held_ = name;
+  open_ = true;
+  return true;
+}
+
+void FakeInstanceMutex::Release() noexcept {
+  if (!open_) return;
+  ++Releases;
+  if (auto it = names_->Held.find(held_); it != names_->Held.end()) names_->Held.erase(it);
+  open_ = false;
+}
+
+}  // namespace kavelin::platform::fake

@@ -1,0 +1,421 @@
+#include "ui/win32/form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/win32/wide_text.h"
+#include "ui/twips.h"
+
+namespace kavelin::ui::win32 {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+namespace {
+
+constexpr int kFirstControlId = 100;
+constexpr UINT_PTR kLinkSubclassId = 1;
+
+std::vector<Form*>& Registry() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+
+bool RegisterFormClass(const std::wstring& className, bool programIcon, WNDPROC procedure) noexcept {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (::GetClassInfoExW(instance, className.c_str(), &existing)) return true;
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = className.c_str();
+  if (programIcon) {
+    // The first icon of the program file is its own.
+    windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                          ::GetSystemMetrics(SM_CXSMICON),
+                                                          ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  }
+  return ::RegisterClassExW(&windowClass) != 0;
+}
+
+DWORD StyleOf(FormBorder border) noexcept {
+  switch (border) {
+    case FormBorder::FixedSingle:
+      return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    case FormBorder::FixedTool:
+      return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    case FormBorder::None:
+      return WS_POPUP;
+  }
+  return WS_POPUP;
+}
+
+DWORD ExStyleOf(FormBorder border) noexcept {
+  return border == FormBorder::FixedTool ? WS_EX_TOOLWINDOW : 0;
+}
+
+}  // namespace
+
+Form::~Form() {
+  // A form deleted while its window still exists takes the window with it.
+  if (window_ != nullptr) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ::DestroyWindow(window_);
+  }
+  auto& forms = Registry();
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+bool Form::Create(const FormSpec& spec, HWND owner) {
+  if (window_ != nullptr) return false;
+  spec_ = &spec;
+  dpi_ = ScreenDpi();
+  fonts_ = FontCache(dpi_);
+  const std::wstring className = Widen(spec.ClassName);
+  if (!RegisterFormClass(className, spec.ProgramIcon, WindowProc)) return false;
+  const std::wstring caption = Widen(spec.Caption);
+  RECT outer{0, 0, ToPixels(spec.Width), ToPixels(spec.Height)};
+  ::AdjustWindowRectEx(&outer, StyleOf(spec.Border), FALSE, ExStyleOf(spec.Border));
+  const HWND created =
+      ::CreateWindowExW(ExStyleOf(spec.Border), className.c_str(), caption.c_str(), StyleOf(spec.Border),
+                        CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, owner,
+                        nullptr, ::GetModuleHandleW(nullptr), this);
+  if (created == nullptr) return false;
+  Registry().push_back(this);
+  CreateControls();
+  CreateToolTips();
+  OnCreated();
+  return true;
+}
+
+int Form::ToPixels(int twips) const noexcept { return TwipsToPixels(twips, dpi_); }
+int Form::ToTwips(int pixels) const noexcept { return PixelsToTwips(pixels, dpi_); }
+
+void Form::CreateControls() {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  controls_.clear();
+  controls_.reserve(spec_->Controls.size());
+  int id = kFirstControlId;
+  for (const auto& spec : spec_->Controls) {
+    ControlState control;
+    control.Spec = &spec;
+    control.Colour = spec.Colour;
+    control.Font = spec.Font;
+    const wchar_t* windowClass = L"STATIC";
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec.Hidden ? 0 : WS_VISIBLE);
+    switch (spec.Kind) {
+      case ControlKind::Frame:
+        windowClass = L"BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+      case ControlKind::Label:
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
+      case ControlKind::Link:
+        style |= SS_LEFT | SS_NOPREFIX | SS_NOTIFY;
+        break;
+      case ControlKind::Button:
+        windowClass = L"BUTTON";
+        style |= WS_TABSTOP | (spec.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        break;
+      case ControlKind::Picture:
+      case ControlKind::Image:
+        style |= SS_OWNERDRAW;
+        break;
+    }
+    const TwipsRect place = PlaceOnForm(spec_->Controls, spec);
+    const std::wstring caption = Widen(spec.Caption);
+    control.Window = ::CreateWindowExW(0, windowClass, caption.c_str(), style, ToPixels(place.Left),
+                                       ToPixels(place.Top), ToPixels(place.Width), ToPixels(place.Height), window_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
+    if (control.Window == nullptr) continue;
+    if (spec.Icon != 0) control.Icon = LoadProgramIcon(spec.Icon, ToPixels(spec.Width), ToPixels(spec.Height));
+    if (spec.Kind == ControlKind::Link) ::SetWindowSubclass(control.Window, LinkProc, kLinkSubclassId,
+                                                            reinterpret_cast<DWORD_PTR>(this));
+    controls_.push_back(std::move(control));
+    ApplyFont(controls_.back());
+  }
+  // Frames lie beneath the controls drawn on them. A child window created
+  // later goes below the earlier ones, so they move down once all exist.
+  for (const auto& control : controls_) {
+    if (control.Spec->Kind == ControlKind::Frame) {
+      ::SetWindowPos(control.Window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void Form::CreateToolTips() {
+  for (auto& control : controls_) {
+    if (control.Spec->ToolTip == nullptr) continue;
+    if (toolTips_ == nullptr) {
+      toolTips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+      if (toolTips_ == nullptr) return;
+    }
+    std::wstring text = Widen(control.Spec->ToolTip);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control.Window);
+    tool.lpszText = text.data();
+    ::SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void Form::ApplyFont(ControlState& control) {
+  const HFONT font = fonts_.Get(control.Font);
+  ::SendMessageW(control.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  FitToText(control);
+}
+
+void Form::FitToText(ControlState& control) {
+  const auto kind = control.Spec->Kind;
+  if ((kind != ControlKind::Label && kind != ControlKind::Link) || control.Spec->Width != 0) return;
+  const int length = ::GetWindowTextLengthW(control.Window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  ::GetWindowTextW(control.Window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  const HDC dc = ::GetDC(control.Window);
+  if (dc == nullptr) return;
+  const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control.Window, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  if (text.empty()) {
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    size.cy = metrics.tmHeight;
+  } else {
+    ::GetTextExtentPoint32W(dc, text.c_str(), length, &size);
+  }
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(control.Window, dc);
+  ::SetWindowPos(control.Window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Form::ControlState* Form::Find(std::string_view name, int index) noexcept {
+  for (auto& control : controls_) {
+    if (control.Spec->Name == name && control.Spec->Index == index) return &control;
+  }
+  return nullptr;
+}
+
+const Form::ControlState* Form::Find(std::string_view name, int index) const noexcept {
+  return const_cast<Form*>(this)->Find(name, index);
+}
+
+Form::ControlState* Form::FindByWindow(HWND window) noexcept {
+  for (auto& control : controls_) {
+    if (control.Window == window) return &control;
+  }
+  return nullptr;
+}
+
+HWND Form::Control(std::string_view name, int index) const noexcept {
+  const auto* control = Find(name, index);
+  return control ? control->Window : nullptr;
+}
+
+void Form::SetText(std::string_view name, int index, const std::string& utf8) {
+  auto* control = Find(name, index);
+  if (control == nullptr) return;
+  ::SetWindowTextW(control->Window, Widen(utf8).c_str());
+  FitToText(*control);
+  ::InvalidateRect(control->Window, nullptr, TRUE);
+}
+
+void Form::SetColour(std::string_view name, int index, std::uint32_t colour) {
+  auto* control = Find(name, index);
+  if (control == nullptr || control->Colour == colour) return;
+  control->Colour = colour;
+  ::InvalidateRect(control->Window, nullptr, TRUE);
+}
+
+void Form::SetUnderline(std::string_view name, int index, bool underline) {
+  auto* control = Find(name, index);
+  if (control == nullptr || control->Font.Underline == underline) return;
+  control->Font.Underline = underline;
+  ApplyFont(*control);
+}
+
+void Form::SetVisible(std::string_view name, int index, bool visible) {
+  if (const HWND control = Control(name, index)) ::ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Form::MoveControl(std::string_view name, int index, int left, int top) {
+  if (const HWND control = Control(name, index)) {
+    ::SetWindowPos(control, nullptr, ToPixels(left), ToPixels(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+TwipsRect Form::ControlPlace(std::string_view name, int index) const noexcept {
+  const HWND control = Control(name, index);
+  RECT rect{};
+  if (control == nullptr || !::GetWindowRect(control, &rect)) return {};
+  ::MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&rect), 2);
+  return {ToTwips(rect.left), ToTwips(rect.top), ToTwips(rect.right - rect.left), ToTwips(rect.bottom - rect.top)};
+}
+
+void Form::SetClientSize(int widthTwips, int heightTwips) noexcept {
+  RECT outer{0, 0, ToPixels(widthTwips), ToPixels(heightTwips)};
+  ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+  ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::CentreOnScreen() noexcept {
+  RECT rect{};
+  if (!::GetWindowRect(window_, &rect)) return;
+  ::SetWindowPos(window_, nullptr, CentredStart(::GetSystemMetrics(SM_CXSCREEN), rect.right - rect.left),
+                 CentredStart(::GetSystemMetrics(SM_CYSCREEN), rect.bottom - rect.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Form::ClientWidthTwips() const noexcept {
+  RECT client{};
+  return ::GetClientRect(window_, &client) ? ToTwips(client.right) : 0;
+}
+
+void Form::Redraw(std::string_view name, int index) {
+  if (const HWND control = Control(name, index)) ::InvalidateRect(control, nullptr, TRUE);
+}
+
+void Form::StartTimer(int id, std::uint32_t milliseconds) noexcept {
+  if (window_ != nullptr) ::SetTimer(window_, static_cast<UINT_PTR>(id), milliseconds, nullptr);
+}
+
+void Form::StopTimer(int id) noexcept {
+  if (window_ != nullptr) ::KillTimer(window_, static_cast<UINT_PTR>(id));
+}
+
+std::vector<Form*> Form::OpenForms() { return Registry(); }
+
+Form* Form::FromHandle(HWND window) noexcept {
+  for (Form* form : Registry()) {
+    if (form->window_ == window) return form;
+  }
+  return nullptr;
+}
+
+void Form::OnDrawPicture(const ControlSpec&, HDC, const RECT&) {}
+
+LRESULT Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefaultHandling(message, wParam, lParam);
+}
+
+LRESULT Form::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      auto* control = FindByWindow(reinterpret_cast<HWND>(lParam));
+      const UINT code = HIWORD(wParam);
+      if (control != nullptr && (code == BN_CLICKED || code == STN_CLICKED)) {
+        OnClick(*control->Spec);
+        return 0;
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      const HDC dc = reinterpret_cast<HDC>(wParam);
+      const auto* control = FindByWindow(reinterpret_cast<HWND>(lParam));
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, control != nullptr && control->Colour != kDefaultColour ? control->Colour
+                                                                                    : ::GetSysColor(COLOR_BTNTEXT));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      auto* control = item != nullptr ? FindByWindow(item->hwndItem) : nullptr;
+      if (control == nullptr) break;
+      ::FillRect(item->hDC, &item->rcItem, ::GetSysColorBrush(COLOR_BTNFACE));
+      if (control->Icon) {
+        ::DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, control->Icon.Get(),
+                     item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top, 0, nullptr,
+                     DI_NORMAL);
+      }
+      OnDrawPicture(*control->Spec, item->hDC, item->rcItem);
+      return TRUE;
+    }
+    case WM_MOUSEMOVE:
+      OnMouseMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      break;
+    case WM_TIMER:
+      OnTimer(static_cast<int>(wParam));
+      return 0;
+    case DM_GETDEFID:
+      for (const auto& control : controls_) {
+        if (control.Spec->Default) {
+          return MAKELRESULT(::GetDlgCtrlID(control.Window), DC_HASDEFID);
+        }
+      }
+      return 0;
+    default:
+      break;
+  }
+  return OnMessage(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    auto* creating = static_cast<Form*>(create->lpCreateParams);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
+    if (creating != nullptr) creating->window_ = window;
+  }
+  Form* form = reinterpret_cast<Form*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  try {
+    if (message == WM_NCDESTROY) {
+      const LRESULT result = form->Dispatch(message, wParam, lParam);
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      form->window_ = nullptr;
+      form->toolTips_ = nullptr;
+      for (auto& control : form->controls_) control.Window = nullptr;
+      auto& forms = Registry();
+      forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+      form->OnDestroyed();
+      if (form->deleteWhenDestroyed_) delete form;
+      return result;
+    }
+    return form->Dispatch(message, wParam, lParam);
+  } catch (...) {
+    // Nothing may unwind into user32; the message gets the system's handling.
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK Form::LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data) noexcept {
+  try {
+    auto* form = reinterpret_cast<Form*>(data);
+    switch (message) {
+      case WM_SETCURSOR:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      case WM_MOUSEMOVE:
+        if (auto* control = form->FindByWindow(window)) form->OnLinkHover(*control->Spec);
+        break;
+      case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, LinkProc, kLinkSubclassId);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+  }
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace kavelin::ui::win32

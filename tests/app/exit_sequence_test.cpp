@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/exit_sequence.h"
+#include "platform/fake/fake_message_boxes.h"
+
+namespace kavelin::app {
+namespace {
+
+TEST(ExitSequenceTest, CloseDecisionsByReasonPromptAndAnswer) {
+  using enum CloseReason;
+  struct Case {
+    CloseReason reason;
+    bool promptOpen;
+    int answer;
+    CloseDecision decision;
+    const char* asked;  // nullptr: no message
+    std::uint32_t flags;
+  } cases[] = {
+      {UserClosedWindow, false, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
+      {UserClosedWindow, true, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
+      {ExitCommand, true, platform::kIdYes, CloseDecision::Refused, kCannotExitText, platform::kMbIconWarning},
+      {SessionEnding, true, platform::kIdYes, CloseDecision::Refused, kCannotExitText, platform::kMbIconWarning},
+      {ExitCommand, false, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo},
+      {ExitCommand, false, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo},
+      {OutsideRequest, false, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo},
+      {SessionEnding, false, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo},
+  };
+  for (const auto& c : cases) {
+    platform::fake::FakeMessageBoxes boxes;
+    boxes.Answers.push_back(c.answer);
+    EXPECT_EQ(DecideClose(c.reason, c.promptOpen, boxes), c.decision) << static_cast<int>(c.reason);
+    if (c.asked == nullptr) {
+      EXPECT_TRUE(boxes.Calls.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_EQ(boxes.Calls[0].Text, c.asked);
+    EXPECT_EQ(boxes.Calls[0].Title, "Kavelin");
+    EXPECT_EQ(boxes.Calls[0].Flags, c.flags);
+    EXPECT_EQ(boxes.Calls[0].Owner, nullptr);
+  }
+}
+
+TEST(ExitSequenceTest, EveryClosingStepRunsInOrderWhateverFailsBeforeIt) {
+  std::vector<std::string> ran;
+  const std::function<void()> steps[] = {
+      [&] { ran.push_back("close windows"); },
+      [&] {
+        ran.push_back("release mutex");
+        throw std::runtime_error("failed");
+      },
+      nullptr,  // a step the platform does not have
+      [&] { ran.push_back("delete tray icon"); },
+      [&] {
+        ran.push_back("unhook");
+        throw 42;
+      },
+      [&] { ran.push_back("save settings"); },
+  };
+  RunClosingSteps(steps);
+  EXPECT_EQ(ran, (std::vector<std::string>{"close windows", "release mutex", "delete tray icon", "unhook",
+                                           "save settings"}));
+}
+
+}  // namespace
+}  // namespace kavelin::app

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/fake/fake_instance_mutex.h"
+#include "platform/fake/fake_module_info.h"
+#include "platform/fake/fake_own_process.h"
+
+namespace kavelin::app {
+namespace {
+
+struct Copy {
+  explicit Copy(std::shared_ptr<platform::fake::FakeMutexNames> names, std::string exe = "C:\\Tools\\Kavelin.exe")
+      : mutex(std::move(names)) {
+    module.ExecutablePath = std::move(exe);
+  }
+
+  std::optional<LaunchState> Start() {
+    return RunStartup({mutex, process, module}, [this](const std::string& dir) { loadedFrom.push_back(dir); });
+  }
+
+  platform::fake::FakeInstanceMutex mutex;
+  platform::fake::FakeOwnProcess process;
+  platform::fake::FakeModuleInfo module;
+  std::vector<std::string> loadedFrom;
+};
+
+TEST(StartupTest, FirstCopyFixesTheLaunchStateAndLoadsTheSettings) {
+  auto names = std::make_shared<platform::fake::FakeMutexNames>();
+  Copy first(names);
+  first.process.Line = R"("C:\Tools\Kavelin.exe"  /MIN )";
+  first.process.Pid = 1234;
+
+  const auto state = first.Start();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->LaunchArgs, "/min");
+  EXPECT_EQ(state->OwnPid, 1234u);
+  EXPECT_EQ(state->TrustPath, "C:\\Tools\\Trust.dat");
+  EXPECT_EQ(state->LogPath, "C:\\Tools\\Log.dat");
+  EXPECT_EQ(first.loadedFrom, std::vector<std::string>{"C:\\Tools"});
+  EXPECT_EQ(first.process.PrivilegeRequests, 1);
+  EXPECT_EQ(names->Held.count(kInstanceMutexName), 1u);  // held for the whole run
+}
+
+TEST(StartupTest, SecondCopyEndsBeforeTouchingAnythingAndLeavesTheFirstAlone) {
+  auto names = std::make_shared<platform::fake::FakeMutexNames>();
+  Copy first(names);
+  ASSERT_TRUE(first.Start().has_value());
+
+  Copy second(names);
+  EXPECT_FALSE(second.Start().has_value());
+  EXPECT_TRUE(second.loadedFrom.empty());  // no settings read, so none written
+  EXPECT_EQ(second.process.PrivilegeRequests, 0);
+  EXPECT_EQ(second.mutex.Releases, 1);
+  EXPECT_EQ(names->Held.count(kInstanceMutexName), 1u);  // the first copy's
+
+  // Once the first copy has let go of the name, a new start succeeds.
+  first.mutex.Release();
+  Copy third(names);
+  EXPECT_TRUE(third.Start().has_value());
+}
+
+TEST(StartupTest, FailuresOfSingleStepsDoNotStopStartUp) {
+  auto names = std::make_shared<platform::fake::FakeMutexNames>();
+  Copy copy(names);
+  copy.mutex.FailCreate = true;
+  copy.process.PrivilegeGranted = false;
+  copy.process.HasCommandLine = false;
+  const auto state = copy.Start();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->LaunchArgs, "");
+  EXPECT_EQ(copy.loadedFrom.size(), 1u);
+}
+
+TEST(StartupTest, ProgramDirectoryIsThePathBeforeItsLastBackslash) {
+  EXPECT_EQ(ProgramDirectoryOf("C:\\A\\B\\Kavelin.exe"), "C:\\A\\B");
+  EXPECT_EQ(ProgramDirectoryOf("C:\\Kavelin.exe"), "C:");  // so files at a drive's root read C:\Set.ini
+  EXPECT_EQ(ProgramDirectoryOf("\\\\server\\share\\Kavelin.exe"), "\\\\server\\share");
+}
+
+}  // namespace
+}  // namespace kavelin::app

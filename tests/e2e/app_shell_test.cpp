@@ -1,0 +1,252 @@
+// Start-up, single instance, main window, tray icon and exit of the real
+// Kavelin.exe, driven from outside.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "kavelin_driver.h"
+
+namespace kavelin::e2e {
+namespace {
+
+constexpr const wchar_t* kTipProtecting = L"Kavelin  状态: 正在保护";
+constexpr const wchar_t* kTipPaused = L"Kavelin  状态: 暂停保护";
+constexpr const char* kFirstRunSettings = "[Set]\r\nInstall=1\r\n";
+
+// The tips of Kavelin's icons in the notification area now.
+std::vector<std::wstring> TrayTips() {
+  std::vector<std::wstring> tips;
+  for (const auto& text : ReadTrayTexts(L"Kavelin  ")) {
+    if (text.OnIcon) tips.push_back(text.Text);
+  }
+  return tips;
+}
+
+// The tip of Kavelin's one icon, once there is exactly one.
+std::wstring TrayTip() {
+  std::vector<std::wstring> tips;
+  WaitUntil([&] { return (tips = TrayTips()).size() == 1; }, 5s);
+  return tips.size() == 1 ? tips.front() : L"(" + std::to_wstring(tips.size()) + L" icons)";
+}
+
+bool TrayTipBecomes(const std::wstring& expected) {
+  return WaitUntil([&] { return TrayTips() == std::vector<std::wstring>{expected}; }, 5s);
+}
+
+// The status link: the label that reads "开启" or "关闭".
+HWND StatusLink(HWND main) {
+  for (HWND child : Children(main, L"Static")) {
+    const std::wstring text = WindowText(child);
+    if (text == L"开启" || text == L"关闭") return child;
+  }
+  return nullptr;
+}
+
+struct AppShellTest : ::testing::Test {
+  TempFolder folder;
+};
+
+TEST_F(AppShellTest, FirstRunWritesTheMarkShowsTheBalloonAndProtects) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main", L"Kavelin 3.0");
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_EQ(folder.Read(L"Set.ini"), kFirstRunSettings);
+  EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
+  EXPECT_EQ(TrayTip(), kTipProtecting);
+  EXPECT_TRUE(WaitUntil([] {
+    for (const auto& text : ReadTrayTexts(L"Kavelin保护已启动")) {
+      if (text.Visible) return true;
+    }
+    return false;
+  }, 5s));
+  // No taskbar button: every window of Kavelin has an owner.
+  EXPECT_NE(::GetWindow(main, GW_OWNER), nullptr);
+  SaveScreenshot("first-run-balloon");
+}
+
+TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
+  KavelinProcess first(folder);
+  ASSERT_TRUE(first.WaitUntilIdle());
+  const HWND main = first.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  const std::string settings = folder.Read(L"Set.ini");
+
+  KavelinProcess second(folder, L"/min");
+  ASSERT_TRUE(second.WaitForExit());
+  EXPECT_EQ(second.ExitCode(), 0u);
+  EXPECT_EQ(folder.Read(L"Set.ini"), settings);
+  EXPECT_TRUE(first.Running());
+  EXPECT_EQ(first.MainWindow(), main);
+  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_EQ(TrayTip(), kTipProtecting);
+}
+
+TEST_F(AppShellTest, MinSwitchOrMinimizeSettingStartsWithOnlyTheTrayIcon) {
+  struct Case {
+    const wchar_t* arguments;
+    const char* settings;  // nullptr: no Set.ini yet
+  } cases[] = {
+      {L"/MIN ", nullptr},
+      {L"", "[Set]\r\nInstall=1\r\nMinimize=1\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempFolder caseFolder;
+    if (c.settings != nullptr) caseFolder.Write(L"Set.ini", c.settings);
+    KavelinProcess kavelin(caseFolder, c.arguments);
+    ASSERT_TRUE(kavelin.WaitUntilIdle());
+    const HWND main = kavelin.WaitForWindow(L"frm_Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(TrayTip(), kTipProtecting);
+    EXPECT_FALSE(::IsWindowVisible(main)) << c.arguments;
+    // The tray brings it back.
+    kavelin.SendTrayMouse(WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; })) << c.arguments;
+  }
+}
+
+TEST_F(AppShellTest, CloseBoxOnlyHidesTheWindow) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(main); }));
+  EXPECT_TRUE(kavelin.Running());
+  EXPECT_EQ(kavelin.FindWindowOf(L"#32770"), nullptr);  // nothing asked
+  EXPECT_EQ(TrayTip(), kTipProtecting);                 // still protecting
+  EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
+}
+
+TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  SaveScreenshot("main-window-protection-on");
+
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"停止保护", [] { SaveScreenshot("tray-menu"); }));
+  EXPECT_TRUE(TrayTipBecomes(kTipPaused));
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(StatusLink(main)) == L"关闭"; }));
+  SaveScreenshot("main-window-protection-off");
+
+  // The item already checked changes nothing.
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"停止保护"));
+  EXPECT_TRUE(TrayTipBecomes(kTipPaused));
+
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"开启保护"));
+  EXPECT_TRUE(TrayTipBecomes(kTipProtecting));
+  EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
+
+  // So does the status link itself.
+  ClickControl(StatusLink(main));
+  EXPECT_TRUE(TrayTipBecomes(kTipPaused));
+}
+
+TEST_F(AppShellTest, AboutLinkOpensTheAboutWindow) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  ClickControl(FindChild(main, L"Static", L"关于"));
+  const HWND about = kavelin.WaitForWindow(L"frm_About", L"关于");
+  ASSERT_NE(about, nullptr);
+  EXPECT_NE(FindChild(about, L"Static", L"版本: 3.0.0"), nullptr);
+  EXPECT_NE(FindChild(about, L"Static", L"Kavelin"), nullptr);
+  ::Sleep(1200);  // the icon slides in
+  SaveScreenshot("about-window");
+  const HWND ok = FindChild(about, L"Button", L"确定");
+  ASSERT_NE(ok, nullptr);
+  ClickButton(ok);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); }));
+  EXPECT_TRUE(kavelin.Running());
+}
+
+TEST_F(AppShellTest, ExitAsksAndOnYesWritesTheSettingsAndFreesTheMutex) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"退出"));
+  HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), L"Kavelin");
+  EXPECT_EQ(MessageBoxText(box), L"确认退出Kavelin?");
+  ClickButton(::GetDlgItem(box, IDNO));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+  EXPECT_FALSE(kavelin.WaitForExit(1s));
+  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_EQ(TrayTip(), kTipProtecting);
+  EXPECT_EQ(folder.Read(L"Set.ini"), kFirstRunSettings);
+
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"退出"));
+  box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  ClickButton(::GetDlgItem(box, IDYES));
+  ASSERT_TRUE(kavelin.WaitForExit());
+  EXPECT_EQ(folder.Read(L"Set.ini"),
+            "[Set]\r\nInstall=1\r\nProtect=1\r\nLogger=1\r\nLoggerType=0\r\nShowMessage=1\r\nMessageType=0\r\n"
+            "Sound=0\r\nMinimize=0\r\nAutoStartup=0\r\nMonLocate=0\r\nLargeShow=0\r\n");
+  EXPECT_TRUE(WaitUntil([] { return TrayTips().empty(); }, 5s));  // the icon is gone
+
+  // The name of the mutex is free again: a new start runs.
+  KavelinProcess again(folder, L"/min");
+  ASSERT_TRUE(again.WaitUntilIdle());
+  EXPECT_NE(again.WaitForWindow(L"frm_Main"), nullptr);
+  EXPECT_TRUE(again.Running());
+}
+
+TEST_F(AppShellTest, ProtectionSwitchedOffIsWrittenAtTheExit) {
+  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(TrayTip(), kTipPaused);
+  EXPECT_EQ(WindowText(StatusLink(main)), L"关闭");
+
+  // A close request from outside, as a task manager sends it, asks too.
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  const HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  ClickButton(::GetDlgItem(box, IDYES));
+  ASSERT_TRUE(kavelin.WaitForExit());
+  EXPECT_NE(folder.Read(L"Set.ini").find("Protect=0\r\n"), std::string::npos);
+}
+
+TEST_F(AppShellTest, SessionEndIsRefusedWhenTheUserSaysNo) {
+  KavelinProcess kavelin(folder, L"/min");
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  // Windows asks every top-level window and waits for each answer.
+  const auto ask = [main] {
+    return std::async(std::launch::async, [main] {
+      DWORD_PTR answer = 0;
+      ::SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000, &answer);
+      return answer;
+    });
+  };
+  auto first = ask();
+  HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), L"确认退出Kavelin?");
+  ClickButton(::GetDlgItem(box, IDNO));
+  EXPECT_EQ(first.get(), static_cast<DWORD_PTR>(FALSE));
+  EXPECT_TRUE(kavelin.Running());
+
+  auto second = ask();
+  box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  ClickButton(::GetDlgItem(box, IDYES));
+  EXPECT_EQ(second.get(), static_cast<DWORD_PTR>(TRUE));
+  EXPECT_TRUE(kavelin.WaitForExit());
+  EXPECT_NE(folder.Read(L"Set.ini").find("LargeShow=0"), std::string::npos);  // the settings were written
+}
+
+}  // namespace
+}  // namespace kavelin::e2e

@@ -1,0 +1,344 @@
+#include "kavelin_driver.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace kavelin::e2e {
+
+namespace {
+
+constexpr UINT kTrayCallbackMessage = 0x500;
+constexpr UINT kTrayIconId = 1;
+
+// The tray menu's items that can be chosen, top to bottom.
+constexpr std::array<const wchar_t*, 8> kTrayItems = {L"Kavelin",  L"开启保护", L"停止保护", L"应用程序规则",
+                                                      L"查看日志", L"设置...",  L"关于",     L"退出"};
+
+struct WindowQuery {
+  DWORD Pid;
+  const wchar_t* ClassName;
+  const wchar_t* Caption;
+  bool VisibleOnly;
+  HWND Found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+  auto* query = reinterpret_cast<WindowQuery*>(data);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  if (pid != query->Pid) return TRUE;
+  if (query->ClassName != nullptr && ClassOf(window) != query->ClassName) return TRUE;
+  if (query->Caption != nullptr && WindowText(window) != query->Caption) return TRUE;
+  if (query->VisibleOnly && !::IsWindowVisible(window)) return TRUE;
+  query->Found = window;
+  return FALSE;
+}
+
+HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption, bool visibleOnly) {
+  WindowQuery query{pid, className, caption, visibleOnly, nullptr};
+  ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
+  return query.Found;
+}
+
+struct ChildQuery {
+  const wchar_t* ClassName;
+  const wchar_t* Text;
+  std::vector<HWND> Found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
+  auto* query = reinterpret_cast<ChildQuery*>(data);
+  if (query->ClassName != nullptr && _wcsicmp(ClassOf(window).c_str(), query->ClassName) != 0) return TRUE;
+  if (query->Text != nullptr && WindowText(window) != query->Text) return TRUE;
+  query->Found.push_back(window);
+  return TRUE;
+}
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        ::DeleteFileW(path.c_str());
+      }
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+TempFolder::TempFolder() {
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  static unsigned counter = 0;
+  path_ = std::wstring(temp) + L"kavelin-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+          std::to_wstring(++counter);
+  RemoveTree(path_);
+  if (!::CreateDirectoryW(path_.c_str(), nullptr)) throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
+
+std::string TempFolder::Read(const std::wstring& name) const {
+  HANDLE file = ::CreateFileW(PathOf(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+bool TempFolder::Exists(const std::wstring& name) const {
+  return ::GetFileAttributesW(PathOf(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void TempFolder::Write(const std::wstring& name, const std::string& bytes) const {
+  HANDLE file = ::CreateFileW(PathOf(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write a file");
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+std::wstring BuiltKavelinPath() {
+  if (const wchar_t* given = _wgetenv(L"KAVELIN_EXE"); given != nullptr && *given != L'\0') return given;
+  wchar_t self[MAX_PATH + 1] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  // <flavour>\tests\e2e\kavelin_e2e_tests.exe -> <flavour>\Kavelin.exe
+  for (int up = 0; up < 3; ++up) path = path.substr(0, path.find_last_of(L'\\'));
+  return path + L"\\Kavelin.exe";
+}
+
+KavelinProcess::KavelinProcess(const TempFolder& folder, const std::wstring& arguments) {
+  const std::wstring exe = folder.PathOf(L"Kavelin.exe");
+  if (!folder.Exists(L"Kavelin.exe") && !::CopyFileW(BuiltKavelinPath().c_str(), exe.c_str(), FALSE)) {
+    throw std::runtime_error("cannot copy Kavelin.exe");
+  }
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(),
+                        &startup, &info)) {
+    throw std::runtime_error("cannot start Kavelin.exe");
+  }
+  ::CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  pid_ = info.dwProcessId;
+}
+
+KavelinProcess::~KavelinProcess() {
+  if (process_ == nullptr) return;
+  if (Running()) {
+    // A copy ended from outside would leave its icon behind in the
+    // notification area, which only takes it away while its window exists.
+    if (const HWND main = MainWindow()) {
+      NOTIFYICONDATAW icon{};
+      icon.cbSize = sizeof(icon);
+      icon.hWnd = main;
+      icon.uID = kTrayIconId;
+      ::Shell_NotifyIconW(NIM_DELETE, &icon);
+    }
+    ::TerminateProcess(process_, 1);
+    ::WaitForSingleObject(process_, 5000);
+  }
+  ::CloseHandle(process_);
+}
+
+bool KavelinProcess::Running() const noexcept { return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+bool KavelinProcess::WaitUntilIdle(std::chrono::milliseconds timeout) const {
+  return ::WaitForInputIdle(process_, static_cast<DWORD>(timeout.count())) == 0;
+}
+
+bool KavelinProcess::WaitForExit(std::chrono::milliseconds timeout) const {
+  return ::WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+DWORD KavelinProcess::ExitCode() const noexcept {
+  DWORD code = STILL_ACTIVE;
+  ::GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+HWND KavelinProcess::FindWindowOf(const wchar_t* className, const wchar_t* caption) const {
+  return FindTopWindow(pid_, className, caption, false);
+}
+
+HWND KavelinProcess::WaitForWindow(const wchar_t* className, const wchar_t* caption,
+                                   std::chrono::milliseconds timeout) const {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindWindowOf(className, caption)) != nullptr; }, timeout);
+  return found;
+}
+
+void KavelinProcess::SendTrayMouse(UINT mouseMessage) const {
+  ::PostMessageW(MainWindow(), kTrayCallbackMessage, kTrayIconId, mouseMessage);
+}
+
+bool KavelinProcess::ChooseTrayItem(const std::wstring& caption, const std::function<void()>& whileOpen) const {
+  const auto item = std::find(kTrayItems.begin(), kTrayItems.end(), caption);
+  if (item == kTrayItems.end()) return false;
+  SendTrayMouse(WM_RBUTTONUP);
+  HWND menu = nullptr;
+  if (!WaitUntil([&] { return (menu = FindTopWindow(pid_, L"#32768", nullptr, true)) != nullptr; })) return false;
+  if (whileOpen) whileOpen();
+  // The menu follows the keyboard: the first Down selects the top item, and
+  // separators are stepped over.
+  for (auto i = kTrayItems.begin(); i <= item; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  return WaitUntil([&] { return !::IsWindowVisible(menu); });
+}
+
+HWND KavelinProcess::WaitForMessageBox(std::chrono::milliseconds timeout) const {
+  HWND box = nullptr;
+  WaitUntil([&] { return (box = FindTopWindow(pid_, L"#32770", nullptr, true)) != nullptr; }, timeout);
+  return box;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[512] = {};
+  // WM_GETTEXT reads other processes' windows too (GetWindowText does not for controls).
+  ::SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  ::GetClassNameW(window, name, 256);
+  return name;
+}
+
+HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* text) {
+  ChildQuery query{className, text, {}};
+  ::EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&query));
+  return query.Found.empty() ? nullptr : query.Found.front();
+}
+
+std::vector<HWND> Children(HWND parent, const wchar_t* className) {
+  ChildQuery query{className, nullptr, {}};
+  ::EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&query));
+  return query.Found;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  for (HWND child : Children(box, L"Static")) {
+    std::wstring text = WindowText(child);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+void ClickButton(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
+
+void ClickControl(HWND control) {
+  ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+std::vector<TrayText> ReadTrayTexts(const std::wstring& prefix) {
+  std::vector<TrayText> texts;
+  const HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (tray == nullptr) return texts;
+  DWORD shellPid = 0;
+  ::GetWindowThreadProcessId(tray, &shellPid);
+  HANDLE shell = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shellPid);
+  if (shell == nullptr) return texts;
+  // The tooltip controls live in the shell's process: the tool records and
+  // their texts are exchanged through memory in that process.
+  constexpr SIZE_T kTextOffset = 1024;
+  constexpr SIZE_T kTextBytes = 1024;
+  auto* remote = static_cast<char*>(::VirtualAllocEx(shell, nullptr, kTextOffset + kTextBytes, MEM_COMMIT,
+                                                     PAGE_READWRITE));
+  if (remote != nullptr) {
+    HWND tip = nullptr;
+    while ((tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(tip, &pid);
+      if (pid != shellPid) continue;
+      const int count = static_cast<int>(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.lpszText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
+        const wchar_t nothing = L'\0';
+        ::WriteProcessMemory(shell, remote + kTextOffset, &nothing, sizeof(nothing), nullptr);
+        ::WriteProcessMemory(shell, remote, &tool, sizeof(tool), nullptr);
+        if (!::SendMessageW(tip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote))) continue;
+        wchar_t text[kTextBytes / sizeof(wchar_t)] = {};
+        ::ReadProcessMemory(shell, remote + kTextOffset, text, sizeof(text) - sizeof(wchar_t), nullptr);
+        TTTOOLINFOW filled{};
+        ::ReadProcessMemory(shell, remote, &filled, sizeof(filled), nullptr);
+        std::wstring value = text;
+        if (value.rfind(prefix, 0) == 0) {
+          texts.push_back({value, ::IsWindowVisible(tip) != FALSE, filled.rect.right > filled.rect.left});
+        }
+      }
+    }
+    ::VirtualFreeEx(shell, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(shell);
+  return texts;
+}
+
+void SaveScreenshot(const std::string& name) {
+  const char* folder = std::getenv("KAVELIN_SCREENSHOTS");
+  if (folder == nullptr || *folder == '\0') return;
+  const std::string target = std::string(folder) + "/" + name + ".png";
+  const std::string part = std::string(folder) + "/" + name + ".part";
+  std::wstring windowsTarget = L"Z:" + Widen(target);
+  std::replace(windowsTarget.begin(), windowsTarget.end(), L'/', L'\\');
+  ::DeleteFileW(windowsTarget.c_str());
+  // Wine starts Unix programs as well; ImageMagick takes the picture.
+  std::wstring commandLine = Widen("sh -c \"mkdir -p '" + std::string(folder) + "' && import -window root png:'" + part +
+                                   "' && mv '" + part + "' '" + target + "'\"");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+    return;
+  }
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  WaitUntil([&] { return ::GetFileAttributesW(windowsTarget.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15s);
+}
+
+}  // namespace kavelin::e2e

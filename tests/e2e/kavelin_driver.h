@@ -1,0 +1,102 @@
+#pragma once
+// Drives a real Kavelin.exe from outside, as a user and Windows would: it
+// starts a copy in a fresh folder, finds its windows by class and caption,
+// clicks, chooses from the tray menu, answers message boxes and reads the
+// files Kavelin writes. Later subsystems add their own steps here.
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kavelin::e2e {
+
+using namespace std::chrono_literals;
+
+// Polls until ready() or the time is up; true when ready.
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout = 10s);
+
+// A new empty folder under the temporary folder, removed with its contents.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  [[nodiscard]] const std::wstring& Path() const noexcept { return path_; }
+  [[nodiscard]] std::wstring PathOf(const std::wstring& name) const { return path_ + L"\\" + name; }
+  // The bytes of a file, or empty when it is missing.
+  [[nodiscard]] std::string Read(const std::wstring& name) const;
+  [[nodiscard]] bool Exists(const std::wstring& name) const;
+  void Write(const std::wstring& name, const std::string& bytes) const;
+
+ private:
+  std::wstring path_;
+};
+
+// Kavelin.exe as built: beside the flavour's build tree, or KAVELIN_EXE.
+[[nodiscard]] std::wstring BuiltKavelinPath();
+
+// One copy of Kavelin.exe in a folder, started with arguments.
+class KavelinProcess {
+ public:
+  KavelinProcess(const TempFolder& folder, const std::wstring& arguments = L"");
+  ~KavelinProcess();  // ends the copy if it still runs
+  KavelinProcess(const KavelinProcess&) = delete;
+  KavelinProcess& operator=(const KavelinProcess&) = delete;
+
+  [[nodiscard]] bool Started() const noexcept { return process_ != nullptr; }
+  [[nodiscard]] DWORD Pid() const noexcept { return pid_; }
+  [[nodiscard]] bool Running() const noexcept;
+  // Waits until the copy has set up its windows and waits for input.
+  bool WaitUntilIdle(std::chrono::milliseconds timeout = 15s) const;
+  bool WaitForExit(std::chrono::milliseconds timeout = 10s) const;
+  [[nodiscard]] DWORD ExitCode() const noexcept;
+
+  // A top-level window of this copy with that class (and caption, when given).
+  [[nodiscard]] HWND FindWindowOf(const wchar_t* className, const wchar_t* caption = nullptr) const;
+  HWND WaitForWindow(const wchar_t* className, const wchar_t* caption = nullptr,
+                     std::chrono::milliseconds timeout = 10s) const;
+  [[nodiscard]] HWND MainWindow() const { return FindWindowOf(L"frm_Main"); }
+
+  // The tray: the icon's callback message as the notification area sends it.
+  void SendTrayMouse(UINT mouseMessage) const;
+  // Right-clicks the icon and chooses the menu item with that caption.
+  bool ChooseTrayItem(const std::wstring& caption, const std::function<void()>& whileOpen = nullptr) const;
+
+  // A message box of this copy: its text, and a click on one of its buttons.
+  HWND WaitForMessageBox(std::chrono::milliseconds timeout = 10s) const;
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// Window facts and actions that work across processes.
+[[nodiscard]] std::wstring WindowText(HWND window);
+[[nodiscard]] std::wstring ClassOf(HWND window);
+// The first child of that class whose text is text (any text when nullptr).
+[[nodiscard]] HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* text = nullptr);
+[[nodiscard]] std::vector<HWND> Children(HWND parent, const wchar_t* className);
+// The text of a message box: its STATIC message.
+[[nodiscard]] std::wstring MessageBoxText(HWND box);
+void ClickButton(HWND button);
+// A left click on a control, as the mouse gives it.
+void ClickControl(HWND control);
+
+// The tips and balloons the notification area shows now for the icons that
+// start with prefix, read from the taskbar's tooltip controls.
+struct TrayText {
+  std::wstring Text;
+  bool Visible = false;  // on screen now (a balloon)
+  bool OnIcon = false;   // the tip of an icon the notification area shows; the
+                         // tips of icons taken away stay behind without a place
+};
+[[nodiscard]] std::vector<TrayText> ReadTrayTexts(const std::wstring& prefix);
+
+// Saves a PNG of the virtual desktop as name.png in the folder named by
+// KAVELIN_SCREENSHOTS; nothing when it is not set or cannot be reached.
+void SaveScreenshot(const std::string& name);
+
+}  // namespace kavelin::e2e

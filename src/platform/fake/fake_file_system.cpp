@@ -124,7 +124,7 @@ bool FakeFileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
 void FakeFileSystem::PutFile(const std::string& path, std::string_view bytes, std::uint32_t attributes) {
   auto node = std::make_shared<Node>();
   node->Data.resize(bytes.size());
-  std::memcpy(node->Data.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(node->Data.data(), bytes.data(), bytes.size());
   node->Attributes = attributes;
   files_[Key(path)] = std::move(node);
 }

@@ -37,6 +37,8 @@ if [ -f "$KAVELIN_BUILD_ROOT/$windows/build.ninja" ]; then
   kavelin_wine_prefix
   kavelin_start_xvfb
   run_tests "$windows" 1
+  # The end-to-end rig leaves pictures of the virtual desktop here.
+  [ -d "$KAVELIN_BUILD_ROOT/screenshots" ] && echo "== screenshots: $KAVELIN_BUILD_ROOT/screenshots"
   wineserver -k 2>/dev/null
   kavelin_stop_xvfb
 fi

@@ -28,7 +28,7 @@ constexpr std::array kAboutControls = {
     ControlSpec{.Kind = ControlKind::Label, .Name = "lblemail", .Container = "Frame2", .Left = 1320, .Top = 1080,
                 .Caption = kAboutContactLine, .Font = kSansSerif8},
     ControlSpec{.Kind = ControlKind::Button, .Name = "cmdOk", .Left = 0, .Top = kAboutOkTop, .Width = 975,
-                .Height = 315, .Caption = "确定", .Default = true},
+                .Height = 315, .Caption = "确定", .Default = true, .HandCursor = true},
 };
 
 constexpr ui::FormSpec kAbout{.ClassName = "frm_About",

@@ -45,7 +45,8 @@ struct ControlSpec {
   const char* ToolTip = nullptr;
   int Icon = 0;          // icon resource of a picture or image
   bool Hidden = false;
-  bool Default = false;  // the button Enter presses
+  bool Default = false;     // the button Enter presses
+  bool HandCursor = false;  // links always have it
 };
 
 enum class FormBorder : std::uint8_t {

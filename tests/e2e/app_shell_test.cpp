@@ -128,7 +128,13 @@ TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
   ASSERT_NE(main, nullptr);
   SaveScreenshot("main-window-protection-on");
 
-  ASSERT_TRUE(kavelin.ChooseTrayItem(L"停止保护", [] { SaveScreenshot("tray-menu"); }));
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"停止保护", [&] {
+    // The hidden foreground window of the menu stays out of sight.
+    const HWND foreground = kavelin.FindWindowOf(L"frm_Msg");
+    EXPECT_NE(foreground, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(foreground));
+    SaveScreenshot("tray-menu");
+  }));
   EXPECT_TRUE(TrayTipBecomes(kTipPaused));
   EXPECT_TRUE(WaitUntil([&] { return WindowText(StatusLink(main)) == L"关闭"; }));
   SaveScreenshot("main-window-protection-off");

@@ -137,8 +137,9 @@ void Form::CreateControls() {
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
     if (control.Window == nullptr) continue;
     if (spec.Icon != 0) control.Icon = LoadProgramIcon(spec.Icon, ToPixels(spec.Width), ToPixels(spec.Height));
-    if (spec.Kind == ControlKind::Link) ::SetWindowSubclass(control.Window, LinkProc, kLinkSubclassId,
-                                                            reinterpret_cast<DWORD_PTR>(this));
+    if (spec.Kind == ControlKind::Link || spec.HandCursor) {
+      ::SetWindowSubclass(control.Window, LinkProc, kLinkSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    }
     controls_.push_back(std::move(control));
     ApplyFont(controls_.back());
   }
@@ -405,7 +406,9 @@ LRESULT CALLBACK Form::LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       case WM_MOUSEMOVE:
-        if (auto* control = form->FindByWindow(window)) form->OnLinkHover(*control->Spec);
+        if (auto* control = form->FindByWindow(window); control && control->Spec->Kind == ControlKind::Link) {
+          form->OnLinkHover(*control->Spec);
+        }
         break;
       case WM_NCDESTROY:
         ::RemoveWindowSubclass(window, LinkProc, kLinkSubclassId);

@@ -1,0 +1,135 @@
+// The window layer builds real windows from a table: every control a child
+// window of its standard class, with its caption as window text, at its place.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "ui/twips.h"
+#include "ui/win32/form.h"
+#include "ui/win32/window_helpers.h"
+
+namespace kavelin::ui::win32 {
+namespace {
+
+constexpr std::array kControls = {
+    ControlSpec{.Kind = ControlKind::Frame, .Name = "Frame1", .Left = 150, .Top = 300, .Width = 3000, .Height = 1500},
+    ControlSpec{.Kind = ControlKind::Label, .Name = "lblText", .Container = "Frame1", .Left = 150, .Top = 150,
+                .Caption = "保护状态>"},
+    ControlSpec{.Kind = ControlKind::Link, .Name = "lblMain", .Index = 0, .Container = "Frame1", .Left = 1500,
+                .Top = 150, .Caption = "查看", .Colour = 0xCC9900},
+    ControlSpec{.Kind = ControlKind::Link, .Name = "lblMain", .Index = 1, .Container = "Frame1", .Left = 1500,
+                .Top = 600, .Caption = "关于", .Colour = 0xCC9900},
+    ControlSpec{.Kind = ControlKind::Image, .Name = "imgHidden", .Left = 60, .Top = 60, .Width = 240, .Height = 240,
+                .Hidden = true},
+    ControlSpec{.Kind = ControlKind::Button, .Name = "cmdOk", .Left = 1200, .Top = 2000, .Width = 975, .Height = 315,
+                .Caption = "确定", .Default = true},
+};
+constexpr FormSpec kForm{.ClassName = "kavelin_form_test", .Caption = "测试", .Width = 4000, .Height = 2600,
+                         .Controls = kControls};
+
+class TestForm final : public Form {
+ public:
+  std::string clicked;
+  void OnClick(const ControlSpec& control) override {
+    clicked = std::string(control.Name) + "(" + std::to_string(control.Index) + ")";
+  }
+};
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+RECT PlaceInParent(HWND control) {
+  RECT rect{};
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+TEST(FormTest, ControlsAreStandardChildWindowsAtTheirPlaces) {
+  TestForm form;
+  ASSERT_TRUE(form.Create(kForm, nullptr));
+  const int dpi = form.Dpi();
+
+  RECT client{};
+  ::GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(client.right, TwipsToPixels(4000, dpi));  // the table's size is the client area
+  EXPECT_EQ(client.bottom, TwipsToPixels(2600, dpi));
+
+  struct Expected {
+    const char* name;
+    int index;
+    const wchar_t* className;
+    const wchar_t* text;
+    int left, top;  // twips on the form
+  } expected[] = {
+      {"Frame1", -1, L"Button", L"", 150, 300},       {"lblText", -1, L"Static", L"保护状态>", 300, 450},
+      {"lblMain", 0, L"Static", L"查看", 1650, 450},  {"lblMain", 1, L"Static", L"关于", 1650, 900},
+      {"cmdOk", -1, L"Button", L"确定", 1200, 2000},
+  };
+  for (const auto& e : expected) {
+    const HWND control = form.Control(e.name, e.index);
+    ASSERT_NE(control, nullptr) << e.name;
+    EXPECT_EQ(::GetParent(control), form.Handle()) << e.name;
+    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), e.className), 0) << e.name;
+    EXPECT_EQ(TextOf(control), e.text) << e.name;
+    const RECT place = PlaceInParent(control);
+    EXPECT_EQ(place.left, TwipsToPixels(e.left, dpi)) << e.name;
+    EXPECT_EQ(place.top, TwipsToPixels(e.top, dpi)) << e.name;
+  }
+  EXPECT_FALSE(::IsWindowVisible(form.Control("imgHidden")));
+  EXPECT_EQ(form.Control("lblMain", 2), nullptr);
+}
+
+TEST(FormTest, LabelsSizeToTheirTextAndClicksReachTheForm) {
+  TestForm form;
+  ASSERT_TRUE(form.Create(kForm, nullptr));
+  const HWND label = form.Control("lblText");
+  RECT before = PlaceInParent(label);
+  EXPECT_GT(before.right - before.left, 0);
+  EXPECT_GT(before.bottom - before.top, 0);
+  form.SetText("lblText", -1, "保护状态> 保护状态> 保护状态>");
+  RECT after = PlaceInParent(label);
+  EXPECT_GT(after.right - after.left, 2 * (before.right - before.left));
+  EXPECT_EQ(TextOf(label), L"保护状态> 保护状态> 保护状态>");
+
+  // A link reports its click with its array index; a button its click.
+  ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.Control("lblMain", 1)), STN_CLICKED),
+                 reinterpret_cast<LPARAM>(form.Control("lblMain", 1)));
+  EXPECT_EQ(form.clicked, "lblMain(1)");
+  ::SendMessageW(form.Control("cmdOk"), BM_CLICK, 0, 0);
+  EXPECT_EQ(form.clicked, "cmdOk(-1)");
+  // Enter presses the default button.
+  const LRESULT defaultId = ::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0);
+  EXPECT_EQ(HIWORD(defaultId), DC_HASDEFID);
+  EXPECT_EQ(LOWORD(defaultId), ::GetDlgCtrlID(form.Control("cmdOk")));
+}
+
+TEST(FormTest, OpenFormsListFollowsWindowsAndTopmostToggles) {
+  {
+    TestForm form;
+    ASSERT_TRUE(form.Create(kForm, nullptr));
+    EXPECT_EQ(Form::FromHandle(form.Handle()), &form);
+    SetTopmost(form.Handle(), true);
+    EXPECT_NE(::GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    SetTopmost(form.Handle(), false);
+    EXPECT_EQ(::GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    ::DestroyWindow(form.Handle());
+    EXPECT_FALSE(form.IsOpen());
+    EXPECT_TRUE(Form::OpenForms().empty());
+  }
+  EXPECT_TRUE(Form::OpenForms().empty());
+}
+
+}  // namespace
+}  // namespace kavelin::ui::win32

@@ -1,6 +1,8 @@
 // Start-up, single instance, main window, tray icon and exit of the real
 // Kavelin.exe, driven from outside.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
 
 #include <future>
 #include <string>
@@ -149,6 +151,16 @@ TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
 
   // So does the status link itself.
   ClickControl(StatusLink(main));
+  EXPECT_TRUE(TrayTipBecomes(kTipPaused));
+
+  // A new taskbar has no icons; Kavelin adds its own again, in its state.
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof(icon);
+  icon.hWnd = main;
+  icon.uID = 1;
+  ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &icon));
+  EXPECT_TRUE(WaitUntil([] { return TrayTips().empty(); }, 5s));
+  ::PostMessageW(main, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   EXPECT_TRUE(TrayTipBecomes(kTipPaused));
 }
 

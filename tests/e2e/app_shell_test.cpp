@@ -55,7 +55,7 @@ TEST_F(AppShellTest, FirstRunWritesTheMarkShowsTheBalloonAndProtects) {
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main", L"Kavelin 3.0");
   ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
   EXPECT_EQ(folder.Read(L"Set.ini"), kFirstRunSettings);
   EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
   EXPECT_EQ(TrayTip(), kTipProtecting);
@@ -83,7 +83,7 @@ TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
   EXPECT_EQ(folder.Read(L"Set.ini"), settings);
   EXPECT_TRUE(first.Running());
   EXPECT_EQ(first.MainWindow(), main);
-  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
   EXPECT_EQ(TrayTip(), kTipProtecting);
 }
 

@@ -20,6 +20,8 @@ struct RuleRecord {
   FixedText<260> Path;
   FixedText<32> Hash;
   std::int32_t Kind = 0;
+
+  friend bool operator==(const RuleRecord&, const RuleRecord&) = default;
 };
 
 inline constexpr std::size_t kRuleRecordSize = 296;

@@ -14,17 +14,24 @@ class RuleStore {
  public:
   RuleStore(platform::FileSystem& files, std::string trustPath);
 
-  // Appends the rule, hashing the file at Path first when a trust rule has no hash.
-  void AppendRule(RuleRecord rule) noexcept;
+  // Appends the rule just past the last whole record, hashing the file at Path
+  // first when a trust rule has no hash (an unreadable file leaves the hash
+  // blank, and a blank hash never matches). True when the record was written.
+  bool AppendRule(RuleRecord rule) noexcept;
   // True when Trust.dat holds a rule matching the query (by hash for kinds 0
   // and 1, by path without regard to case and surrounding spaces for bans).
+  // A missing Trust.dat is created empty.
   [[nodiscard]] bool FindRule(const RuleRecord& query) noexcept;
-  // Removes record dwIndex (from 1); false when the file is missing or on error.
+  // Removes record dwIndex (from 1), moving the later ones up. False when the
+  // file is missing, dwIndex is no record of it, or on error; a failed delete
+  // leaves the file as it was.
   [[nodiscard]] bool DeleteTrust(std::int32_t dwIndex) noexcept;
 
   [[nodiscard]] const std::string& TrustPath() const noexcept { return trustPath_; }
 
  private:
+  bool RemoveRecord(platform::File& file, std::int64_t index);
+
   platform::FileSystem& files_;
   std::string trustPath_;
 };

@@ -8,14 +8,26 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/file_version.h"
 
 namespace kavelin {
 
 // 32 upper-case hexadecimal digits; empty for a missing, unreadable or empty file.
+// The file is read in blocks, so neither its size nor memory limits what can be hashed.
 [[nodiscard]] std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noexcept;
-// The hash text of the bytes.
+// The hash text of the bytes; empty when the platform cannot hash.
 [[nodiscard]] std::string Md5Hex(std::span<const std::byte> bytes);
 // Two upper-case hexadecimal digits per byte, in order.
 [[nodiscard]] std::string BytesToHex(std::span<const std::byte> bytes);
+
+// The longest version string kept, in ANSI bytes.
+inline constexpr std::size_t kVersionStringMaxBytes = 255;
+
+// The named string ("CompanyName", "FileDescription") of the file's version
+// resource, from its first translation only; at most kVersionStringMaxBytes
+// ANSI bytes, never ending in half a double-byte character. Empty when the
+// file is missing, a folder, or lacks the string.
+[[nodiscard]] std::string GetVersionString(platform::FileSystem& files, platform::FileVersionInfo& versions,
+                                           const std::string& path, const std::string& name) noexcept;
 
 }  // namespace kavelin

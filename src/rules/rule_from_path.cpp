@@ -1,0 +1,85 @@
+#include "rules/rule_from_path.h"
+
+#include "common/file_exists.h"
+#include "rules/ban_marker.h"
+#include "rules/rule_messages.h"
+#include "watch/file_facts.h"
+
+namespace kavelin {
+namespace {
+
+// clang-format off
+constexpr RulePlaceRules kPromptTrust{false, false, false, MarkerTiming::None,       {}, {}, {}, {}};
+constexpr RulePlaceRules kPromptBan  {false, false, true,  MarkerTiming::BeforeRule, {}, {}, {}, kBanFailedText};
+constexpr RulePlaceRules kRuleManager{true,  true,  true,  MarkerTiming::AfterRule,
+                                      kFileMissingText, kNoHashText, kDuplicateRuleText, {}};
+// The picker says nothing per program; it sums the duplicates up in
+// kSomeDuplicatesText after the last one.
+constexpr RulePlaceRules kPicker     {false, false, true,  MarkerTiming::AfterRule,  {}, {}, {}, {}};
+// clang-format on
+
+RuleResult Done(RuleOutcome outcome, const RuleRecord& rule) { return {outcome, rule}; }
+
+}  // namespace
+
+const RulePlaceRules& RulesOf(RulePlace place) noexcept {
+  switch (place) {
+    case RulePlace::PromptTrust: return kPromptTrust;
+    case RulePlace::PromptBan: return kPromptBan;
+    case RulePlace::RuleManager: return kRuleManager;
+    case RulePlace::Picker: return kPicker;
+  }
+  return kPromptTrust;
+}
+
+std::string_view MessageFor(RulePlace place, RuleOutcome outcome) noexcept {
+  const RulePlaceRules& rules = RulesOf(place);
+  switch (outcome) {
+    case RuleOutcome::FileMissing: return rules.FileMissingMessage;
+    case RuleOutcome::NoHash: return rules.NoHashMessage;
+    case RuleOutcome::Duplicate: return rules.DuplicateMessage;
+    case RuleOutcome::BanFailed: return rules.BanFailedMessage;
+    case RuleOutcome::Stored:
+    case RuleOutcome::NotStored: return {};
+  }
+  return {};
+}
+
+RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RulePlace place, const std::string& path,
+                            RuleKind kind) noexcept {
+  const RulePlaceRules& rules = RulesOf(place);
+  RuleRecord rule;
+  try {
+    rule.Kind = static_cast<std::int32_t>(kind);
+    rule.Path.Assign(path);
+    if (rules.RequireFile && !FileExists(files, path)) return Done(RuleOutcome::FileMissing, rule);
+    const bool isBan = kind == RuleKind::BannedProgram;
+    if (!isBan) {
+      const std::string hash = GetFileMd5(files, path);
+      rule.Hash.Assign(hash);
+      if (rules.RequireHash && hash.empty()) return Done(RuleOutcome::NoHash, rule);
+    }
+
+    const bool markerFirst = isBan && rules.Marker == MarkerTiming::BeforeRule;
+    const bool markerStoodBefore = markerFirst && FolderExists(files, BanMarkerPath(path));
+    if (markerFirst && !SetBanMarker(files, path, BanMarkerAction::Place)) return Done(RuleOutcome::BanFailed, rule);
+
+    if (rules.LookForDuplicate && store.FindRule(rule)) return Done(RuleOutcome::Duplicate, rule);
+
+    if (!store.AppendRule(rule)) {
+      if (markerFirst) {
+        // A marker without its record would be a ban nobody can see or lift:
+        // take back the one just placed and report the ban as failed.
+        if (!markerStoodBefore) (void)SetBanMarker(files, path, BanMarkerAction::Remove);
+        return Done(RuleOutcome::BanFailed, rule);
+      }
+      return Done(RuleOutcome::NotStored, rule);
+    }
+    if (isBan && rules.Marker == MarkerTiming::AfterRule) (void)SetBanMarker(files, path, BanMarkerAction::Place);
+    return Done(RuleOutcome::Stored, rule);
+  } catch (...) {
+    return Done(RuleOutcome::NotStored, rule);
+  }
+}
+
+}  // namespace kavelin

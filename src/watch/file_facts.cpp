@@ -1,0 +1,100 @@
+#include "watch/file_facts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "common/file_exists.h"
+#include "common/text.h"
+#include "platform/ansi_codec.h"
+#include "platform/md5.h"
+
+namespace kavelin {
+namespace {
+
+// Large enough that a program file takes few reads, small enough that hashing
+// the watch's two files per new process costs little memory.
+constexpr std::size_t kHashBlockSize = 256 * 1024;
+
+std::string DigestText(platform::Md5& md5) {
+  platform::Md5Digest digest{};
+  if (!md5.Finish(digest)) return {};
+  return BytesToHex(digest);
+}
+
+// The first maxBytes bytes of ANSI text, less a double-byte character the cut would split.
+std::string CutAnsi(const std::string& ansi, std::size_t maxBytes) {
+  std::size_t kept = 0;
+  while (kept < ansi.size()) {
+    const std::size_t length =
+        (platform::IsAnsiLeadByte(static_cast<unsigned char>(ansi[kept])) && kept + 1 < ansi.size()) ? 2 : 1;
+    if (kept + length > maxBytes) break;
+    kept += length;
+  }
+  return ansi.substr(0, kept);
+}
+
+}  // namespace
+
+std::string BytesToHex(std::span<const std::byte> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const std::byte b : bytes) {
+    const auto value = std::to_integer<unsigned>(b);
+    text += kDigits[value >> 4];
+    text += kDigits[value & 0xF];
+  }
+  return text;
+}
+
+std::string Md5Hex(std::span<const std::byte> bytes) {
+  const auto md5 = platform::NewMd5();
+  if (!md5 || !md5->Update(bytes)) return {};
+  return DigestText(*md5);
+}
+
+std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noexcept {
+  try {
+    const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    std::uint64_t size = 0;
+    if (!file || !file->Size(size) || size == 0) return {};  // an empty file has no hash
+    const auto md5 = platform::NewMd5();
+    if (!md5) return {};
+    std::vector<std::byte> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHashBlockSize)));
+    // Hash exactly the length measured at the start; a file that shrinks
+    // meanwhile has no hash rather than a wrong one.
+    for (std::uint64_t offset = 0; offset < size;) {
+      const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, block.size()));
+      std::size_t got = 0;
+      if (!file->ReadAt(offset, std::span(block).first(wanted), got) || got != wanted) return {};
+      if (!md5->Update(std::span(block).first(got))) return {};
+      offset += got;
+    }
+    return DigestText(*md5);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string GetVersionString(platform::FileSystem& files, platform::FileVersionInfo& versions,
+                             const std::string& path, const std::string& name) noexcept {
+  try {
+    if (!FileExists(files, path)) return {};
+    std::vector<std::byte> data;
+    if (!versions.Load(path, data)) return {};
+    std::vector<platform::VersionTranslation> translations;
+    if (!versions.QueryTranslations(data, translations) || translations.empty()) return {};
+    // Only the first translation is asked; its key is language then code page, "%04X%04X".
+    char key[16];
+    std::snprintf(key, sizeof key, "%04X%04X", static_cast<unsigned>(translations.front().Language),
+                  static_cast<unsigned>(translations.front().CodePage));
+    std::string value;
+    if (!versions.QueryString(data, std::string("\\StringFileInfo\\") + key + "\\" + name, value)) return {};
+    return platform::AnsiToUtf8(CutAnsi(platform::Utf8ToAnsi(CutAtNul(value)), kVersionStringMaxBytes));
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace kavelin

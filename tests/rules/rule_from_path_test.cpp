@@ -1,0 +1,136 @@
+#include "rules/rule_from_path.h"
+
+#include <gtest/gtest.h>
+
+#include "common/file_exists.h"
+#include "rules/ban_marker.h"
+#include "rules/rule_messages.h"
+#include "support/scratch_files.h"
+#include "watch/file_facts.h"
+
+namespace kavelin {
+namespace {
+
+using platform::fake::FileOperation;
+
+TEST(BanMarkerTest, PlaceAndRemove) {
+  test::ScratchFiles scratch;
+  auto& files = scratch.Files();
+  const std::string app = scratch.PathOf("App.exe");
+  const std::string marker = scratch.PathOf("App.exe.MANIFEST");
+  EXPECT_EQ(BanMarkerPath("C:\\Tools\\App.exe"), "C:\\Tools\\App.exe.MANIFEST");
+
+  EXPECT_TRUE(SetBanMarker(files, app, BanMarkerAction::Place));
+  EXPECT_TRUE(FolderExists(files, marker));
+  EXPECT_TRUE(SetBanMarker(files, app, BanMarkerAction::Place)) << "a marker already there counts as placed";
+  EXPECT_TRUE(SetBanMarker(files, app, BanMarkerAction::Remove));
+  EXPECT_FALSE(FolderExists(files, marker));
+  EXPECT_FALSE(SetBanMarker(files, app, BanMarkerAction::Remove)) << "nothing to remove";
+
+  // A folder the user put something into stays.
+  ASSERT_TRUE(SetBanMarker(files, app, BanMarkerAction::Place));
+  scratch.Write("App.exe.MANIFEST\\note.txt", "mine");
+  EXPECT_FALSE(SetBanMarker(files, app, BanMarkerAction::Remove));
+  EXPECT_TRUE(FolderExists(files, marker));
+
+  // A real manifest file takes the name: no marker can be placed.
+  scratch.Write("Tool.exe.manifest", "<assembly/>");
+  EXPECT_FALSE(SetBanMarker(files, scratch.PathOf("Tool.exe"), BanMarkerAction::Place));
+}
+
+class RuleFromPathTest : public ::testing::Test {
+ protected:
+  RuleFromPathTest() {
+    scratch_.Write("app.exe", "program bytes");
+    scratch_.Write("empty.exe", "");
+    scratch_.Write("tool.exe", "tool");
+    scratch_.Write("tool.exe.manifest", "<assembly/>");
+  }
+  RuleResult Make(RulePlace place, const std::string& name, RuleKind kind) {
+    return MakeRuleFromPath(scratch_.Files(), store_, place, scratch_.PathOf(name), kind);
+  }
+  std::size_t RuleCount() { return scratch_.Read("Trust.dat").size() / kRuleRecordSize; }
+  bool MarkerStands(const std::string& name) {
+    return FolderExists(scratch_.Files(), BanMarkerPath(scratch_.PathOf(name)));
+  }
+
+  test::ScratchFiles scratch_;
+  RuleStore store_{scratch_.Files(), scratch_.PathOf("Trust.dat")};
+};
+
+TEST_F(RuleFromPathTest, EachPlaceChecksStoresAndReportsItsOwnWay) {
+  using enum RulePlace;
+  using enum RuleOutcome;
+  constexpr RuleKind program = RuleKind::TrustedProgram, parent = RuleKind::TrustedParent,
+                     ban = RuleKind::BannedProgram;
+  // One after the other, in one folder: later rows meet what earlier rows stored.
+  struct Step {
+    RulePlace place;
+    const char* file;
+    RuleKind kind;
+    RuleOutcome outcome;
+    std::string_view message;
+    std::size_t rules;  // in Trust.dat afterwards
+    bool marker;        // the file's ban marker stands afterwards
+  } steps[] = {
+      {RuleManager, "missing.exe", program, FileMissing, kFileMissingText, 0, false},
+      {RuleManager, "missing.exe", ban, FileMissing, kFileMissingText, 0, false},
+      {RuleManager, "empty.exe", program, NoHash, kNoHashText, 0, false},
+      {RuleManager, "app.exe", program, Stored, "", 1, false},
+      {RuleManager, "app.exe", program, Duplicate, kDuplicateRuleText, 1, false},
+      {PromptTrust, "app.exe", program, Stored, "", 2, false},    // the prompt appends again
+      {PromptTrust, "empty.exe", parent, Stored, "", 3, false},   // with a blank hash
+      {Picker, "app.exe", parent, Stored, "", 4, false},
+      {Picker, "app.exe", parent, Duplicate, "", 4, false},       // skipped without a word
+      {Picker, "empty.exe", program, Stored, "", 5, false},       // a blank hash is not refused
+      {RuleManager, "app.exe", ban, Stored, "", 6, true},         // marker after the rule
+      {PromptBan, "app.exe", ban, Duplicate, "", 6, true},
+      {PromptBan, "tool.exe", ban, BanFailed, kBanFailedText, 6, false},
+      {PromptBan, "other.exe", ban, Stored, "", 7, true},
+      {Picker, "gone.exe", ban, Stored, "", 8, true},
+  };
+  int row = 0;
+  for (const auto& s : steps) {
+    ++row;
+    const RuleResult result = Make(s.place, s.file, s.kind);
+    EXPECT_EQ(result.Outcome, s.outcome) << "row " << row;
+    EXPECT_EQ(MessageFor(s.place, result.Outcome), s.message) << "row " << row;
+    EXPECT_EQ(RuleCount(), s.rules) << "row " << row;
+    EXPECT_EQ(MarkerStands(s.file), s.marker) << "row " << row;
+  }
+}
+
+TEST_F(RuleFromPathTest, ResultCarriesTheRuleAsStored) {
+  const RuleResult trust = Make(RulePlace::RuleManager, "app.exe", RuleKind::TrustedParent);
+  ASSERT_EQ(trust.Outcome, RuleOutcome::Stored);
+  EXPECT_EQ(trust.Rule.Path.Read(), scratch_.PathOf("app.exe"));
+  EXPECT_EQ(trust.Rule.Hash.Read(), GetFileMd5(scratch_.Files(), scratch_.PathOf("app.exe")));
+  EXPECT_EQ(trust.Rule.Kind, 1);
+  const RuleResult ban = Make(RulePlace::PromptBan, "app.exe", RuleKind::BannedProgram);
+  EXPECT_EQ(ban.Rule.Hash.Raw(), std::string(32, '\0'));
+  const RuleRecordBytes stored = EncodeRuleRecord(ban.Rule);
+  EXPECT_EQ(scratch_.Read("Trust.dat").substr(kRuleRecordSize),
+            std::string(reinterpret_cast<const char*>(stored.data()), stored.size()));
+}
+
+TEST_F(RuleFromPathTest, BanWhoseRuleCannotBeStoredLeavesNoMarkerOfItsOwn) {
+  if (scratch_.Fake() == nullptr) GTEST_SKIP() << "failures are made on the fake";
+  const std::string trustPath = store_.TrustPath();
+  scratch_.Fake()->FailWhen = [&](FileOperation op, const std::string& path) {
+    return op == FileOperation::Write && path == trustPath;
+  };
+  // The prompt placed the marker first: it takes it back and reports the ban as failed.
+  EXPECT_EQ(Make(RulePlace::PromptBan, "app.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::BanFailed);
+  EXPECT_FALSE(MarkerStands("app.exe"));
+  // A marker that stood before is not the prompt's to remove.
+  ASSERT_TRUE(SetBanMarker(scratch_.Files(), scratch_.PathOf("held.exe"), BanMarkerAction::Place));
+  EXPECT_EQ(Make(RulePlace::PromptBan, "held.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::BanFailed);
+  EXPECT_TRUE(MarkerStands("held.exe"));
+  // The manager and the picker place the marker only for a stored rule.
+  EXPECT_EQ(Make(RulePlace::RuleManager, "app.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::NotStored);
+  EXPECT_EQ(Make(RulePlace::Picker, "app.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::NotStored);
+  EXPECT_FALSE(MarkerStands("app.exe"));
+}
+
+}  // namespace
+}  // namespace kavelin

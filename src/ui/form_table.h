@@ -19,6 +19,10 @@ enum class ControlKind : std::uint8_t {
   Button,   // a push button
   Picture,  // an owner-drawn picture box showing an icon
   Image,    // a static icon
+  Option,   // an option button; the window checks it, a click only reports
+  Check,    // a check box; the window ticks it, a click only reports
+  Combo,    // a drop-down list; the window fills it, a change of item reports as a click
+  TextBox,  // a multi-line, read-only text without a border
 };
 
 struct FontSpec {
@@ -47,6 +51,8 @@ struct ControlSpec {
   bool Hidden = false;
   bool Default = false;     // the button Enter presses
   bool HandCursor = false;  // links always have it
+  std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR; by default that of the form
+  bool Border = false;                        // a thin single-line border
 };
 
 enum class FormBorder : std::uint8_t {
@@ -63,6 +69,7 @@ struct FormSpec {
   FormBorder Border = FormBorder::FixedSingle;
   bool ProgramIcon = false;  // shows the program's icon in its caption
   std::span<const ControlSpec> Controls{};
+  std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR; by default the button face
 };
 
 struct TwipsRect {

@@ -2,7 +2,7 @@
 # pictures/draw_pictures.sh (ImageMagick), and the application manifest.
 set(kavelin_pictures_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
 set(kavelin_pictures)
-foreach(name shield tray_on tray_off tray_blink start stop)
+foreach(name shield tray_on tray_off tray_blink start stop info_allow info_block)
   list(APPEND kavelin_pictures ${kavelin_pictures_dir}/${name}.ico)
 endforeach()
 add_custom_command(OUTPUT ${kavelin_pictures}

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kFirstControlId = 100;
 constexpr UINT_PTR kLinkSubclassId = 1;
+constexpr int kComboListRows = 6;
 
 std::vector<Form*>& Registry() {
   static std::vector<Form*> forms;
@@ -129,11 +130,30 @@ void Form::CreateControls() {
       case ControlKind::Image:
         style |= SS_OWNERDRAW;
         break;
+      case ControlKind::Option:
+        windowClass = L"BUTTON";
+        style |= WS_TABSTOP | BS_RADIOBUTTON;
+        break;
+      case ControlKind::Check:
+        windowClass = L"BUTTON";
+        style |= WS_TABSTOP | BS_CHECKBOX;
+        break;
+      case ControlKind::Combo:
+        windowClass = L"COMBOBOX";
+        style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+        break;
+      case ControlKind::TextBox:
+        windowClass = L"EDIT";
+        style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+        break;
     }
+    if (spec.Border) style |= WS_BORDER;
     const TwipsRect place = PlaceOnForm(spec_->Controls, spec);
+    // A drop-down list's window holds its opened list too.
+    const int height = ToPixels(place.Height) * (spec.Kind == ControlKind::Combo ? kComboListRows : 1);
     const std::wstring caption = Widen(spec.Caption);
     control.Window = ::CreateWindowExW(0, windowClass, caption.c_str(), style, ToPixels(place.Left),
-                                       ToPixels(place.Top), ToPixels(place.Width), ToPixels(place.Height), window_,
+                                       ToPixels(place.Top), ToPixels(place.Width), height, window_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
     if (control.Window == nullptr) continue;
     if (spec.Icon != 0) control.Icon = LoadProgramIcon(spec.Icon, ToPixels(spec.Width), ToPixels(spec.Height));
@@ -198,6 +218,10 @@ void Form::FitToText(ControlState& control) {
   }
   ::SelectObject(dc, previous);
   ::ReleaseDC(control.Window, dc);
+  if (control.Spec->Border) {
+    size.cx += 2 * ::GetSystemMetrics(SM_CXBORDER);
+    size.cy += 2 * ::GetSystemMetrics(SM_CYBORDER);
+  }
   ::SetWindowPos(control.Window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -306,6 +330,18 @@ Form* Form::FromHandle(HWND window) noexcept {
   return nullptr;
 }
 
+HBRUSH Form::BrushOf(std::uint32_t colour) {
+  if (colour == kDefaultColour) return ::GetSysColorBrush(COLOR_BTNFACE);
+  for (const auto& [made, brush] : brushes_) {
+    if (made == colour) return static_cast<HBRUSH>(brush.Get());
+  }
+  UniqueGdiObject brush(::CreateSolidBrush(colour));
+  if (!brush) return ::GetSysColorBrush(COLOR_BTNFACE);
+  const HBRUSH result = static_cast<HBRUSH>(brush.Get());
+  brushes_.emplace_back(colour, std::move(brush));
+  return result;
+}
+
 void Form::OnDrawPicture(const ControlSpec&, HDC, const RECT&) {}
 
 LRESULT Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -321,7 +357,8 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       auto* control = FindByWindow(reinterpret_cast<HWND>(lParam));
       const UINT code = HIWORD(wParam);
-      if (control != nullptr && (code == BN_CLICKED || code == STN_CLICKED)) {
+      const bool isCombo = control != nullptr && control->Spec->Kind == ControlKind::Combo;
+      if (control != nullptr && (isCombo ? code == CBN_SELCHANGE : (code == BN_CLICKED || code == STN_CLICKED))) {
         OnClick(*control->Spec);
         return 0;
       }
@@ -331,16 +368,29 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN: {
       const HDC dc = reinterpret_cast<HDC>(wParam);
       const auto* control = FindByWindow(reinterpret_cast<HWND>(lParam));
-      ::SetBkMode(dc, TRANSPARENT);
+      const std::uint32_t background =
+          control != nullptr && control->Spec->Background != kDefaultColour ? control->Spec->Background
+                                                                            : spec_->Background;
+      // A text box draws its lines over what it scrolled: it needs an opaque background.
+      ::SetBkMode(dc, control != nullptr && control->Spec->Kind == ControlKind::TextBox ? OPAQUE : TRANSPARENT);
+      ::SetBkColor(dc, background != kDefaultColour ? background : ::GetSysColor(COLOR_BTNFACE));
       ::SetTextColor(dc, control != nullptr && control->Colour != kDefaultColour ? control->Colour
                                                                                     : ::GetSysColor(COLOR_BTNTEXT));
-      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(BrushOf(background));
     }
+    case WM_ERASEBKGND:
+      if (spec_ != nullptr && spec_->Background != kDefaultColour) {
+        RECT client{};
+        ::GetClientRect(window_, &client);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &client, BrushOf(spec_->Background));
+        return TRUE;
+      }
+      break;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       auto* control = item != nullptr ? FindByWindow(item->hwndItem) : nullptr;
       if (control == nullptr) break;
-      ::FillRect(item->hDC, &item->rcItem, ::GetSysColorBrush(COLOR_BTNFACE));
+      ::FillRect(item->hDC, &item->rcItem, BrushOf(spec_->Background));
       if (control->Icon) {
         ::DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, control->Icon.Get(),
                      item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top, 0, nullptr,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/form_table.h"
@@ -102,6 +103,8 @@ class Form {
   const ControlState* Find(std::string_view name, int index) const noexcept;
   ControlState* FindByWindow(HWND window) noexcept;
   void ApplyFont(ControlState& control);
+  // A solid brush of the colour, made once per window; the button face for kDefaultColour.
+  HBRUSH BrushOf(std::uint32_t colour);
 
   const FormSpec* spec_ = nullptr;
   HWND window_ = nullptr;
@@ -109,6 +112,7 @@ class Form {
   int dpi_ = 96;
   FontCache fonts_{96};
   std::vector<ControlState> controls_;
+  std::vector<std::pair<std::uint32_t, UniqueGdiObject>> brushes_;
   bool deleteWhenDestroyed_ = false;
 };
 

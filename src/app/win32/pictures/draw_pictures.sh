@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Draws Kavelin's pictures with ImageMagick into OUTDIR as .ico files: the
 # program icon (a shield), the three tray icons (protection on, off, and the
-# blink step) and the start and stop pictures of the main window. Every
-# picture is drawn large on a 64-pixel grid and scaled down, so the small
-# sizes stay smooth.
+# blink step), the start and stop pictures of the main window and the
+# pop-up's two diamonds. Every picture is drawn large on a 64-pixel grid and
+# scaled down, so the small sizes stay smooth.
 set -euo pipefail
 out="${1:?usage: draw_pictures.sh OUTDIR}"
 mkdir -p "$out"
@@ -37,6 +37,15 @@ draw_disc() {
     "$work/$name-64.png"
 }
 
+# draw_diamond NAME FILL EDGE: the pop-up's mark, a diamond with a white letter i.
+draw_diamond() {
+  local name="$1" fill="$2" edge="$3"
+  convert -size 64x64 xc:none \
+    -fill "$fill" -stroke "$edge" -strokewidth 3 -draw "polygon 32,2 62,32 32,62 2,32" \
+    -fill white -stroke none -draw "circle 32,18 32,13" -draw "roundrectangle 27,26 37,49 3,3" \
+    "$work/$name-64.png"
+}
+
 # to_icon NAME SIZE...: the picture at each size in one .ico file.
 to_icon() {
   local name="$1"
@@ -55,6 +64,8 @@ draw_shield tray_off '#8a8a8a' '#a8a8a8' '#4a4a4a' "$cross"
 draw_shield tray_blink '#f2b705' '#ffd24d' '#8a6400' "$check"
 draw_disc start '#1f8a3a' '#0d4a1c' "polygon 24,16 24,48 49,32"
 draw_disc stop '#c0392b' '#6e1a12' "rectangle 20,20 44,44"
+draw_diamond info_allow '#2f6fd6' '#143d85'
+draw_diamond info_block '#d23b2b' '#7a150c'
 
 to_icon shield 16 32 48
 to_icon tray_on 16 32
@@ -62,3 +73,5 @@ to_icon tray_off 16 32
 to_icon tray_blink 16 32
 to_icon start 16 32
 to_icon stop 16 32
+to_icon info_allow 16 32
+to_icon info_block 16 32

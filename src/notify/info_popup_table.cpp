@@ -1,0 +1,38 @@
+#include "notify/info_popup_table.h"
+
+#include <array>
+
+#include "notify/info_popup.h"
+
+namespace kavelin {
+namespace {
+
+using ui::ControlKind;
+using ui::ControlSpec;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kMessageColour = 0xFF8F54;  // RGB 84, 143, 255
+
+constexpr std::array kControls = {
+    ControlSpec{.Kind = ControlKind::Label, .Name = "Label1", .Left = 420, .Top = 120, .Caption = "Kavelin信息",
+                .Font = {"宋体", 9}, .Colour = 0x000000},
+    ControlSpec{.Kind = ControlKind::Image, .Name = "imgMain", .Left = 120, .Top = 90, .Width = 195, .Height = 195},
+    ControlSpec{.Kind = ControlKind::Link, .Name = "lblClose", .Left = 4680, .Top = 75, .Caption = "x",
+                .Font = {"Tahoma", 9}, .Colour = 0x808080},
+    ControlSpec{.Kind = ControlKind::TextBox, .Name = "txtMsg", .Left = 360, .Top = 420, .Width = 4155,
+                .Height = 1035, .Font = {"Tahoma", 8}, .Colour = kMessageColour},
+};
+
+constexpr ui::FormSpec kForm{.ClassName = "frm_Inf",
+                             .Caption = "Kavelin信息",
+                             .Width = kInfoWidth,
+                             .Height = kInfoHeight,
+                             .Border = ui::FormBorder::None,
+                             .Controls = kControls,
+                             .Background = kWhite};
+
+}  // namespace
+
+const ui::FormSpec& InfoPopupForm() noexcept { return kForm; }
+
+}  // namespace kavelin

@@ -1,0 +1,223 @@
+#include "notify/win32/info_popup_window.h"
+
+#include <commctrl.h>
+
+#include "app/picture_ids.h"
+#include "notify/info_popup_table.h"
+#include "platform/win32/wide_text.h"
+#include "ui/twips.h"
+#include "ui/win32/window_helpers.h"
+
+namespace kavelin::notify::win32 {
+
+using platform::win32::Widen;
+
+namespace {
+
+constexpr int kFadeTimer = 1;
+constexpr int kHoldTimer = 2;
+constexpr UINT_PTR kMessageSubclassId = 1;
+
+}  // namespace
+
+// ---- frm_Inf ----
+
+void InfoForm::OnCreated() {
+  arrowFont_.Reset(::CreateFontW(-ui::PointsToPixels(kInfoArrowPoints, Dpi()), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                 FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, Widen(kInfoArrowFace).c_str()));
+  // The message box takes the mouse itself: its movements and clicks count as the window's.
+  if (const HWND message = Control("txtMsg")) {
+    ::SetWindowSubclass(message, MessageProc, kMessageSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  }
+}
+
+void InfoForm::OnClick(const ui::ControlSpec& control) {
+  if (std::string_view(control.Name) == "lblClose") owner_.popup_.Close();
+}
+
+void InfoForm::OnMouseMove(POINT) { owner_.popup_.MouseActivity(); }
+
+void InfoForm::OnTimer(int id) {
+  if (id == kFadeTimer) owner_.popup_.FadeTimerTick();
+  if (id == kHoldTimer) owner_.popup_.HoldTimerTick();
+}
+
+void InfoForm::OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) {
+  if (std::string_view(control.Name) != "imgMain") return;
+  const auto& icon = owner_.icons_[owner_.icon_ == InfoIcon::Block ? 1 : 0];
+  if (icon) {
+    ::DrawIconEx(dc, area.left, area.top, icon.Get(), area.right - area.left, area.bottom - area.top, 0, nullptr,
+                 DI_NORMAL);
+  }
+}
+
+int InfoForm::ArrowAt(POINT clientPixels) const noexcept {
+  const int x = ToTwips(clientPixels.x);
+  const int y = ToTwips(clientPixels.y);
+  int index = 0;
+  for (const InfoScrollArrow* arrow : {&kInfoScrollUp, &kInfoScrollDown}) {
+    const int right = arrow->BoxLeft + arrow->BoxSize;
+    const int bottom = arrow->BoxTop + arrow->BoxSize;
+    if (x >= arrow->BoxLeft && x < right && y >= arrow->TextTop && y < bottom) return index;
+    ++index;
+  }
+  return -1;
+}
+
+void InfoForm::Paint(HDC dc) {
+  const HGDIOBJ pen = ::CreatePen(PS_SOLID, 1, kInfoLineColour);
+  const HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  ::Rectangle(dc, 0, 0, client.right, client.bottom);  // Shape1
+  const HGDIOBJ oldFont = arrowFont_ ? ::SelectObject(dc, arrowFont_.Get()) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kInfoLineColour);
+  for (const InfoScrollArrow* arrow : {&kInfoScrollUp, &kInfoScrollDown}) {
+    const int left = ToPixels(arrow->BoxLeft);
+    const int top = ToPixels(arrow->BoxTop);
+    const int size = ToPixels(arrow->BoxSize);
+    ::Rectangle(dc, left, top, left + size, top + size);  // shaScroll
+    const std::wstring symbol = Widen(arrow->Symbol);
+    ::TextOutW(dc, ToPixels(arrow->TextLeft), ToPixels(arrow->TextTop), symbol.c_str(), static_cast<int>(symbol.size()));
+  }
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+  ::SelectObject(dc, oldBrush);
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
+}
+
+LRESULT InfoForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      const HDC dc = ::BeginPaint(Handle(), &paint);
+      if (dc != nullptr) Paint(dc);
+      ::EndPaint(Handle(), &paint);
+      return 0;
+    }
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;  // the user's window keeps the focus
+    case WM_LBUTTONDBLCLK:
+      if (const int arrow = ArrowAt(point); arrow >= 0) owner_.popup_.ScrollClick(arrow == 1);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (const int arrow = ArrowAt(point); arrow >= 0 && message == WM_LBUTTONDOWN) {
+        owner_.popup_.ScrollClick(arrow == 1);
+        return 0;
+      }
+      owner_.popup_.MouseActivity();
+      ui::win32::DragWindow(Handle());
+      return 0;
+    default:
+      break;
+  }
+  return DefaultHandling(message, wParam, lParam);
+}
+
+LRESULT CALLBACK InfoForm::MessageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR data) noexcept {
+  try {
+    auto* form = reinterpret_cast<InfoForm*>(data);
+    switch (message) {
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONDOWN:
+        form->owner_.popup_.MouseActivity();
+        break;
+      case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, MessageProc, kMessageSubclassId);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+  }
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+// ---- the view ----
+
+void InfoPopupWindow::ScreenSize(std::int32_t& width, std::int32_t& height) noexcept {
+  const int dpi = ui::win32::ScreenDpi();
+  width = ui::PixelsToTwips(::GetSystemMetrics(SM_CXSCREEN), dpi);
+  height = ui::PixelsToTwips(::GetSystemMetrics(SM_CYSCREEN), dpi);
+}
+
+bool InfoPopupWindow::Create(TwipPoint place) noexcept {
+  try {
+    if (!form_.Create(InfoPopupForm(), owner_)) return false;
+  } catch (...) {
+    if (!form_.IsOpen()) return false;
+  }
+  const HWND window = form_.Handle();
+  // Each step goes on when the one before failed.
+  ::SetWindowPos(window, nullptr, form_.ToPixels(place.Left), form_.ToPixels(place.Top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ui::win32::SetTopmost(window, true);
+  const LONG_PTR exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if ((exStyle & WS_EX_LAYERED) == 0) ::SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+  const int iconSize = form_.ToPixels(195);
+  if (!icons_[0]) icons_[0] = ui::win32::LoadProgramIcon(KAVELIN_ICON_INFO_ALLOW, iconSize, iconSize);
+  if (!icons_[1]) icons_[1] = ui::win32::LoadProgramIcon(KAVELIN_ICON_INFO_BLOCK, iconSize, iconSize);
+  fadeTimerOn_ = false;
+  return true;
+}
+
+void InfoPopupWindow::SetMessage(const std::string& text) noexcept {
+  try {
+    form_.SetText("txtMsg", -1, text);
+  } catch (...) {
+  }
+}
+
+void InfoPopupWindow::SetIcon(InfoIcon icon) noexcept {
+  icon_ = icon;
+  try {
+    form_.Redraw("imgMain");
+  } catch (...) {
+  }
+}
+
+void InfoPopupWindow::SetAlpha(std::int32_t alpha) noexcept {
+  if (form_.IsOpen()) ::SetLayeredWindowAttributes(form_.Handle(), 0, static_cast<BYTE>(alpha), LWA_ALPHA);
+}
+
+void InfoPopupWindow::ShowWithoutActivation() noexcept {
+  if (form_.IsOpen()) ::ShowWindow(form_.Handle(), SW_SHOWNOACTIVATE);
+}
+
+void InfoPopupWindow::SetFadeTimer(bool on) noexcept {
+  if (on == fadeTimerOn_) return;
+  fadeTimerOn_ = on;
+  if (on) {
+    form_.StartTimer(kFadeTimer, InfoPopupFade::kFadeIntervalMs);
+  } else {
+    form_.StopTimer(kFadeTimer);
+  }
+}
+
+void InfoPopupWindow::RestartHoldTimer() noexcept {
+  form_.StopTimer(kHoldTimer);
+  form_.StartTimer(kHoldTimer, InfoPopupFade::kHoldIntervalMs);
+}
+
+void InfoPopupWindow::StopHoldTimer() noexcept { form_.StopTimer(kHoldTimer); }
+
+void InfoPopupWindow::ScrollText(bool down) noexcept {
+  ::SendMessageW(form_.Control("txtMsg"), EM_SCROLL, down ? SB_LINEDOWN : SB_LINEUP, 0);
+}
+
+void InfoPopupWindow::Destroy(TwipPoint& place) noexcept {
+  if (!form_.IsOpen()) return;
+  RECT rect{};
+  if (::GetWindowRect(form_.Handle(), &rect)) place = {form_.ToTwips(rect.left), form_.ToTwips(rect.top)};
+  ::DestroyWindow(form_.Handle());
+  fadeTimerOn_ = false;
+}
+
+}  // namespace kavelin::notify::win32

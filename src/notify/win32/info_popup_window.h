@@ -1,0 +1,75 @@
+#pragma once
+// The information pop-up frm_Inf as the view of InfoPopup: a window made for
+// each appearance and destroyed when it has faded out or is closed. This
+// object lives for the whole run and is what the callers announce through.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "notify/info_announcer.h"
+#include "notify/info_popup.h"
+#include "ui/win32/form.h"
+#include "ui/win32/window_handles.h"
+
+namespace kavelin::notify::win32 {
+
+class InfoPopupWindow;
+
+class InfoForm final : public ui::win32::Form {
+ public:
+  explicit InfoForm(InfoPopupWindow& owner) noexcept : owner_(owner) {}
+
+ private:
+  void OnCreated() override;
+  void OnClick(const ui::ControlSpec& control) override;
+  void OnMouseMove(POINT clientPixels) override;
+  void OnTimer(int id) override;
+  void OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void Paint(HDC dc);
+  // The arrow under the point (twips on the window): 0 up, 1 down, -1 none.
+  [[nodiscard]] int ArrowAt(POINT clientPixels) const noexcept;
+  static LRESULT CALLBACK MessageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR data) noexcept;
+
+  InfoPopupWindow& owner_;
+  ui::win32::UniqueGdiObject arrowFont_;
+};
+
+class InfoPopupWindow final : public InfoPopupView, public InfoAnnouncer {
+ public:
+  // owner keeps the pop-up off the taskbar.
+  explicit InfoPopupWindow(HWND owner) noexcept : owner_(owner) {}
+
+  void ShowInfo(const LogRecord& record) noexcept override { popup_.ShowInfo(record); }
+  // Closes the pop-up at once, as "x" does (the settings dialog, the exit).
+  void Close() noexcept { popup_.Close(); }
+  [[nodiscard]] bool InfoVisible() const noexcept { return popup_.InfoVisible(); }
+  [[nodiscard]] HWND Handle() const noexcept { return form_.Handle(); }
+
+  void ScreenSize(std::int32_t& width, std::int32_t& height) noexcept override;
+  bool Create(TwipPoint place) noexcept override;
+  void SetMessage(const std::string& text) noexcept override;
+  void SetIcon(InfoIcon icon) noexcept override;
+  void SetAlpha(std::int32_t alpha) noexcept override;
+  void ShowWithoutActivation() noexcept override;
+  void SetFadeTimer(bool on) noexcept override;
+  void RestartHoldTimer() noexcept override;
+  void StopHoldTimer() noexcept override;
+  void ScrollText(bool down) noexcept override;
+  void Destroy(TwipPoint& place) noexcept override;
+
+ private:
+  friend class InfoForm;
+
+  HWND owner_;
+  InfoForm form_{*this};
+  InfoPopup popup_{*this};
+  InfoIcon icon_ = InfoIcon::Allow;
+  ui::win32::UniqueIcon icons_[2];
+  bool fadeTimerOn_ = false;
+};
+
+}  // namespace kavelin::notify::win32

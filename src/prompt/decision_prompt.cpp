@@ -1,0 +1,298 @@
+#include "prompt/decision_prompt.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "notify/tip_sound.h"
+#include "prompt/locate_file.h"
+#include "prompt/tool_tip.h"
+#include "rules/rule_from_path.h"
+#include "ui/app_message_box.h"
+#include "watch/file_facts.h"
+#include "watch/process_control.h"
+
+namespace kavelin {
+namespace {
+
+constexpr const char* kCompanyName = "CompanyName";
+constexpr const char* kFileDescription = "FileDescription";
+
+const platform::ProcessEntry* FindProcess(const std::vector<platform::ProcessEntry>& running,
+                                          std::uint32_t pid) noexcept {
+  const auto it = std::find_if(running.begin(), running.end(),
+                               [pid](const platform::ProcessEntry& process) { return process.Pid == pid; });
+  return it == running.end() ? nullptr : &*it;
+}
+
+bool EndsProcess(PromptOption option) noexcept { return option == PromptOption::Block || option == PromptOption::Ban; }
+
+}  // namespace
+
+DecisionPrompt::DecisionPrompt(PromptServices services, const Settings& settings, std::string programDirectory,
+                               PromptView& view) noexcept
+    : services_(services), settings_(settings), programDirectory_(std::move(programDirectory)), view_(view) {}
+
+void DecisionPrompt::ShowMonitor() noexcept {
+  // A process queued during a commit's pause waits its turn: the commit
+  // presents the next entry and shows the window itself when the pause ends.
+  if (committing_) return;
+  if (!loaded_) {
+    if (services_.Queue.Pending().HighestIndex() < queueIndex_) return;  // nothing waits to be presented
+    if (!Load()) return;
+  }
+  view_.Show(true);
+}
+
+bool DecisionPrompt::Load() noexcept {
+  if (!view_.Load()) return false;  // the tip window comes with it, hidden
+  loaded_ = true;
+  tipVisible_ = false;
+  choices_ = PromptChoices{};  // a new window: nothing chosen, Check1 clear
+  try {
+    SelectOption(PromptOption::Allow);
+    std::int32_t screenWidth = 0, screenHeight = 0, width = 0, height = 0;
+    view_.ScreenSize(screenWidth, screenHeight);
+    view_.WindowSize(width, height);
+    view_.MoveTo(PromptPlacement(settings_.MonLocate, promptPos_, screenWidth, screenHeight, width, height));
+    ShowProcInfo();
+  } catch (...) {
+    // A step that fails is skipped; the window still opens to be decided.
+  }
+  view_.MakeTopmost();
+  choices_.TrustScope = kTrustProgram;
+  ApplyChoices();
+  promptOpen_ = true;
+  return true;
+}
+
+void DecisionPrompt::Unload() noexcept {
+  PromptPos place = promptPos_;
+  view_.Position(place);
+  promptPos_ = place;
+  view_.Unload();
+  loaded_ = false;
+  tipVisible_ = false;
+  promptOpen_ = false;
+}
+
+void DecisionPrompt::ShowProcInfo() {
+  const PendingProcess& entry = services_.Queue.Pending().Entry(queueIndex_);
+  const std::string parentCompany =
+      GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kCompanyName);
+  const std::string parentDescription =
+      GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kFileDescription);
+  panel_ = BuildDetailsPanel(entry, parentCompany, parentDescription,
+                             [this](PanelText label, const std::string& text) { return view_.TextWidth(label, text); });
+  view_.ShowDetails(panel_);
+  SelectOption(PromptOption::Allow);
+  view_.DrawIcons(entry.ImagePath, entry.ParentPath);
+  shown_ = entry;
+  if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
+  ++queueIndex_;
+}
+
+void DecisionPrompt::SelectOption(PromptOption option) noexcept {
+  choices_.Option = option;
+  ApplyChoices();
+}
+
+void DecisionPrompt::ChooseTrustScope(std::int32_t item) noexcept {
+  choices_.TrustScope = item;
+  ApplyChoices();
+}
+
+void DecisionPrompt::SetKillParent(bool kill) noexcept {
+  choices_.KillParent = kill;
+  ApplyChoices();
+}
+
+void DecisionPrompt::ApplyChoices() noexcept {
+  const ChoiceEnabling enabling = EnablingFor(choices_.Option);
+  choices_.ComboEnabled = enabling.Combo;
+  choices_.CheckEnabled = enabling.Check;
+  if (loaded_) view_.ShowChoices(choices_);
+}
+
+void DecisionPrompt::Commit() noexcept {
+  // Not again while a commit runs: its message box and its pause serve
+  // window messages, and the process on screen is decided already.
+  if (!loaded_ || committing_) return;
+  committing_ = true;
+  try {
+    // Ending a process goes by PID, and the system hands a freed PID to the
+    // next new process. So before ending anything, make sure each PID still
+    // names the process presented and the process that started it.
+    const bool ends = EndsProcess(choices_.Option);
+    std::vector<platform::ProcessEntry> running;
+    const bool listed = ends && services_.Processes.ListProcesses(running);
+    const bool endShown = !listed || IsShownProcess(shown_.Pid, running);
+    const bool endParent = ends && choices_.KillParent && listed && ParentStartedShownProcess(running);
+
+    LogMode mode = LogMode::UserAllow;
+    switch (choices_.Option) {
+      case PromptOption::Allow:
+        SuspendOrResume(services_.Processes, shown_.Pid, false);
+        mode = LogMode::UserAllow;
+        break;
+      case PromptOption::Block:
+        if (endShown) (void)KillProcess(services_.Processes, shown_.Pid);
+        mode = LogMode::UserBlock;
+        break;
+      case PromptOption::Trust:
+        SuspendOrResume(services_.Processes, shown_.Pid, false);
+        StoreTrust();
+        mode = LogMode::UserTrust;
+        break;
+      case PromptOption::Ban:
+        if (endShown) (void)KillProcess(services_.Processes, shown_.Pid);
+        StoreBan();
+        mode = LogMode::UserBan;
+        break;
+      case PromptOption::None: break;
+    }
+    if (endParent) (void)KillProcess(services_.Processes, static_cast<std::uint32_t>(shown_.ParentPid));
+    Record(mode);
+    Advance();
+  } catch (...) {
+    // The window stays on this process; the user can confirm again.
+  }
+  committing_ = false;
+}
+
+bool DecisionPrompt::IsShownProcess(std::uint32_t pid, const std::vector<platform::ProcessEntry>& running) const noexcept {
+  const platform::ProcessEntry* process = FindProcess(running, pid);
+  if (process == nullptr) return false;  // it has ended
+  // Another creator means another process under a reused PID.
+  return shown_.ParentPid <= 0 || process->ParentPid == static_cast<std::uint32_t>(shown_.ParentPid);
+}
+
+bool DecisionPrompt::ParentStartedShownProcess(const std::vector<platform::ProcessEntry>& running) const noexcept {
+  if (shown_.ParentPid <= 0) return false;  // unknown
+  const platform::ProcessEntry* child = FindProcess(running, shown_.Pid);
+  const platform::ProcessEntry* parent = FindProcess(running, static_cast<std::uint32_t>(shown_.ParentPid));
+  // A process created after the child cannot have started it: the parent has
+  // ended and its PID went to someone else.
+  return child != nullptr && parent != nullptr && IsShownProcess(shown_.Pid, running) &&
+         parent->CreationTime <= child->CreationTime;
+}
+
+void DecisionPrompt::StoreTrust() {
+  const auto store = [this](const std::string& path, RuleKind kind, RuleRecord& rule) {
+    const RuleResult result = MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::PromptTrust, path, kind);
+    rule = result.Rule;
+    return result.Outcome == RuleOutcome::Stored;
+  };
+  const auto show = [this](const RuleRecord& rule) {
+    if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.AddRuleToLists(rule);
+  };
+  RuleRecord program, parent;
+  switch (choices_.TrustScope) {
+    case kTrustProgram:
+      if (store(shown_.ImagePath, RuleKind::TrustedProgram, program)) show(program);
+      break;
+    case kTrustParent:
+      if (store(shown_.ParentPath, RuleKind::TrustedParent, parent)) show(parent);
+      break;
+    default: {  // both, the program first
+      const bool programStored = store(shown_.ImagePath, RuleKind::TrustedProgram, program);
+      const bool parentStored = store(shown_.ParentPath, RuleKind::TrustedParent, parent);
+      if (programStored) show(program);
+      if (parentStored) show(parent);
+      break;
+    }
+  }
+}
+
+void DecisionPrompt::StoreBan() {
+  const RuleResult result =
+      MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::PromptBan, shown_.ImagePath, RuleKind::BannedProgram);
+  if (result.Outcome == RuleOutcome::Stored) {
+    if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.AddRuleToLists(result.Rule);
+  } else if (result.Outcome == RuleOutcome::BanFailed) {
+    AppMessageBox(services_.Boxes, nullptr, std::string(MessageFor(RulePlace::PromptBan, result.Outcome)),
+                  platform::kMbIconWarning);
+  }
+}
+
+void DecisionPrompt::Record(LogMode mode) {
+  const auto modeValue = static_cast<std::int32_t>(mode);
+  LogRecord record{};
+  if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, modeValue)) {
+    commitTime_ = services_.Clock.LocalTime();
+    record.Time = commitTime_;
+    record.ImagePath.Assign(shown_.ImagePath);
+    record.CommandLine.Assign(shown_.CommandLine);
+    record.ParentPath.Assign(shown_.ParentPath);
+    record.CompanyName.Assign(shown_.CompanyName);
+    record.FileDescription.Assign(shown_.FileDescription);
+    record.Mode = modeValue;
+    switch (mode) {
+      case LogMode::UserTrust: record.Detail = choices_.TrustScope; break;
+      case LogMode::UserBlock:
+      case LogMode::UserBan: record.Detail = choices_.KillParent ? 1 : 0; break;
+      default: break;
+    }
+    services_.Log.WriteLog(record);
+  }
+  if (DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, modeValue)) {
+    record.Time = services_.Clock.LocalTime();
+    record.ImagePath.Assign(shown_.ImagePath);
+    record.CommandLine.Assign(shown_.CommandLine);
+    record.ParentPath.Assign(shown_.ParentPath);
+    record.Mode = modeValue;
+    services_.Info.ShowInfo(record);
+  }
+}
+
+void DecisionPrompt::Advance() {
+  if (services_.Queue.Pending().HighestIndex() < queueIndex_) {
+    services_.Queue.WorkedOff();
+    Unload();
+    return;
+  }
+  view_.Show(false);
+  if (tipVisible_) {
+    view_.HideTip();  // it belongs to the process just decided
+    tipVisible_ = false;
+  }
+  services_.Pump.PumpWait(kPromptPauseMs);
+  ShowProcInfo();
+  view_.Show(true);
+}
+
+void DecisionPrompt::HoverText(PanelText text) noexcept {
+  if (!loaded_ || tipVisible_ || !IsCut(panel_, text)) return;
+  try {
+    const std::string& full = FullText(shown_, text);
+    std::int32_t labelLeft = 0, labelTop = 0, tipWidth = 0, tipHeight = 0, screenWidth = 0, screenHeight = 0;
+    view_.TextScreenPlace(text, labelLeft, labelTop);
+    view_.TipSize(full, tipWidth, tipHeight);
+    view_.ScreenSize(screenWidth, screenHeight);
+    // The command line cannot be shown in Explorer, so its tip takes no click.
+    view_.ShowTip(full, TipLeft(labelLeft, tipWidth, screenWidth), labelTop, text != PanelText::Param);
+    tipVisible_ = true;
+    tipSource_ = text;
+  } catch (...) {
+  }
+}
+
+void DecisionPrompt::HoverPanel() noexcept {
+  if (!tipVisible_) return;
+  view_.HideTip();
+  tipVisible_ = false;
+}
+
+void DecisionPrompt::ClickPath(PanelText text) noexcept {
+  if (!loaded_ || text == PanelText::Param) return;
+  LocateFile(services_.Files, services_.Shell, services_.Boxes, FullText(shown_, text), nullptr);
+}
+
+void DecisionPrompt::ClickTip() noexcept {
+  if (!tipVisible_) return;
+  view_.HideTip();
+  tipVisible_ = false;
+  if (tipSource_ != PanelText::Param) LocateFile(services_.Files, services_.Shell, services_.Boxes, FullText(shown_, tipSource_), nullptr);
+}
+
+}  // namespace kavelin

@@ -1,0 +1,125 @@
+#pragma once
+// The decision prompt, frm_Mon: it presents the pending queue one process at
+// a time and carries out the user's choice. A commit acts on the process (and
+// its parent when asked), stores trust rules or a ban, writes the log,
+// announces the decision, and then presents the next queued process or, when
+// none is left, closes. The window is a PromptView that reports the user's
+// actions here; everything else goes through the platform seams.
+//
+// The state below lives as long as the program; the window comes and goes.
+// QueueIndex is the index of the next entry to present and only ever grows:
+// the watch queues the next process at PendingLast + 1, which is exactly
+// QueueIndex once the queue has been worked off and erased.
+
+#include <cstdint>
+#include <string>
+
+#include "app/settings.h"
+#include "log/log_record.h"
+#include "log/log_store.h"
+#include "notify/info_announcer.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/file_version.h"
+#include "platform/message_box.h"
+#include "platform/message_pump.h"
+#include "platform/processes.h"
+#include "platform/shell.h"
+#include "platform/sound_player.h"
+#include "prompt/details_panel.h"
+#include "prompt/prompt_choices.h"
+#include "prompt/prompt_placement.h"
+#include "prompt/prompt_queue.h"
+#include "prompt/prompt_view.h"
+#include "prompt/rule_manager_lists.h"
+#include "rules/rule_store.h"
+#include "watch/pending_queue.h"
+
+namespace kavelin {
+
+// The hidden pause between two presented processes, in milliseconds.
+inline constexpr std::uint32_t kPromptPauseMs = 200;
+
+// What the prompt works with; everything outlives the prompt.
+struct PromptServices {
+  platform::Processes& Processes;
+  platform::FileSystem& Files;
+  platform::FileVersionInfo& Versions;
+  platform::Clock& Clock;
+  platform::MessagePump& Pump;
+  platform::MessageBoxes& Boxes;
+  platform::SoundPlayer& Sound;
+  platform::Shell& Shell;
+  RuleStore& Rules;
+  LogStore& Log;
+  InfoAnnouncer& Info;
+  RuleManagerLists& RuleManager;
+  PromptQueue& Queue;
+};
+
+class DecisionPrompt {
+ public:
+  // settings are read when they are used, so changes made meanwhile count.
+  DecisionPrompt(PromptServices services, const Settings& settings, std::string programDirectory,
+                 PromptView& view) noexcept;
+
+  // The watch has queued a process: opens the prompt when it is closed
+  // (presenting entry QueueIndex) and shows it. During a commit the prompt
+  // shows itself again once it has presented the next process.
+  void ShowMonitor() noexcept;
+
+  // The user's actions.
+  void SelectOption(PromptOption option) noexcept;
+  void ChooseTrustScope(std::int32_t item) noexcept;
+  void SetKillParent(bool kill) noexcept;
+  // Command1 "确    定".
+  void Commit() noexcept;
+  // The mouse over one of the three long texts, over the panel's empty area,
+  // and a click on a path or on the tip.
+  void HoverText(PanelText text) noexcept;
+  void HoverPanel() noexcept;
+  void ClickPath(PanelText text) noexcept;
+  void ClickTip() noexcept;
+
+  [[nodiscard]] bool PromptOpen() const noexcept { return promptOpen_; }
+  [[nodiscard]] PromptPos LastPos() const noexcept { return promptPos_; }
+  [[nodiscard]] std::int32_t QueueIndex() const noexcept { return queueIndex_; }
+  [[nodiscard]] const PromptChoices& Choices() const noexcept { return choices_; }
+  // The process on screen, as copied when it was presented.
+  [[nodiscard]] const PendingProcess& Shown() const noexcept { return shown_; }
+  [[nodiscard]] const platform::SystemTime& CommitTime() const noexcept { return commitTime_; }
+
+ private:
+  bool Load() noexcept;
+  void Unload() noexcept;
+  void ShowProcInfo();
+  void ApplyChoices() noexcept;
+  // Step 1 of a commit; returns the log mode.
+  LogMode Act();
+  void StoreTrust();
+  void StoreBan();
+  void Record(LogMode mode);
+  void Advance();
+  [[nodiscard]] bool IsShownProcess(std::uint32_t pid,
+                                    const std::vector<platform::ProcessEntry>& running) const noexcept;
+  [[nodiscard]] bool ParentStartedShownProcess(const std::vector<platform::ProcessEntry>& running) const noexcept;
+
+  PromptServices services_;
+  const Settings& settings_;
+  std::string programDirectory_;
+  PromptView& view_;
+
+  bool promptOpen_ = false;
+  PromptPos promptPos_;
+  std::int32_t queueIndex_ = 0;
+  bool loaded_ = false;
+  bool committing_ = false;
+  PromptChoices choices_;
+  PendingProcess shown_;
+  DetailsPanel panel_;
+  platform::SystemTime commitTime_{};
+  bool tipVisible_ = false;
+  PanelText tipSource_ = PanelText::FileName;
+};
+
+}  // namespace kavelin

@@ -1,0 +1,52 @@
+#pragma once
+// The upper half of the decision prompt, "描述": what wants to run and what
+// started it. The three long texts (program path, command line, parent path)
+// are shortened when their label would grow wider than the panel allows; the
+// full text is then offered in a tool tip.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "watch/pending_queue.h"
+
+namespace kavelin {
+
+// The three texts that may be shortened, numbered as the tool tip knows them.
+enum class PanelText : std::int32_t { FileName = 0, Param = 1, Parent = 2 };
+
+// A label wider than this, in twips, shows its text shortened to kPanelFitBytes.
+inline constexpr std::int32_t kPanelTextMaxTwips = 3495;
+inline constexpr std::int32_t kPanelFitBytes = 40;
+
+struct DetailsPanel {
+  std::string FileName;  // txtFileName
+  std::string Param;     // txtParam
+  std::string Parent;    // txtParent
+  bool NameCut = false;
+  bool ParamCut = false;
+  bool ParentCut = false;
+  std::string Pid;                // lblPId
+  std::string ParentPid;          // lblParentPId
+  std::string Size;               // lblSize
+  std::string Company;            // lblComp
+  std::string Description;        // lblDesc
+  std::string ParentCompany;      // lblCompParent
+  std::string ParentDescription;  // lblDescParent
+  friend bool operator==(const DetailsPanel&, const DetailsPanel&) = default;
+};
+
+// The width in twips that the label of that text takes when it shows text.
+using PanelTextWidth = std::function<std::int32_t(PanelText, const std::string& text)>;
+
+// The panel for a queue entry. The parent's company and description are read
+// from its file when the entry is presented; the entry holds the program's only.
+[[nodiscard]] DetailsPanel BuildDetailsPanel(const PendingProcess& entry, const std::string& parentCompany,
+                                             const std::string& parentDescription, const PanelTextWidth& width);
+
+// The full text behind one of the three.
+[[nodiscard]] const std::string& FullText(const PendingProcess& entry, PanelText text) noexcept;
+// Whether the panel shows that text shortened.
+[[nodiscard]] bool IsCut(const DetailsPanel& panel, PanelText text) noexcept;
+
+}  // namespace kavelin

@@ -1,0 +1,304 @@
+#include "prompt/win32/prompt_window.h"
+
+#include <shellapi.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/win32/wide_text.h"
+#include "prompt/prompt_table.h"
+#include "ui/win32/window_helpers.h"
+
+namespace kavelin::prompt::win32 {
+
+using platform::win32::Widen;
+
+namespace {
+
+constexpr std::array<const char*, 4> kOptionNames = {"Option1", "Option2", "Option3", "Option4"};
+constexpr std::array<PromptOption, 4> kOptions = {PromptOption::Allow, PromptOption::Block, PromptOption::Trust,
+                                                  PromptOption::Ban};
+
+const char* LabelName(PanelText label) noexcept {
+  switch (label) {
+    case PanelText::Param: return "txtParam";
+    case PanelText::Parent: return "txtParent";
+    case PanelText::FileName: break;
+  }
+  return "txtFileName";
+}
+
+bool Contains(const ui::TwipsRect& rect, int x, int y) noexcept {
+  return x >= rect.Left && x < rect.Left + rect.Width && y >= rect.Top && y < rect.Top + rect.Height;
+}
+
+// The first large icon of the file; none for a file without icons or a path that is no file.
+ui::win32::UniqueIcon FirstIconOf(const std::string& path) noexcept {
+  try {
+    HICON large = nullptr;
+    if (::ExtractIconExW(Widen(path).c_str(), 0, &large, nullptr, 1) == 0) return {};
+    return ui::win32::UniqueIcon(large);
+  } catch (...) {
+    return {};
+  }
+}
+
+RECT WindowRectOf(HWND window) noexcept {
+  RECT rect{};
+  if (window != nullptr) ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+}  // namespace
+
+// ---- frm_Mon ----
+
+void MonitorForm::OnCreated() {
+  // The etched line between the program's facts and its parent's.
+  ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ToPixels(kSeparatorLeft),
+                    ToPixels(kSeparatorTop), ToPixels(kSeparatorRight - kSeparatorLeft), 2, Handle(), nullptr,
+                    ::GetModuleHandleW(nullptr), nullptr);
+}
+
+void MonitorForm::OnClick(const ui::ControlSpec& control) {
+  DecisionPrompt* prompt = owner_.Prompt();
+  if (prompt == nullptr) return;
+  const std::string_view name = control.Name;
+  for (std::size_t i = 0; i < kOptionNames.size(); ++i) {
+    if (name == kOptionNames[i]) return prompt->SelectOption(kOptions[i]);
+  }
+  if (name == "Combo1") {
+    const auto item = static_cast<std::int32_t>(::SendMessageW(Control("Combo1"), CB_GETCURSEL, 0, 0));
+    if (item >= 0) prompt->ChooseTrustScope(item);
+  } else if (name == "Check1") {
+    // The window ticks the box: a click asks for the other state.
+    prompt->SetKillParent(::SendMessageW(Control("Check1"), BM_GETCHECK, 0, 0) != BST_CHECKED);
+  } else if (name == "Command1") {
+    prompt->Commit();  // may close this window: nothing of it is touched afterwards
+  } else if (name == "txtFileName") {
+    prompt->ClickPath(PanelText::FileName);
+  } else if (name == "txtParent") {
+    prompt->ClickPath(PanelText::Parent);
+  }
+}
+
+void MonitorForm::OnLinkHover(const ui::ControlSpec& link) {
+  DecisionPrompt* prompt = owner_.Prompt();
+  if (prompt == nullptr) return;
+  const std::string_view name = link.Name;
+  if (name == "txtFileName") prompt->HoverText(PanelText::FileName);
+  if (name == "txtParent") prompt->HoverText(PanelText::Parent);
+}
+
+void MonitorForm::OnMouseMove(POINT clientPixels) {
+  DecisionPrompt* prompt = owner_.Prompt();
+  if (prompt == nullptr) return;
+  // Labels let the mouse through to the window, so the command line is found here.
+  const int x = ToTwips(clientPixels.x);
+  const int y = ToTwips(clientPixels.y);
+  if (Contains(ControlPlace("txtParam"), x, y)) {
+    prompt->HoverText(PanelText::Param);
+  } else if (Contains(ControlPlace("Frame1"), x, y)) {
+    prompt->HoverPanel();
+  }
+}
+
+void MonitorForm::OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) {
+  if (const HICON icon = owner_.IconOf(control)) ::DrawIcon(dc, area.left, area.top, icon);
+}
+
+LRESULT MonitorForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      // No caption to speak of: the window moves from any point of its surface.
+      ui::win32::DragWindow(Handle());
+      return 0;
+    case WM_CLOSE:
+      return 0;  // only a decision closes the prompt
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
+      break;
+    default:
+      break;
+  }
+  return DefaultHandling(message, wParam, lParam);
+}
+
+// ---- frm_Tip ----
+
+LRESULT TipForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETCURSOR:
+      ::SetCursor(::LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+      return TRUE;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (DecisionPrompt* prompt = owner_.Prompt()) prompt->ClickTip();
+      return 0;
+    default:
+      break;
+  }
+  return DefaultHandling(message, wParam, lParam);
+}
+
+// ---- the view ----
+
+bool PromptWindow::Load() noexcept {
+  try {
+    if (!monitor_.Create(PromptForm(), owner_)) return false;
+    const HWND window = monitor_.Handle();
+    // A tool window without a close box: the only way out is to decide.
+    ::SetWindowLongPtrW(window, GWL_STYLE, ::GetWindowLongPtrW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_SYSMENU));
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND combo = monitor_.Control("Combo1");
+    for (const char* item : kTrustScopeItems) {
+      ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+    }
+    fallbackIcon_ = ::LoadIconW(nullptr, IDI_APPLICATION);
+    (void)tip_.Create(PromptTipForm(), owner_);
+    return true;
+  } catch (...) {
+    return monitor_.IsOpen();
+  }
+}
+
+void PromptWindow::Unload() noexcept {
+  if (tip_.IsOpen()) ::DestroyWindow(tip_.Handle());
+  if (monitor_.IsOpen()) ::DestroyWindow(monitor_.Handle());
+  programIcon_.Reset();
+  parentIcon_.Reset();
+}
+
+void PromptWindow::Show(bool visible) noexcept {
+  if (monitor_.IsOpen()) ::ShowWindow(monitor_.Handle(), visible ? SW_SHOW : SW_HIDE);
+}
+
+void PromptWindow::ScreenSize(std::int32_t& width, std::int32_t& height) noexcept {
+  width = monitor_.ToTwips(::GetSystemMetrics(SM_CXSCREEN));
+  height = monitor_.ToTwips(::GetSystemMetrics(SM_CYSCREEN));
+}
+
+void PromptWindow::WindowSize(std::int32_t& width, std::int32_t& height) noexcept {
+  const RECT rect = WindowRectOf(monitor_.Handle());
+  width = monitor_.ToTwips(rect.right - rect.left);
+  height = monitor_.ToTwips(rect.bottom - rect.top);
+}
+
+void PromptWindow::MoveTo(PromptPlace place) noexcept {
+  ::SetWindowPos(monitor_.Handle(), nullptr, monitor_.ToPixels(static_cast<int>(std::lround(place.Left))),
+                 monitor_.ToPixels(static_cast<int>(std::lround(place.Top))), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PromptWindow::Position(PromptPos& place) noexcept {
+  if (!monitor_.IsOpen()) return;
+  const RECT rect = WindowRectOf(monitor_.Handle());
+  place = {monitor_.ToTwips(rect.left), monitor_.ToTwips(rect.top)};
+}
+
+void PromptWindow::MakeTopmost() noexcept {
+  if (monitor_.IsOpen()) ui::win32::SetTopmost(monitor_.Handle(), true);
+  if (tip_.IsOpen()) ui::win32::SetTopmost(tip_.Handle(), true);
+}
+
+void PromptWindow::ShowChoices(const PromptChoices& choices) noexcept {
+  for (std::size_t i = 0; i < kOptionNames.size(); ++i) {
+    ::SendMessageW(monitor_.Control(kOptionNames[i]), BM_SETCHECK,
+                   choices.Option == kOptions[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  const HWND combo = monitor_.Control("Combo1");
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(choices.TrustScope), 0);
+  ::EnableWindow(combo, choices.ComboEnabled ? TRUE : FALSE);
+  const HWND check = monitor_.Control("Check1");
+  ::SendMessageW(check, BM_SETCHECK, choices.KillParent ? BST_CHECKED : BST_UNCHECKED, 0);
+  ::EnableWindow(check, choices.CheckEnabled ? TRUE : FALSE);
+}
+
+std::int32_t PromptWindow::TextWidth(PanelText label, const std::string& text) noexcept {
+  try {
+    const HWND control = monitor_.Control(LabelName(label));
+    if (control == nullptr) return 0;
+    const std::wstring wide = Widen(text);
+    const HDC dc = ::GetDC(control);
+    if (dc == nullptr) return 0;
+    const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return monitor_.ToTwips(size.cx);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
+  try {
+    monitor_.SetText("txtFileName", -1, panel.FileName);
+    monitor_.SetText("txtParam", -1, panel.Param);
+    monitor_.SetText("txtParent", -1, panel.Parent);
+    monitor_.SetText("lblPId", -1, panel.Pid);
+    monitor_.SetText("lblParentPId", -1, panel.ParentPid);
+    monitor_.SetText("lblSize", -1, panel.Size);
+    monitor_.SetText("lblComp", -1, panel.Company);
+    monitor_.SetText("lblDesc", -1, panel.Description);
+    monitor_.SetText("lblCompParent", -1, panel.ParentCompany);
+    monitor_.SetText("lblDescParent", -1, panel.ParentDescription);
+  } catch (...) {
+  }
+}
+
+void PromptWindow::DrawIcons(const std::string& programPath, const std::string& parentPath) noexcept {
+  programIcon_ = FirstIconOf(programPath);
+  parentIcon_ = FirstIconOf(parentPath);
+  monitor_.Redraw("pic_Proc");
+  monitor_.Redraw("pic_Creater");
+}
+
+HICON PromptWindow::IconOf(const ui::ControlSpec& picture) const noexcept {
+  const std::string_view name = picture.Name;
+  const ui::win32::UniqueIcon* icon = name == "pic_Proc" ? &programIcon_ : name == "pic_Creater" ? &parentIcon_ : nullptr;
+  if (icon == nullptr) return nullptr;
+  return icon->Valid() ? icon->Get() : fallbackIcon_;
+}
+
+void PromptWindow::TextScreenPlace(PanelText label, std::int32_t& left, std::int32_t& top) noexcept {
+  const RECT rect = WindowRectOf(monitor_.Control(LabelName(label)));
+  left = monitor_.ToTwips(rect.left);
+  top = monitor_.ToTwips(rect.top);
+}
+
+void PromptWindow::TipSize(const std::string& text, std::int32_t& width, std::int32_t& height) noexcept {
+  try {
+    tip_.SetText("lblTip", -1, text);
+  } catch (...) {
+  }
+  const RECT rect = WindowRectOf(tip_.Control("lblTip"));
+  width = tip_.ToTwips(rect.right - rect.left);
+  height = tip_.ToTwips(rect.bottom - rect.top);
+}
+
+void PromptWindow::ShowTip(const std::string& text, std::int32_t left, std::int32_t top, bool hand) noexcept {
+  if (!tip_.IsOpen()) return;
+  try {
+    tip_.SetText("lblTip", -1, text);
+  } catch (...) {
+  }
+  const RECT label = WindowRectOf(tip_.Control("lblTip"));
+  tip_.hand = hand;
+  ::SetWindowPos(tip_.Handle(), HWND_TOPMOST, tip_.ToPixels(left), tip_.ToPixels(top), label.right - label.left,
+                 label.bottom - label.top, SWP_NOACTIVATE);
+  ::ShowWindow(tip_.Handle(), SW_SHOWNA);
+}
+
+void PromptWindow::HideTip() noexcept {
+  if (tip_.IsOpen()) ::ShowWindow(tip_.Handle(), SW_HIDE);
+}
+
+}  // namespace kavelin::prompt::win32

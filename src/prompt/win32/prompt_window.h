@@ -1,0 +1,90 @@
+#pragma once
+// The decision prompt's two windows, frm_Mon and frm_Tip, as the view of
+// DecisionPrompt: they show what it says and pass the user's actions to it.
+// The windows are made when the prompt opens and destroyed when it closes;
+// this object lives for the whole run.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "prompt/decision_prompt.h"
+#include "prompt/prompt_view.h"
+#include "ui/win32/form.h"
+#include "ui/win32/window_handles.h"
+
+namespace kavelin::prompt::win32 {
+
+class PromptWindow;
+
+// frm_Mon.
+class MonitorForm final : public ui::win32::Form {
+ public:
+  explicit MonitorForm(PromptWindow& owner) noexcept : owner_(owner) {}
+
+ private:
+  void OnCreated() override;
+  void OnClick(const ui::ControlSpec& control) override;
+  void OnLinkHover(const ui::ControlSpec& link) override;
+  void OnMouseMove(POINT clientPixels) override;
+  void OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  PromptWindow& owner_;
+};
+
+// frm_Tip: one bordered label that the window takes the size of.
+class TipForm final : public ui::win32::Form {
+ public:
+  explicit TipForm(PromptWindow& owner) noexcept : owner_(owner) {}
+  bool hand = true;  // the pointer over the tip
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  PromptWindow& owner_;
+};
+
+class PromptWindow final : public PromptView {
+ public:
+  // owner keeps both windows off the taskbar.
+  explicit PromptWindow(HWND owner) noexcept : owner_(owner) {}
+  // The prompt whose view this is; set once, before the first ShowMonitor.
+  void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
+
+  bool Load() noexcept override;
+  void Unload() noexcept override;
+  void Show(bool visible) noexcept override;
+  void ScreenSize(std::int32_t& width, std::int32_t& height) noexcept override;
+  void WindowSize(std::int32_t& width, std::int32_t& height) noexcept override;
+  void MoveTo(PromptPlace place) noexcept override;
+  void Position(PromptPos& place) noexcept override;
+  void MakeTopmost() noexcept override;
+  void ShowChoices(const PromptChoices& choices) noexcept override;
+  std::int32_t TextWidth(PanelText label, const std::string& text) noexcept override;
+  void ShowDetails(const DetailsPanel& panel) noexcept override;
+  void DrawIcons(const std::string& programPath, const std::string& parentPath) noexcept override;
+  void TextScreenPlace(PanelText label, std::int32_t& left, std::int32_t& top) noexcept override;
+  void TipSize(const std::string& text, std::int32_t& width, std::int32_t& height) noexcept override;
+  void ShowTip(const std::string& text, std::int32_t left, std::int32_t top, bool hand) noexcept override;
+  void HideTip() noexcept override;
+
+  [[nodiscard]] HWND Handle() const noexcept { return monitor_.Handle(); }
+
+ private:
+  friend class MonitorForm;
+  friend class TipForm;
+
+  [[nodiscard]] DecisionPrompt* Prompt() const noexcept { return prompt_; }
+  [[nodiscard]] HICON IconOf(const ui::ControlSpec& picture) const noexcept;
+
+  HWND owner_;
+  DecisionPrompt* prompt_ = nullptr;
+  MonitorForm monitor_{*this};
+  TipForm tip_{*this};
+  ui::win32::UniqueIcon programIcon_;
+  ui::win32::UniqueIcon parentIcon_;
+  HICON fallbackIcon_ = nullptr;  // shared, never destroyed
+};
+
+}  // namespace kavelin::prompt::win32

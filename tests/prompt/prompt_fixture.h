@@ -1,0 +1,240 @@
+#pragma once
+// The decision prompt on the fake platform: a scripted process table, an
+// in-memory disk, a view that records what the window would show, and a
+// queue the test fills the way the watch does.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "log/log_store.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_message_boxes.h"
+#include "platform/fake/fake_message_pump.h"
+#include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_sound_player.h"
+#include "prompt/decision_prompt.h"
+#include "rules/rule_store.h"
+#include "ui/ansi_text.h"
+
+namespace kavelin::test {
+
+// Version strings by path, for the files a test names.
+class TestVersions final : public platform::FileVersionInfo {
+ public:
+  bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override {
+    const auto bytes = std::as_bytes(std::span(path.data(), path.size()));
+    data.assign(bytes.begin(), bytes.end());
+    return true;
+  }
+  bool QueryTranslations(std::span<const std::byte>,
+                         std::vector<platform::VersionTranslation>& translations) noexcept override {
+    translations = {{0x0804, 0x04B0}};
+    return true;
+  }
+  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
+                   std::string& value) noexcept override {
+    const std::string path(reinterpret_cast<const char*>(data.data()), data.size());
+    const auto it = Strings.find(path + "|" + subBlock.substr(subBlock.find_last_of('\\') + 1));
+    if (it == Strings.end()) return false;
+    value = it->second;
+    return true;
+  }
+  std::map<std::string, std::string> Strings;  // "path|CompanyName" -> value
+};
+
+class TestQueue final : public PromptQueue {
+ public:
+  const PendingQueue& Pending() const noexcept override { return Queue; }
+  void WorkedOff() noexcept override {
+    Queue.Erase();
+    ++WorkedOffCalls;
+  }
+  PendingQueue Queue;
+  int WorkedOffCalls = 0;
+};
+
+class TestRuleManager final : public RuleManagerLists {
+ public:
+  bool RuleManagerOpen() const noexcept override { return Open; }
+  void AddRuleToLists(const RuleRecord& rule) noexcept override { Listed.push_back(rule); }
+  bool Open = false;
+  std::vector<RuleRecord> Listed;
+};
+
+class TestAnnouncer final : public InfoAnnouncer {
+ public:
+  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
+  std::vector<LogRecord> Shown;
+};
+
+struct ShownTip {
+  std::string Text;
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  bool Hand = false;
+};
+
+// Text widths: 90 twips per ANSI byte, so a text of 39 bytes or more is too
+// wide for the panel. The screen is 1024 x 768 pixels.
+class TestPromptView final : public PromptView {
+ public:
+  static constexpr std::int32_t kTwipsPerByte = 90;
+
+  bool Load() noexcept override {
+    Events.push_back("load");
+    Loaded = CanLoad;
+    return CanLoad;
+  }
+  void Unload() noexcept override {
+    Events.push_back("unload");
+    Loaded = Visible = false;
+    Tip.reset();
+  }
+  void Show(bool visible) noexcept override {
+    Events.push_back(visible ? "show" : "hide");
+    Visible = visible;
+  }
+  void ScreenSize(std::int32_t& width, std::int32_t& height) noexcept override {
+    width = 15360;
+    height = 11520;
+  }
+  void WindowSize(std::int32_t& width, std::int32_t& height) noexcept override {
+    width = 5340;
+    height = 5850;
+  }
+  void MoveTo(PromptPlace place) noexcept override {
+    Placed = place;
+    Position_ = {static_cast<std::int32_t>(place.Left), static_cast<std::int32_t>(place.Top)};
+  }
+  void Position(PromptPos& place) noexcept override { place = Position_; }
+  void MakeTopmost() noexcept override { Topmost = true; }
+  void ShowChoices(const PromptChoices& choices) noexcept override { Choices = choices; }
+  std::int32_t TextWidth(PanelText, const std::string& text) noexcept override {
+    return AnsiLen(text) * kTwipsPerByte;
+  }
+  void ShowDetails(const DetailsPanel& panel) noexcept override {
+    Events.push_back("details " + panel.Pid);
+    Details = panel;
+  }
+  void DrawIcons(const std::string& programPath, const std::string& parentPath) noexcept override {
+    Icons = {programPath, parentPath};
+  }
+  void TextScreenPlace(PanelText label, std::int32_t& left, std::int32_t& top) noexcept override {
+    left = Position_.Left + 1440;
+    top = Position_.Top + 300 * (static_cast<std::int32_t>(label) + 1);
+  }
+  void TipSize(const std::string& text, std::int32_t& width, std::int32_t& height) noexcept override {
+    width = AnsiLen(text) * kTwipsPerByte;
+    height = 255;
+  }
+  void ShowTip(const std::string& text, std::int32_t left, std::int32_t top, bool hand) noexcept override {
+    Tip = ShownTip{text, left, top, hand};
+  }
+  void HideTip() noexcept override { Tip.reset(); }
+
+  bool CanLoad = true;
+  bool Loaded = false;
+  bool Visible = false;
+  bool Topmost = false;
+  PromptPlace Placed;
+  PromptPos Position_;  // a test moves the window by setting it
+  PromptChoices Choices;
+  DetailsPanel Details;
+  std::pair<std::string, std::string> Icons;
+  std::optional<ShownTip> Tip;
+  std::vector<std::string> Events;
+};
+
+inline constexpr const char* kProgramDir = "C:\\Kavelin";
+inline constexpr const char* kTrustPath = "C:\\Kavelin\\Trust.dat";
+inline constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
+
+// One prompt with everything it works with; table cases make one each.
+struct PromptRig {
+  platform::fake::FakeProcesses processes;
+  platform::fake::FakeFileSystem files;
+  TestVersions versions;
+  platform::fake::FakeClock clock;
+  platform::fake::FakeMessagePump pump;
+  platform::fake::FakeMessageBoxes boxes;
+  platform::fake::FakeSoundPlayer sound;
+  platform::fake::FakeShell shell;
+  RuleStore rules{files, kTrustPath};
+  LogStore log{files, kLogPath};
+  TestAnnouncer info;
+  TestRuleManager ruleManager;
+  TestQueue queue;
+  Settings settings;
+  TestPromptView view;
+  DecisionPrompt prompt{{processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
+                         queue},
+                        settings,
+                        kProgramDir,
+                        view};
+
+  PromptRig() { clock.Now = {2024, 5, 5, 3, 17, 9, 30, 0}; }
+
+  // Starts the program (and its parent, when not running), suspends and
+  // queues it and opens the prompt, as the watch does.
+  void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path,
+                            const std::string& parentPath) {
+    if (processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
+    StartProgram(pid, parentPid, path);
+    (void)processes.Suspend(pid);
+    PendingProcess entry;
+    entry.ImagePath = path;
+    entry.CommandLine = "\"" + path + "\" /quiet";
+    entry.Pid = pid;
+    entry.ParentPath = parentPath;
+    entry.ParentPid = static_cast<std::int32_t>(parentPid);
+    entry.FileSize = static_cast<std::int32_t>(files.Contents(path).size());
+    entry.CompanyName = "Maker of " + path;
+    entry.FileDescription = "Tool";
+    (void)queue.Queue.Enqueue(entry);
+    prompt.ShowMonitor();
+  }
+
+  void StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {
+    if (!files.HasFile(path)) files.PutFile(path, "program " + path);
+    processes.Start(pid, parentPid, path);
+  }
+
+  void Decide(PromptOption option, bool killParent = false, std::int32_t scope = kTrustProgram) {
+    prompt.SelectOption(option);
+    prompt.ChooseTrustScope(scope);
+    prompt.SetKillParent(killParent);
+    prompt.Commit();
+  }
+
+  [[nodiscard]] std::vector<LogRecord> Logged() const {
+    const std::string bytes = files.Contents(kLogPath);
+    std::vector<LogRecord> records;
+    for (std::size_t at = 0; at + kLogRecordSize <= bytes.size(); at += kLogRecordSize) {
+      records.push_back(DecodeLogRecord(std::span<const std::byte, kLogRecordSize>(
+          reinterpret_cast<const std::byte*>(bytes.data() + at), kLogRecordSize)));
+    }
+    return records;
+  }
+
+  [[nodiscard]] std::vector<RuleRecord> Rules() const {
+    const std::string bytes = files.Contents(kTrustPath);
+    std::vector<RuleRecord> records;
+    for (std::size_t at = 0; at + kRuleRecordSize <= bytes.size(); at += kRuleRecordSize) {
+      records.push_back(DecodeRuleRecord(std::span<const std::byte, kRuleRecordSize>(
+          reinterpret_cast<const std::byte*>(bytes.data() + at), kRuleRecordSize)));
+    }
+    return records;
+  }
+};
+
+struct PromptTest : testing::Test, PromptRig {};
+
+}  // namespace kavelin::test

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "watch/helper/watch_helper_shared.h"
-#include "platform/fake/fake_message_pump.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_processes.h"
@@ -104,7 +103,12 @@ class Helper {
 struct ProcessWin32Test : testing::Test {
   platform::win32::Win32Processes processes;
   platform::win32::Win32SystemPaths paths;
-  platform::fake::FakeMessagePump pump;
+  platform::win32::Win32MessagePump pump;
+
+  // Under Wine a new process registers its image and its parameters only once
+  // it has started up; the watch reads the command line after the path, and
+  // so do the tests.
+  std::string WaitForStart(std::uint32_t pid) { return WaitForImagePath(processes, paths, pump, pid); }
 };
 
 TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath) {
@@ -124,17 +128,17 @@ TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath)
   EXPECT_EQ(entry->ParentPid, GetCurrentProcessId());
   EXPECT_EQ(entry->CreationTime, (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime);
 
-  const std::string expected = ToLongPath(paths, Narrow(HelperPath()));
-  EXPECT_EQ(WaitForImagePath(processes, paths, pump, helper.Pid()), expected);
-  EXPECT_TRUE(pump.Waits.empty());
+  EXPECT_EQ(WaitForStart(helper.Pid()), ToLongPath(paths, Narrow(HelperPath())));
   EXPECT_EQ(GetProcessImagePath(processes, paths, 0x7FFFFFF0), "(n/a)");
 }
 
 TEST_F(ProcessWin32Test, ReadsTheCommandLineInCodePage936CutAt512Bytes) {
   const Helper chinese(L"--sleep 20000 参数 \"文件 名\"");
+  ASSERT_NE(WaitForStart(chinese.Pid()), "(n/a)");
   EXPECT_EQ(GetProcessCommandLine(processes, chinese.Pid()), chinese.CommandLine());
 
   const Helper longOne(L"--sleep 20000 --pad " + std::wstring(600, L'x'));
+  ASSERT_NE(WaitForStart(longOne.Pid()), "(n/a)");
   const std::string full = longOne.CommandLine();
   ASSERT_GT(full.size(), 600u);
   EXPECT_EQ(GetProcessCommandLine(processes, longOne.Pid()), full.substr(0, 512));

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Measures the process watch:
+#   - exposure: how long a new untrusted program runs before the watch has it
+#     suspended, over LAUNCHES launches (default 50), with Trust.dat empty and
+#     with 10,000 rules, and how often its image path needed a retry;
+#   - the processor time of the running watch while idle for 10 s;
+#   (both under Wine, or natively on Windows, with the runnable Windows build)
+#   - the cost of one idle tick with 100 processes, fresh and after 10,000
+#     processes came and went (host benchmark, fake platform).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
+launches="${1:-50}"
+"$root/scripts/bootstrap.sh"
+# shellcheck source=wine-env.sh
+. "$root/scripts/wine-env.sh"
+
+flavour=$(kavelin_runnable_flavour)
+"$root/scripts/build.sh" "$flavour" kavelin_watch_measure
+kavelin_wine_use "$flavour"
+kavelin_wine_prefix
+echo "== $flavour build of the watch under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
+measure() { (cd "$KAVELIN_BUILD_ROOT/$flavour/tests/watch" && "$KAVELIN_WINE" ./kavelin_watch_measure.exe "$@"); }
+measure exposure "$launches" 0
+measure exposure "$launches" 10000
+measure idle 10
+
+echo "== idle tick on the host (fake platform)"
+"$root/scripts/build.sh" bench kavelin_bench
+"$KAVELIN_BUILD_ROOT/bench/bench/kavelin_bench" --benchmark_filter='IdleTick|PidListIdleScan' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

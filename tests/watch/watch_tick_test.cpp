@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <span>
+
+#include "app/settings.h"
+#include "log/log_store.h"
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_message_pump.h"
+#include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_system_paths.h"
+#include "rules/rule_store.h"
+#include "watch/file_facts.h"
+#include "watch/file_size.h"
+#include "watch/watch_tick.h"
+
+namespace kavelin {
+namespace {
+
+using platform::fake::ProcessCall;
+
+constexpr std::uint32_t kOwnPid = 1000;
+constexpr const char* kTrustPath = "C:\\Kavelin\\Trust.dat";
+constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
+
+class TestClock final : public platform::Clock {
+ public:
+  platform::SystemTime LocalTime() noexcept override { return Now; }
+  platform::SystemTime Now{2024, 5, 3, 17, 9, 30, 15, 0};
+};
+
+// Version resources by path: every file carries one translation, and the
+// strings a test puts here.
+class TestVersions final : public platform::FileVersionInfo {
+ public:
+  bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override {
+    const auto bytes = std::as_bytes(std::span(path.data(), path.size()));
+    data.assign(bytes.begin(), bytes.end());
+    return true;
+  }
+  bool QueryTranslations(std::span<const std::byte>,
+                         std::vector<platform::VersionTranslation>& translations) noexcept override {
+    translations = {{0x0804, 0x04B0}};
+    return true;
+  }
+  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
+                   std::string& value) noexcept override {
+    const std::string path(reinterpret_cast<const char*>(data.data()), data.size());
+    const auto it = Strings.find(path + "|" + subBlock.substr(subBlock.find_last_of('\\') + 1));
+    if (it == Strings.end()) return false;
+    value = it->second;
+    return true;
+  }
+  std::map<std::string, std::string> Strings;  // "path|name" -> value
+};
+
+class RecordingUi final : public DecisionUi {
+ public:
+  void ShowMonitor() noexcept override { ++Monitors; }
+  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
+  int Monitors = 0;
+  std::vector<LogRecord> Shown;
+};
+
+struct WatchTickTest : testing::Test {
+  platform::fake::FakeProcesses processes;
+  platform::fake::FakeSystemPaths paths;
+  platform::fake::FakeMessagePump pump;
+  platform::fake::FakeFileSystem files;
+  TestVersions versions;
+  TestClock clock;
+  RuleStore rules{files, kTrustPath};
+  LogStore log{files, kLogPath};
+  RecordingUi ui;
+  Settings settings;
+  ProcessWatch watch{{processes, paths, pump, files, versions, clock, rules, log, ui}, settings, kOwnPid};
+
+  WatchTickTest() {
+    processes.OwnPid = kOwnPid;
+    processes.Start(0, 0, "").CanOpen = false;  // the idle process
+    processes.Start(4, 0, "").CanOpen = false;  // the system process
+    StartProgram(kOwnPid, 600, "C:\\Tools\\Kavelin.exe");
+    StartProgram(600, 500, "C:\\Windows\\explorer.exe");  // its parent has ended
+  }
+
+  // A program whose file exists (its contents name it, so each has its own hash).
+  platform::fake::FakeProcess& StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {
+    files.PutFile(path, "program " + path);
+    paths.AddPath(path);
+    return processes.Start(pid, parentPid, path);
+  }
+
+  void Trust(const std::string& path, RuleKind kind) {
+    if (!files.HasFile(path)) files.PutFile(path, "program " + path);
+    RuleRecord rule;
+    rule.Path.Assign(path);
+    rule.Hash.Assign(GetFileMd5(files, path));
+    rule.Kind = static_cast<std::int32_t>(kind);
+    rules.AppendRule(rule);
+  }
+
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) watch.WatchTick();
+  }
+
+  [[nodiscard]] std::vector<LogRecord> Logged() const {
+    const std::string bytes = files.Contents(kLogPath);
+    std::vector<LogRecord> records;
+    for (std::size_t at = 0; at + kLogRecordSize <= bytes.size(); at += kLogRecordSize) {
+      records.push_back(DecodeLogRecord(
+          std::span<const std::byte, kLogRecordSize>(reinterpret_cast<const std::byte*>(bytes.data() + at), kLogRecordSize)));
+    }
+    return records;
+  }
+
+  // The PIDs of the queue's entries, leaving out erased slots.
+  [[nodiscard]] std::vector<std::uint32_t> QueuedPids() const {
+    std::vector<std::uint32_t> pids;
+    for (std::int32_t i = 0; i <= watch.Queue().HighestIndex(); ++i) {
+      if (watch.Queue().Entry(i).Pid != 0) pids.push_back(watch.Queue().Entry(i).Pid);
+    }
+    return pids;
+  }
+
+  [[nodiscard]] std::vector<std::uint32_t> TouchedPids() const {
+    std::vector<std::uint32_t> pids;
+    for (const ProcessCall& call : processes.Calls) pids.push_back(call.Pid);
+    return pids;
+  }
+};
+
+TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesOnePerTickInSnapshotOrder) {
+  StartProgram(700, 600, "C:\\A\\a.exe");
+  StartProgram(701, 600, "C:\\B\\b.exe");
+  watch.SwitchOn();
+  Ticks(3);
+  EXPECT_TRUE(processes.ImageNameQueries.empty());
+
+  StartProgram(900, 600, "C:\\C\\c.exe");
+  StartProgram(80, 600, "C:\\D\\d.exe");  // a lower PID, later in the table
+  StartProgram(850, 600, "C:\\E\\e.exe");
+  const std::vector<std::uint32_t> order{900, 80, 850};
+  for (std::size_t tick = 1; tick <= order.size(); ++tick) {
+    watch.WatchTick();
+    EXPECT_EQ(QueuedPids(), std::vector<std::uint32_t>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(tick)));
+  }
+  Ticks(3);
+  EXPECT_EQ(TouchedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
+  EXPECT_EQ(ui.Monitors, 3);
+  EXPECT_EQ(processes.ImageNameQueries.count(700) + processes.ImageNameQueries.count(701), 0u);
+}
+
+TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) {
+  watch.SwitchOn();
+  EXPECT_EQ(watch.Queue().PendingLast(), "-1");
+  auto& setup = StartProgram(900, 600, "C:\\Down\\setup.exe");
+  setup.CommandLine = "\"C:\\Down\\setup.exe\" /S";
+  versions.Strings["C:\\Down\\setup.exe|CompanyName"] = "某公司";
+  versions.Strings["C:\\Down\\setup.exe|FileDescription"] = "安装程序";
+  watch.WatchTick();
+
+  ASSERT_EQ(watch.Queue().PendingLast(), "0");
+  const PendingProcess& entry = watch.Queue().Entry(0);
+  EXPECT_EQ(entry.ImagePath, "C:\\Down\\setup.exe");
+  EXPECT_EQ(entry.CommandLine, "\"C:\\Down\\setup.exe\" /S");
+  EXPECT_EQ(entry.Pid, 900u);
+  EXPECT_EQ(entry.ParentPath, "C:\\Windows\\explorer.exe");
+  EXPECT_EQ(entry.ParentPid, 600);
+  EXPECT_EQ(entry.FileSize, static_cast<std::int32_t>(files.Contents("C:\\Down\\setup.exe").size()));
+  EXPECT_EQ(entry.CompanyName, "某公司");
+  EXPECT_EQ(entry.FileDescription, "安装程序");
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_EQ(ui.Monitors, 1);
+  EXPECT_TRUE(Logged().empty());
+  EXPECT_TRUE(ui.Shown.empty());
+
+  // A second one while the prompt is open queues behind it; an orphan whose
+  // parent cannot be asked has no parent path.
+  StartProgram(901, 600, "C:\\Down\\two.exe");
+  StartProgram(902, 4242, "C:\\Down\\orphan.exe").ParentQueryStatus = static_cast<platform::NtStatus>(0xC0000001);
+  Ticks(2);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 901, 902}));
+  EXPECT_EQ(watch.Queue().Entry(2).ParentPid, -1);
+  EXPECT_EQ(watch.Queue().Entry(2).ParentPath, "(n/a)");
+
+  // The prompt works the queue off: PendingLast is kept, the next process
+  // lands after it and the slots below read empty.
+  watch.QueueWorkedOff();
+  EXPECT_EQ(watch.Queue().PendingLast(), "2");
+  StartProgram(903, 600, "C:\\Down\\three.exe");
+  watch.WatchTick();
+  EXPECT_EQ(watch.Queue().PendingLast(), "3");
+  EXPECT_EQ(watch.Queue().HighestIndex(), 3);
+  EXPECT_EQ(watch.Queue().Entry(3).Pid, 903u);
+  EXPECT_EQ(watch.Queue().Entry(0).Pid, 0u);
+  EXPECT_EQ(watch.Queue().Entry(0).ImagePath, "");
+}
+
+TEST_F(WatchTickTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse) {
+  StartProgram(610, 600, "C:\\Tools\\starter.exe");  // a trusted parent
+  StartProgram(611, 600, "C:\\Tools\\viewer.exe");   // its hash only in a parent rule
+  watch.SwitchOn();
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
+  Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
+  Trust("C:\\Tools\\viewer.exe", RuleKind::TrustedParent);
+  Trust("C:\\Windows\\explorer.exe", RuleKind::TrustedProgram);  // trusts explorer, not its children
+
+  StartProgram(900, 600, "C:\\Tools\\good.exe");
+  StartProgram(901, 610, "C:\\Tools\\child.exe");
+  StartProgram(902, 600, "C:\\Tools\\viewer.exe");  // kind 1 of itself does not trust it
+  StartProgram(903, 600, "C:\\Tools\\other.exe");   // parent only in a kind 0 rule
+  versions.Strings["C:\\Tools\\good.exe|CompanyName"] = "Good Co";
+  Ticks(4);
+
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902, 903}));
+  EXPECT_EQ(TouchedPids(), (std::vector<std::uint32_t>{902, 903}));
+  const std::vector<LogRecord> logged = Logged();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].Mode, 4);
+  EXPECT_EQ(logged[0].Detail, 0);
+  EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\good.exe");
+  EXPECT_EQ(logged[0].ParentPath.Read(), "C:\\Windows\\explorer.exe");
+  EXPECT_EQ(logged[0].CommandLine.Read(), "\"C:\\Tools\\good.exe\"");
+  EXPECT_EQ(logged[0].CompanyName.Read(), "Good Co");
+  EXPECT_EQ(logged[0].Time.Hour, clock.Now.Hour);
+  EXPECT_EQ(logged[0].Time.Minute, clock.Now.Minute);
+  EXPECT_EQ(logged[1].Mode, 5);
+  EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\child.exe");
+  EXPECT_EQ(logged[1].ParentPath.Read(), "C:\\Tools\\starter.exe");
+  ASSERT_EQ(ui.Shown.size(), 2u);
+  EXPECT_EQ(ui.Shown[0].Mode, 4);
+  EXPECT_EQ(ui.Shown[1].Mode, 5);
+  EXPECT_EQ(ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
+}
+
+TEST_F(WatchTickTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
+  struct Case {
+    bool logger;
+    std::int32_t loggerType;
+    bool showMessage;
+    std::int32_t messageType;
+    bool logged, shown;
+  } cases[] = {
+      {true, 0, true, 0, true, true},   {true, 1, true, 1, false, false}, {true, 2, true, 2, true, true},
+      {false, 0, false, 0, false, false}, {true, 1, true, 0, false, true}, {true, 0, true, 1, true, false},
+  };
+  watch.SwitchOn();
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
+  std::uint32_t pid = 900;
+  for (const auto& c : cases) {
+    settings.Logger = c.logger;
+    settings.LoggerType = c.loggerType;
+    settings.ShowMessage = c.showMessage;
+    settings.MessageType = c.messageType;
+    const std::size_t loggedBefore = Logged().size();
+    const std::size_t shownBefore = ui.Shown.size();
+    StartProgram(++pid, 600, "C:\\Tools\\good.exe");
+    watch.WatchTick();
+    EXPECT_EQ(Logged().size() - loggedBefore, c.logged ? 1u : 0u) << pid;
+    EXPECT_EQ(ui.Shown.size() - shownBefore, c.shown ? 1u : 0u) << pid;
+  }
+  EXPECT_TRUE(processes.Calls.empty());
+}
+
+TEST_F(WatchTickTest, ChildOfKavelinAndUnreadableProcessesRunUnexamined) {
+  watch.SwitchOn();
+  StartProgram(900, kOwnPid, "C:\\Tools\\helper.exe");
+  auto& hidden = processes.Start(901, 600, "");
+  hidden.ModulePath.clear();  // never reports a path
+  Ticks(2);
+  EXPECT_EQ(processes.ImageNameQueries.count(900), 0u);
+  EXPECT_EQ(processes.ImageNameQueries[901], 51);
+  EXPECT_EQ(pump.Waits, std::vector<std::uint32_t>(50, 100));
+
+  Ticks(3);  // both stay seen
+  EXPECT_EQ(processes.ImageNameQueries[901], 51);
+  EXPECT_TRUE(processes.Calls.empty());
+  EXPECT_EQ(watch.Queue().HighestIndex(), -1);
+  EXPECT_TRUE(Logged().empty());
+  EXPECT_TRUE(ui.Shown.empty());
+  EXPECT_EQ(ui.Monitors, 0);
+}
+
+TEST_F(WatchTickTest, TicksInsideAnImagePathWaitTakeOtherProcesses) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Slow\\slow.exe").UnreadableAttempts = 2;
+  pump.DuringWait = [&](std::uint32_t) {
+    if (pump.Waits.size() == 1) StartProgram(901, 600, "C:\\Fast\\fast.exe");
+    watch.WatchTick();  // Timer1 ticks during the wait
+  };
+  watch.WatchTick();
+
+  EXPECT_EQ(pump.Waits.size(), 2u);
+  // The nested tick reached the queue first.
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901, 900}));
+  EXPECT_EQ(processes.ImageNameQueries[900], 3);
+  EXPECT_EQ(processes.ImageNameQueries[901], 1);
+  EXPECT_EQ(ui.Monitors, 2);
+}
+
+TEST_F(WatchTickTest, NestedTicksStopAtTheLimitAndTheRestAreExaminedLater) {
+  watch.SwitchOn();
+  // A burst of processes that end before their path can be read.
+  std::vector<std::uint32_t> gone;
+  for (std::uint32_t pid = 2000; gone.size() < 40; pid += 4) {
+    processes.Start(pid, 600, "").ModulePath.clear();
+    gone.push_back(pid);
+  }
+  int depth = 0, deepest = 0;
+  pump.DuringWait = [&](std::uint32_t) {
+    deepest = std::max(deepest, ++depth);
+    watch.WatchTick();
+    --depth;
+  };
+  Ticks(static_cast<int>(gone.size()));
+  EXPECT_EQ(deepest, ProcessWatch::kMaxNestedExaminations);
+  for (std::uint32_t pid : gone) EXPECT_EQ(processes.ImageNameQueries[pid], 51) << pid;
+}
+
+TEST_F(WatchTickTest, AProcessIsNamedByItsPidAndCreationTime) {
+  StartProgram(700, 600, "C:\\A\\a.exe");
+  watch.SwitchOn();
+  Ticks(2);
+  EXPECT_TRUE(processes.Calls.empty());
+
+  // 700 ends and its PID goes to a new program: that one is examined.
+  processes.End(700);
+  StartProgram(700, 600, "C:\\New\\new.exe");
+  Ticks(2);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{700}));
+  EXPECT_EQ(watch.Queue().Entry(0).ImagePath, "C:\\New\\new.exe");
+  // The known set follows the process table instead of growing.
+  EXPECT_EQ(watch.KnownProcesses().Size(), processes.Table.size());
+}
+
+TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueueIsWorkedOff) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Down\\first.exe");
+  watch.WatchTick();
+  StartProgram(901, 600, "C:\\Down\\second.exe");  // not yet seen when the prompt finishes
+  watch.QueueWorkedOff();
+  watch.WatchTick();
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
+  EXPECT_EQ(TouchedPids(), (std::vector<std::uint32_t>{900, 901}));
+}
+
+TEST_F(WatchTickTest, IdleAndSystemProcessNeverQueuedAndSwitchingResetsWhatIsKnown) {
+  // No table at switch-on: every process running is examined once.
+  processes.ListFails = true;
+  watch.SwitchOn();
+  EXPECT_EQ(watch.KnownProcesses().Size(), 0u);
+  processes.ListFails = false;
+  Ticks(6);
+  EXPECT_EQ(processes.ImageNameQueries.count(0), 0u);  // PID 0 is never taken
+  EXPECT_EQ(processes.ImageNameQueries[4], 51);        // cannot be opened: let run
+  // Kavelin never examines, let alone suspends, itself.
+  EXPECT_EQ(processes.ImageNameQueries.count(kOwnPid), 0u);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
+
+  // A failing table in a tick changes nothing that is known.
+  processes.ListFails = true;
+  watch.WatchTick();
+  processes.ListFails = false;
+  Ticks(3);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
+
+  // Off forgets; on counts everything running now as seen; off stops the tick.
+  StartProgram(900, 600, "C:\\A\\a.exe");
+  watch.SwitchOff();
+  EXPECT_EQ(watch.KnownProcesses().Size(), 0u);
+  watch.WatchTick();
+  watch.SwitchOn();
+  Ticks(3);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
+}
+
+TEST(FileSizeOfTest, LengthOrMinusOne) {
+  platform::fake::FakeFileSystem files;
+  files.PutFile("C:\\a.exe", "abc");
+  files.PutFile("C:\\empty.exe", "");
+  ASSERT_TRUE(files.MakeDirectory("C:\\folder"));
+  EXPECT_EQ(FileSizeOf(files, "C:\\a.exe"), 3);
+  EXPECT_EQ(FileSizeOf(files, "C:\\empty.exe"), 0);
+  EXPECT_EQ(FileSizeOf(files, "C:\\folder"), -1);
+  EXPECT_EQ(FileSizeOf(files, "C:\\missing.exe"), -1);
+}
+
+}  // namespace
+}  // namespace kavelin

@@ -211,7 +211,7 @@ int MeasureExposure(int launches, int ruleCount) {
   bench.watch->SwitchOn();
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, &OnTimer1);
   std::vector<double> byStamp, bySuspend;
-  int missed = 0, beforeFirstStamp = 0, retries = 0, retriedLaunches = 0;
+  int missed = 0, beforeFirstStamp = 0, retries = 0, retriedLaunches = 0, queuedTwice = 0;
   for (int i = 0; i < launches; ++i) {
     ZeroMemory(shared, sizeof *shared);
     // The launcher is Kavelin's child and runs free; its child is the one examined.
@@ -243,6 +243,11 @@ int MeasureExposure(int launches, int ruleCount) {
         ++beforeFirstStamp;
       }
       bySuspend.push_back(Milliseconds(bench.processes.SuspendedAt[child] - created));
+      int entries = 0;
+      for (std::int32_t index = 0; index <= bench.watch->Queue().HighestIndex(); ++index) {
+        entries += bench.watch->Queue().Entry(index).Pid == child ? 1 : 0;
+      }
+      queuedTwice += entries > 1 ? 1 : 0;
       const int extra = bench.processes.ImageAttempts[child] - 1;
       retries += extra;
       retriedLaunches += extra > 0 ? 1 : 0;
@@ -262,10 +267,11 @@ int MeasureExposure(int launches, int ruleCount) {
               Percentile(byStamp, 0.5), Percentile(byStamp, 0.99), Percentile(byStamp, 1.0), beforeFirstStamp);
   std::printf("  to the suspend return: p50 %.1f ms  p99 %.1f ms  max %.1f ms\n", Percentile(bySuspend, 0.5),
               Percentile(bySuspend, 0.99), Percentile(bySuspend, 1.0));
-  std::printf("  image path retries: %d in all, %d launches needed one\n", retries, retriedLaunches);
+  std::printf("  image path retries: %d in all, %d launches needed one; %d helpers queued more than once\n", retries,
+              retriedLaunches, queuedTwice);
   UnmapViewOfFile(shared);
   CloseHandle(mapping);
-  return missed == 0 ? 0 : 1;
+  return missed == 0 && queuedTwice == 0 ? 0 : 1;
 }
 
 // Processor time of this process while run() runs.

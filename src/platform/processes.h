@@ -16,7 +16,9 @@ using NtStatus = std::int32_t;
 struct ProcessEntry {
   std::uint32_t Pid = 0;
   std::uint32_t ParentPid = 0;     // as recorded when the process was created
-  std::uint64_t CreationTime = 0;  // 100 ns units since 1601 (FILETIME); a PID plus this names one process
+  // 100 ns units since 1601 (FILETIME); a PID plus this names one process.
+  // 0 while it is not known (Wine reports it only once the process has started).
+  std::uint64_t CreationTime = 0;
 };
 
 class Processes {

@@ -7,11 +7,20 @@ void SeenProcesses::ResetTo(const std::vector<platform::ProcessEntry>& running) 
   for (const platform::ProcessEntry& process : running) Add(process);
 }
 
+bool SeenProcesses::Recognize(const platform::ProcessEntry& process) {
+  const auto it = seen_.find(process.Pid);
+  if (it == seen_.end()) return false;
+  if (it->second == process.CreationTime) return true;
+  if (it->second != 0) return false;  // the PID now names a later process
+  it->second = process.CreationTime;
+  return true;
+}
+
 void SeenProcesses::KeepOnly(const std::vector<platform::ProcessEntry>& running) {
-  std::unordered_set<Key, KeyHash> kept;
+  std::unordered_map<std::uint32_t, std::uint64_t> kept;
   kept.reserve(running.size());
   for (const platform::ProcessEntry& process : running) {
-    if (Contains(process)) kept.insert(KeyOf(process));
+    if (Recognize(process)) kept.emplace(process.Pid, process.CreationTime);
   }
   seen_.swap(kept);
 }

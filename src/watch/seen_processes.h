@@ -1,12 +1,16 @@
 #pragma once
 // The processes the watch has already seen. A PID alone does not name a
 // process: Windows hands a freed PID to a later process. A PID together with
-// its creation time does, so that is the key. The set holds only processes
-// that still run, so it stays the size of the process table.
+// its creation time does, so a PID listed with another creation time than the
+// one seen is a new process. A creation time not known yet (0: the process is
+// still starting, and Wine does not report it then) matches the time it later
+// shows, so a process is not taken for new when its time appears. The set
+// holds only processes that still run, so it stays the size of the process
+// table.
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/processes.h"
@@ -18,27 +22,16 @@ class SeenProcesses {
   // Everything running now counts as seen.
   void ResetTo(const std::vector<platform::ProcessEntry>& running);
   void Clear() noexcept { seen_.clear(); }
-  void Add(const platform::ProcessEntry& process) { seen_.insert(KeyOf(process)); }
-  [[nodiscard]] bool Contains(const platform::ProcessEntry& process) const { return seen_.count(KeyOf(process)) != 0; }
+  void Add(const platform::ProcessEntry& process) { seen_[process.Pid] = process.CreationTime; }
+  // True when the process was seen; then also learns its creation time if it
+  // was not known when the process was seen.
+  [[nodiscard]] bool Recognize(const platform::ProcessEntry& process);
   [[nodiscard]] std::size_t Size() const noexcept { return seen_.size(); }
   // Forgets every process that is not in running (they have ended).
   void KeepOnly(const std::vector<platform::ProcessEntry>& running);
 
  private:
-  struct Key {
-    std::uint32_t Pid;
-    std::uint64_t CreationTime;
-    friend bool operator==(const Key&, const Key&) = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const noexcept {
-      const std::uint64_t mixed = key.CreationTime * 0x9E3779B97F4A7C15ull ^ key.Pid;
-      return std::hash<std::uint64_t>{}(mixed);
-    }
-  };
-  static Key KeyOf(const platform::ProcessEntry& process) noexcept { return {process.Pid, process.CreationTime}; }
-
-  std::unordered_set<Key, KeyHash> seen_;
+  std::unordered_map<std::uint32_t, std::uint64_t> seen_;  // PID -> creation time
 };
 
 }  // namespace kavelin

@@ -40,7 +40,7 @@ void ProcessWatch::WatchTick() noexcept {
     const platform::ProcessEntry* fresh = nullptr;
     std::size_t knownRunning = 0;
     for (const platform::ProcessEntry& process : running_) {
-      if (known_.Contains(process)) {
+      if (known_.Recognize(process)) {
         ++knownRunning;
       } else if (fresh == nullptr && process.Pid != 0 && process.Pid != ownPid_) {
         fresh = &process;

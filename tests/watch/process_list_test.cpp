@@ -70,14 +70,23 @@ TEST(SeenProcessesTest, APidIsSeenOnlyWithItsCreationTime) {
   const platform::ProcessEntry reused{640, 8, 2000};  // same PID, a later process
   const platform::ProcessEntry other{644, 4, 1000};
   seen.ResetTo({first, other});
-  EXPECT_TRUE(seen.Contains(first));
-  EXPECT_FALSE(seen.Contains(reused));
+  EXPECT_TRUE(seen.Recognize(first));
+  EXPECT_FALSE(seen.Recognize(reused));
 
   // The first process ends: it is forgotten, the one still running is kept.
   seen.KeepOnly({other, reused});
   EXPECT_EQ(seen.Size(), 1u);
-  EXPECT_TRUE(seen.Contains(other));
-  EXPECT_FALSE(seen.Contains(first));
+  EXPECT_TRUE(seen.Recognize(other));
+  EXPECT_FALSE(seen.Recognize(first));
+}
+
+TEST(SeenProcessesTest, ACreationTimeNotKnownYetMatchesTheOneThatAppears) {
+  SeenProcesses seen;
+  seen.Add({700, 4, 0});                          // seen while still starting
+  EXPECT_TRUE(seen.Recognize({700, 4, 5000}));    // its time appears: the same process
+  EXPECT_FALSE(seen.Recognize({700, 4, 6000}));   // from then on the time counts
+  EXPECT_FALSE(seen.Recognize({700, 4, 0}));      // a later process, still starting
+  EXPECT_TRUE(seen.Recognize({700, 4, 5000}));
 }
 
 }  // namespace

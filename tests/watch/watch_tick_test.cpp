@@ -298,6 +298,21 @@ TEST_F(WatchTickTest, TicksInsideAnImagePathWaitTakeOtherProcesses) {
   EXPECT_EQ(ui.Monitors, 2);
 }
 
+TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
+  watch.SwitchOn();
+  auto& starting = StartProgram(900, 600, "C:\\Slow\\slow.exe");
+  const std::uint64_t created = starting.CreationTime;
+  starting.CreationTime = 0;  // as Wine lists a process that is still starting
+  starting.UnreadableAttempts = 1;
+  pump.DuringWait = [&](std::uint32_t) {
+    processes.Find(900)->CreationTime = created;
+    watch.WatchTick();
+  };
+  Ticks(2);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+}
+
 TEST_F(WatchTickTest, NestedTicksStopAtTheLimitAndTheRestAreExaminedLater) {
   watch.SwitchOn();
   // A burst of processes that end before their path can be read.

@@ -18,6 +18,14 @@ namespace {
 // Longest path the wide API hands out.
 constexpr DWORD kLongestPath = 32768;
 
+// Wine lists a process that is still starting with an unfilled creation time
+// (bytes of 0x55, a date some 19,000 years ahead). No true creation time lies
+// beyond the year 3000, whatever the clock was set to: such a time is not
+// known yet.
+constexpr std::uint64_t kLatestCreationTime = 0x0620'751E'302C'8000ull;  // 1 January 3000
+
+std::uint64_t KnownCreationTime(std::uint64_t time) noexcept { return time > kLatestCreationTime ? 0 : time; }
+
 UniqueKernelHandle OpenProcessFor(DWORD access, std::uint32_t pid) noexcept {
   return UniqueKernelHandle(OpenProcess(access, FALSE, pid));
 }
@@ -77,7 +85,7 @@ bool Win32Processes::ListProcesses(std::vector<ProcessEntry>& entries) noexcept 
       std::memcpy(&head, table_.data() + offset, sizeof head);
       listed.push_back({static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(head.UniqueProcessId)),
                         static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(head.InheritedFromUniqueProcessId)),
-                        head.CreateTime});
+                        KnownCreationTime(head.CreateTime)});
       if (head.NextEntryOffset == 0) break;
       offset += head.NextEntryOffset;
     }

@@ -113,6 +113,7 @@ struct ProcessWin32Test : testing::Test {
 
 TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath) {
   const Helper helper(L"--sleep 20000");
+  EXPECT_EQ(WaitForStart(helper.Pid()), ToLongPath(paths, Narrow(HelperPath())));
   const std::string pid = std::to_string(helper.Pid());
   EXPECT_TRUE(PidListContains(GetPidList(processes), pid));
   EXPECT_FALSE(PidListContains(GetPidList(processes), "0"));
@@ -128,7 +129,6 @@ TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath)
   EXPECT_EQ(entry->ParentPid, GetCurrentProcessId());
   EXPECT_EQ(entry->CreationTime, (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime);
 
-  EXPECT_EQ(WaitForStart(helper.Pid()), ToLongPath(paths, Narrow(HelperPath())));
   EXPECT_EQ(GetProcessImagePath(processes, paths, 0x7FFFFFF0), "(n/a)");
 }
 

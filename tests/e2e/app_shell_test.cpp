@@ -71,6 +71,9 @@ TEST_F(AppShellTest, FirstRunWritesTheMarkShowsTheBalloonAndProtects) {
 }
 
 TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
+  // With protection on, the first copy would hold the second like any other
+  // new program before it could end; the single instance is checked alone.
+  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
   KavelinProcess first(folder);
   ASSERT_TRUE(first.WaitUntilIdle());
   const HWND main = first.WaitForWindow(L"frm_Main");
@@ -84,7 +87,7 @@ TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
   EXPECT_TRUE(first.Running());
   EXPECT_EQ(first.MainWindow(), main);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
-  EXPECT_EQ(TrayTip(), kTipProtecting);
+  EXPECT_EQ(TrayTip(), kTipPaused);
 }
 
 TEST_F(AppShellTest, MinSwitchOrMinimizeSettingStartsWithOnlyTheTrayIcon) {
@@ -121,6 +124,11 @@ TEST_F(AppShellTest, CloseBoxOnlyHidesTheWindow) {
   EXPECT_EQ(kavelin.FindWindowOf(L"#32770"), nullptr);  // nothing asked
   EXPECT_EQ(TrayTip(), kTipProtecting);                 // still protecting
   EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
+
+  // The watch goes on: a program started now, which no rule vouches for, is held.
+  CountingProgram program(folder);
+  ASSERT_TRUE(program.Started());
+  EXPECT_TRUE(WaitUntil([&] { return !program.Counting(); }, 15s));
 }
 
 TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
@@ -226,6 +234,13 @@ TEST_F(AppShellTest, ProtectionSwitchedOffIsWrittenAtTheExit) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(TrayTip(), kTipPaused);
   EXPECT_EQ(WindowText(StatusLink(main)), L"关闭");
+  // Paused, the watch examines nothing: a new program runs on.
+  {
+    CountingProgram program(folder);
+    ASSERT_TRUE(program.Started());
+    ::Sleep(1500);
+    EXPECT_TRUE(program.Counting());
+  }
 
   // A close request from outside, as a task manager sends it, asks too.
   ::PostMessageW(main, WM_CLOSE, 0, 0);

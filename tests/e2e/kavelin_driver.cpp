@@ -1,5 +1,7 @@
 #include "kavelin_driver.h"
 
+#include "watch/helper/watch_helper_shared.h"
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -231,6 +233,52 @@ HWND KavelinProcess::WaitForMessageBox(std::chrono::milliseconds timeout) const 
   HWND box = nullptr;
   WaitUntil([&] { return (box = FindTopWindow(pid_, L"#32770", nullptr, true)) != nullptr; }, timeout);
   return box;
+}
+
+CountingProgram::CountingProgram(const TempFolder& folder) {
+  // <flavour>\tests\e2e\kavelin_e2e_tests.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
+  wchar_t self[MAX_PATH + 1] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring built = self;
+  for (int up = 0; up < 2; ++up) built = built.substr(0, built.find_last_of(L'\\'));
+  built += L"\\watch\\" WATCH_HELPER_EXE;
+  const std::wstring path = folder.PathOf(L"counter.exe");
+  if (!::CopyFileW(built.c_str(), path.c_str(), FALSE)) return;
+
+  static int serial = 0;
+  const std::wstring map =
+      L"kavelin-e2e-counter-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+  mapping_ = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared),
+                                  map.c_str());
+  if (mapping_ == nullptr) return;
+  shared_ = ::MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WatchHelperShared));
+  if (shared_ == nullptr) return;
+  counter_ = &static_cast<WatchHelperShared*>(shared_)->Counter;
+  std::wstring line = L"\"" + path + L"\" --map " + map + L" --count";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    ::CloseHandle(info.hThread);
+    process_ = info.hProcess;
+  }
+}
+
+CountingProgram::~CountingProgram() {
+  if (process_ != nullptr) {
+    ::TerminateProcess(process_, 1);
+    ::WaitForSingleObject(process_, 5000);
+    ::CloseHandle(process_);
+  }
+  if (shared_ != nullptr) ::UnmapViewOfFile(shared_);
+  if (mapping_ != nullptr) ::CloseHandle(mapping_);
+}
+
+bool CountingProgram::Counting() const {
+  if (!Started()) return false;
+  const std::int64_t before = *counter_;
+  std::this_thread::sleep_for(400ms);
+  return *counter_ != before;
 }
 
 std::wstring WindowText(HWND window) {

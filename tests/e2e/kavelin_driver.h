@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +72,27 @@ class KavelinProcess {
  private:
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
+};
+
+// A small program started by the test (not by Kavelin) that counts in
+// memory it shares with the test, about once a millisecond: the watch's test
+// helper, copied into the folder. Ended when the object goes.
+class CountingProgram {
+ public:
+  explicit CountingProgram(const TempFolder& folder);
+  ~CountingProgram();
+  CountingProgram(const CountingProgram&) = delete;
+  CountingProgram& operator=(const CountingProgram&) = delete;
+  [[nodiscard]] bool Started() const noexcept { return process_ != nullptr && shared_ != nullptr; }
+  // Whether the count goes on over a short while: it stops only when
+  // something holds the program.
+  [[nodiscard]] bool Counting() const;
+
+ private:
+  HANDLE mapping_ = nullptr;
+  volatile const std::int64_t* counter_ = nullptr;
+  void* shared_ = nullptr;
+  HANDLE process_ = nullptr;
 };
 
 // Window facts and actions that work across processes.

@@ -7,11 +7,21 @@
 #include "app/startup.h"
 #include "app/win32/app_context.h"
 #include "app/win32/main_window.h"
+#include "log/log_store.h"
+#include "platform/file_version.h"
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_instance_mutex.h"
 #include "platform/win32/win32_message_boxes.h"
+#include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_module_info.h"
 #include "platform/win32/win32_own_process.h"
+#include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
+#include "platform/win32/win32_system_paths.h"
+#include "rules/rule_store.h"
+#include "watch/decision_ui.h"
+#include "watch/watch_tick.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
 
@@ -19,12 +29,23 @@ namespace {
 
 using namespace kavelin;
 
-// The watch joins here once it is wired in; until then switching protection
-// only changes what the windows show.
-class IdleWatch final : public app::ProtectionWatch {
+// The protection switch of the main window, over the process watch.
+class WatchSwitch final : public app::ProtectionWatch {
  public:
-  void Start() override {}
-  void Stop() override {}
+  explicit WatchSwitch(ProcessWatch& watch) : watch_(watch) {}
+  void Start() override { watch_.SwitchOn(); }
+  void Stop() override { watch_.SwitchOff(); }
+
+ private:
+  ProcessWatch& watch_;
+};
+
+// The decision prompt and the pop-up join the program with their own
+// subsystems; until then a held process stays held and nothing is announced.
+class NoDecisionUi final : public DecisionUi {
+ public:
+  void ShowMonitor() noexcept override {}
+  void ShowInfo(const LogRecord&) noexcept override {}
 };
 
 // A hidden window that owns every top-level window of the program: owned
@@ -70,9 +91,21 @@ int Run() {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
+  platform::win32::Win32Processes processes;
+  platform::win32::Win32SystemPaths paths;
+  platform::win32::Win32MessagePump pump;
+  platform::win32::Win32FileSystem files;
+  platform::win32::Win32Clock clock;
+  const auto versions = platform::NewFileVersionInfo(files);
+  RuleStore rules(files, launch->TrustPath);
+  LogStore log(files, launch->LogPath);
+  NoDecisionUi decisions;
+  ProcessWatch watch({processes, paths, pump, files, *versions, clock, rules, log, decisions}, settings,
+                     launch->OwnPid);
+  WatchSwitch protection(watch);
+
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get()};
-  IdleWatch watch;
-  app::win32::MainWindow mainWindow(context, watch, [] {});
+  app::win32::MainWindow mainWindow(context, protection, [&watch] { watch.WatchTick(); });
   if (!mainWindow.Open()) return 1;
   return RunMessageLoop();
 }

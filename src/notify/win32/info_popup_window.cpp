@@ -159,8 +159,10 @@ bool InfoPopupWindow::Create(TwipPoint place) noexcept {
   ::SetWindowPos(window, nullptr, form_.ToPixels(place.Left), form_.ToPixels(place.Top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ui::win32::SetTopmost(window, true);
+  // Never the active window, not even when the active one closes beneath it
+  // (the prompt, right after its announcement): the user's window keeps the focus.
   const LONG_PTR exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
-  if ((exStyle & WS_EX_LAYERED) == 0) ::SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+  ::SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED | WS_EX_NOACTIVATE);
   const int iconSize = form_.ToPixels(195);
   if (!icons_[0]) icons_[0] = ui::win32::LoadProgramIcon(KAVELIN_ICON_INFO_ALLOW, iconSize, iconSize);
   if (!icons_[1]) icons_[1] = ui::win32::LoadProgramIcon(KAVELIN_ICON_INFO_BLOCK, iconSize, iconSize);

@@ -131,7 +131,7 @@ LRESULT MonitorForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT TipForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETCURSOR:
-      ::SetCursor(::LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+      ::SetCursor(::LoadCursorW(nullptr, hand_ ? IDC_HAND : IDC_ARROW));
       return TRUE;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
@@ -291,7 +291,7 @@ void PromptWindow::ShowTip(const std::string& text, std::int32_t left, std::int3
   } catch (...) {
   }
   const RECT label = WindowRectOf(tip_.Control("lblTip"));
-  tip_.hand = hand;
+  tip_.SetHandPointer(hand);
   ::SetWindowPos(tip_.Handle(), HWND_TOPMOST, tip_.ToPixels(left), tip_.ToPixels(top), label.right - label.left,
                  label.bottom - label.top, SWP_NOACTIVATE);
   ::ShowWindow(tip_.Handle(), SW_SHOWNA);

@@ -37,12 +37,14 @@ class MonitorForm final : public ui::win32::Form {
 class TipForm final : public ui::win32::Form {
  public:
   explicit TipForm(PromptWindow& owner) noexcept : owner_(owner) {}
-  bool hand = true;  // the pointer over the tip
+  // The hand over a path that a click shows in Explorer, else the arrow.
+  void SetHandPointer(bool hand) noexcept { hand_ = hand; }
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   PromptWindow& owner_;
+  bool hand_ = true;
 };
 
 class PromptWindow final : public PromptView {

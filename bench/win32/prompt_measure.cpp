@@ -1,0 +1,144 @@
+// Measures how soon the decision prompt shows an untrusted program, against
+// the real Kavelin.exe under Windows (or Wine):
+//
+//   kavelin_prompt_measure STARTS
+//     Starts Kavelin.exe in a fresh folder (protection on, no rules), then
+//     starts the watch helper STARTS times. For each start it takes the time
+//     from the moment before CreateProcess to the moment the prompt window is
+//     visible and presents that helper's PID, polling every millisecond; then
+//     it blocks the helper and waits for the prompt to close. Prints every
+//     time, the median and the 95th percentile.
+//
+// Built beside the end-to-end rig, whose driver it uses to start and find
+// Kavelin's windows.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "e2e/kavelin_driver.h"
+#include "watch/helper/watch_helper_shared.h"
+
+namespace kavelin::e2e {
+namespace {
+
+std::int64_t Now() {
+  LARGE_INTEGER now;
+  ::QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+std::int64_t TicksPerSecond() {
+  LARGE_INTEGER frequency;
+  ::QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart;
+}
+
+double Milliseconds(std::int64_t ticks) {
+  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(TicksPerSecond());
+}
+
+std::wstring HelperBesideMe() {
+  wchar_t self[MAX_PATH + 1] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  // <flavour>\tests\prompt\kavelin_prompt_measure.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
+  for (int up = 0; up < 2; ++up) path = path.substr(0, path.find_last_of(L'\\'));
+  return path + L"\\watch\\" WATCH_HELPER_EXE;
+}
+
+// The label after the one reading "PID>": the PID the prompt presents.
+DWORD PresentedPid(HWND prompt) {
+  const std::vector<HWND> labels = Children(prompt, L"Static");
+  for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+    if (std::wcscmp(WindowText(labels[i]).c_str(), L"PID>") == 0) return std::wcstoul(WindowText(labels[i + 1]).c_str(), nullptr, 10);
+  }
+  return 0;
+}
+
+void Decide(HWND prompt, const wchar_t* option) {
+  ::SendMessageW(FindChild(prompt, L"Button", option), BM_CLICK, 0, 0);
+  ClickButton(FindChild(prompt, L"Button", L"确    定"));
+}
+
+double Percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(rank, values.size() - 1)];
+}
+
+int Measure(int starts) {
+  TempFolder folder;
+  const std::wstring helper = folder.PathOf(L"helper.exe");
+  if (!::CopyFileW(HelperBesideMe().c_str(), helper.c_str(), FALSE)) {
+    std::fprintf(stderr, "cannot copy the helper\n");
+    return 1;
+  }
+  KavelinProcess kavelin(folder);
+  if (!kavelin.WaitUntilIdle() || kavelin.WaitForWindow(L"frm_Main") == nullptr) {
+    std::fprintf(stderr, "Kavelin did not start\n");
+    return 1;
+  }
+  ::Sleep(1000);  // protection is on once the main window has set up
+
+  std::vector<double> times;
+  for (int i = 0; i < starts; ++i) {
+    std::wstring line = L"\"" + helper + L"\" --count";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    const std::int64_t before = Now();
+    if (!::CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+      std::fprintf(stderr, "cannot start the helper\n");
+      return 1;
+    }
+    ::CloseHandle(info.hThread);
+    HWND prompt = nullptr;
+    std::int64_t shown = 0;
+    const std::int64_t giveUp = before + 15 * TicksPerSecond();
+    while (Now() < giveUp) {
+      prompt = kavelin.FindWindowOf(L"frm_Mon", L"Kavelin提示");
+      if (prompt != nullptr && ::IsWindowVisible(prompt)) {
+        const DWORD pid = PresentedPid(prompt);
+        if (pid == info.dwProcessId) {
+          shown = Now();
+          break;
+        }
+        if (pid != 0) Decide(prompt, L"允许");  // another program of the machine
+      }
+      ::Sleep(1);
+    }
+    if (shown == 0) {
+      std::fprintf(stderr, "start %d: no prompt within 15 s\n", i + 1);
+      ::TerminateProcess(info.hProcess, 1);
+      ::CloseHandle(info.hProcess);
+      return 1;
+    }
+    times.push_back(Milliseconds(shown - before));
+    std::printf("start %2d: %7.1f ms\n", i + 1, times.back());
+    Decide(prompt, L"阻止");
+    ::WaitForSingleObject(info.hProcess, 10000);
+    ::CloseHandle(info.hProcess);
+    WaitUntil([&] { return kavelin.FindWindowOf(L"frm_Mon") == nullptr; }, 5s);
+    ::Sleep(100);
+  }
+  std::printf("untrusted start to visible prompt over %d starts: p50 %.1f ms, p95 %.1f ms\n", starts,
+              Percentile(times, 0.50), Percentile(times, 0.95));
+  return 0;
+}
+
+}  // namespace
+}  // namespace kavelin::e2e
+
+int wmain(int argc, wchar_t** argv) {
+  const int starts = argc > 1 ? std::max(1, static_cast<int>(std::wcstol(argv[1], nullptr, 10))) : 20;
+  try {
+    return kavelin::e2e::Measure(starts);
+  } catch (...) {
+    std::fprintf(stderr, "failed\n");
+    return 1;
+  }
+}

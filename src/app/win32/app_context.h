@@ -3,6 +3,8 @@
 // settings, and the platform services they call.
 #include <windows.h>
 
+#include <functional>
+
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/instance_mutex.h"
@@ -20,8 +22,9 @@ struct AppContext {
   // The hidden window that owns every top-level window of Kavelin, which
   // keeps them off the taskbar and the task list of applications.
   HWND Owner = nullptr;
-  // True while the decision prompt is open; the exit is refused then.
-  bool PromptOpen = false;
+  // Tells whether the decision prompt is open; the exit is refused then.
+  // Empty until the prompt is part of the program.
+  std::function<bool()> PromptOpen;
 };
 
 }  // namespace kavelin::app::win32

@@ -104,7 +104,7 @@ int Run() {
                      launch->OwnPid);
   WatchSwitch protection(watch);
 
-  app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get()};
+  app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(), {}};
   app::win32::MainWindow mainWindow(context, protection, [&watch] { watch.WatchTick(); });
   if (!mainWindow.Open()) return 1;
   return RunMessageLoop();

@@ -292,7 +292,7 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = true;
   CloseDecision decision = CloseDecision::Declined;
   try {
-    decision = DecideClose(reason, app_.PromptOpen, app_.Boxes);
+    decision = DecideClose(reason, app_.PromptOpen && app_.PromptOpen(), app_.Boxes);
   } catch (...) {
   }
   deciding_ = false;

@@ -8,6 +8,7 @@
 #include "app/win32/app_context.h"
 #include "app/win32/main_window.h"
 #include "log/log_store.h"
+#include "notify/win32/info_popup_window.h"
 #include "platform/file_version.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
@@ -18,9 +19,13 @@
 #include "platform/win32/win32_own_process.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
+#include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_system_paths.h"
+#include "prompt/decision_prompt.h"
+#include "prompt/decision_windows.h"
+#include "prompt/win32/prompt_window.h"
 #include "rules/rule_store.h"
-#include "watch/decision_ui.h"
 #include "watch/watch_tick.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
@@ -40,12 +45,23 @@ class WatchSwitch final : public app::ProtectionWatch {
   ProcessWatch& watch_;
 };
 
-// The decision prompt and the pop-up join the program with their own
-// subsystems; until then a held process stays held and nothing is announced.
-class NoDecisionUi final : public DecisionUi {
+// The watch's pending queue, as the decision prompt reads and erases it.
+class WatchQueue final : public PromptQueue {
  public:
-  void ShowMonitor() noexcept override {}
-  void ShowInfo(const LogRecord&) noexcept override {}
+  explicit WatchQueue(ProcessWatch& watch) : watch_(watch) {}
+  const PendingQueue& Pending() const noexcept override { return watch_.Queue(); }
+  void WorkedOff() noexcept override { watch_.QueueWorkedOff(); }
+
+ private:
+  ProcessWatch& watch_;
+};
+
+// The rule manager joins the program with its own subsystem; until then it
+// is never open, and it reads the prompt's rules from Trust.dat when it opens.
+class NoRuleManager final : public RuleManagerLists {
+ public:
+  bool RuleManagerOpen() const noexcept override { return false; }
+  void AddRuleToLists(const RuleRecord&) noexcept override {}
 };
 
 // A hidden window that owns every top-level window of the program: owned
@@ -99,12 +115,24 @@ int Run() {
   const auto versions = platform::NewFileVersionInfo(files);
   RuleStore rules(files, launch->TrustPath);
   LogStore log(files, launch->LogPath);
-  NoDecisionUi decisions;
+  notify::win32::InfoPopupWindow info(owner.Get());
+  DecisionWindows decisions(info);
   ProcessWatch watch({processes, paths, pump, files, *versions, clock, rules, log, decisions}, settings,
                      launch->OwnPid);
   WatchSwitch protection(watch);
+  WatchQueue queue(watch);
+  NoRuleManager ruleManager;
+  platform::win32::Win32SoundPlayer sound;
+  platform::win32::Win32Shell shell;
+  prompt::win32::PromptWindow promptWindow(owner.Get());
+  DecisionPrompt prompt({processes, files, *versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
+                         queue},
+                        settings, launch->ProgramDirectory, promptWindow);
+  promptWindow.Attach(prompt);
+  decisions.Attach(prompt);
 
-  app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(), {}};
+  app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
+                                 [&prompt] { return prompt.PromptOpen(); }};
   app::win32::MainWindow mainWindow(context, protection, [&watch] { watch.WatchTick(); });
   if (!mainWindow.Open()) return 1;
   return RunMessageLoop();

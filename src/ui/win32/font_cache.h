@@ -18,7 +18,7 @@ class FontCache {
  public:
   explicit FontCache(int dpi) noexcept : dpi_(dpi) {}
   // The font asked for by name; null when even the fallback cannot be made.
-  [[nodiscard]] HFONT Get(const FontSpec& spec);
+  [[nodiscard]] HFONT Get(const FontSpec& wanted);
 
  private:
   struct Entry {

@@ -74,18 +74,18 @@ Form::~Form() {
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
-bool Form::Create(const FormSpec& spec, HWND owner) {
+bool Form::Create(const FormSpec& layout, HWND owner) {
   if (window_ != nullptr) return false;
-  spec_ = &spec;
+  spec_ = &layout;
   dpi_ = ScreenDpi();
   fonts_ = FontCache(dpi_);
-  const std::wstring className = Widen(spec.ClassName);
-  if (!RegisterFormClass(className, spec.ProgramIcon, WindowProc)) return false;
-  const std::wstring caption = Widen(spec.Caption);
-  RECT outer{0, 0, ToPixels(spec.Width), ToPixels(spec.Height)};
-  ::AdjustWindowRectEx(&outer, StyleOf(spec.Border), FALSE, ExStyleOf(spec.Border));
+  const std::wstring className = Widen(layout.ClassName);
+  if (!RegisterFormClass(className, layout.ProgramIcon, WindowProc)) return false;
+  const std::wstring caption = Widen(layout.Caption);
+  RECT outer{0, 0, ToPixels(layout.Width), ToPixels(layout.Height)};
+  ::AdjustWindowRectEx(&outer, StyleOf(layout.Border), FALSE, ExStyleOf(layout.Border));
   const HWND created =
-      ::CreateWindowExW(ExStyleOf(spec.Border), className.c_str(), caption.c_str(), StyleOf(spec.Border),
+      ::CreateWindowExW(ExStyleOf(layout.Border), className.c_str(), caption.c_str(), StyleOf(layout.Border),
                         CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, owner,
                         nullptr, ::GetModuleHandleW(nullptr), this);
   if (created == nullptr) return false;
@@ -104,14 +104,14 @@ void Form::CreateControls() {
   controls_.clear();
   controls_.reserve(spec_->Controls.size());
   int id = kFirstControlId;
-  for (const auto& spec : spec_->Controls) {
+  for (const auto& item : spec_->Controls) {
     ControlState control;
-    control.Spec = &spec;
-    control.Colour = spec.Colour;
-    control.Font = spec.Font;
+    control.Layout = &item;
+    control.Colour = item.Colour;
+    control.Font = item.Font;
     const wchar_t* windowClass = L"STATIC";
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec.Hidden ? 0 : WS_VISIBLE);
-    switch (spec.Kind) {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (item.Hidden ? 0 : WS_VISIBLE);
+    switch (item.Kind) {
       case ControlKind::Frame:
         windowClass = L"BUTTON";
         style |= BS_GROUPBOX;
@@ -124,7 +124,7 @@ void Form::CreateControls() {
         break;
       case ControlKind::Button:
         windowClass = L"BUTTON";
-        style |= WS_TABSTOP | (spec.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        style |= WS_TABSTOP | (item.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         break;
       case ControlKind::Picture:
       case ControlKind::Image:
@@ -147,17 +147,17 @@ void Form::CreateControls() {
         style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
         break;
     }
-    if (spec.Border) style |= WS_BORDER;
-    const TwipsRect place = PlaceOnForm(spec_->Controls, spec);
+    if (item.Border) style |= WS_BORDER;
+    const TwipsRect place = PlaceOnForm(spec_->Controls, item);
     // A drop-down list's window holds its opened list too.
-    const int height = ToPixels(place.Height) * (spec.Kind == ControlKind::Combo ? kComboListRows : 1);
-    const std::wstring caption = Widen(spec.Caption);
+    const int height = ToPixels(place.Height) * (item.Kind == ControlKind::Combo ? kComboListRows : 1);
+    const std::wstring caption = Widen(item.Caption);
     control.Window = ::CreateWindowExW(0, windowClass, caption.c_str(), style, ToPixels(place.Left),
                                        ToPixels(place.Top), ToPixels(place.Width), height, window_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
     if (control.Window == nullptr) continue;
-    if (spec.Icon != 0) control.Icon = LoadProgramIcon(spec.Icon, ToPixels(spec.Width), ToPixels(spec.Height));
-    if (spec.Kind == ControlKind::Link || spec.HandCursor) {
+    if (item.Icon != 0) control.Icon = LoadProgramIcon(item.Icon, ToPixels(item.Width), ToPixels(item.Height));
+    if (item.Kind == ControlKind::Link || item.HandCursor) {
       ::SetWindowSubclass(control.Window, LinkProc, kLinkSubclassId, reinterpret_cast<DWORD_PTR>(this));
     }
     controls_.push_back(std::move(control));
@@ -166,7 +166,7 @@ void Form::CreateControls() {
   // Frames lie beneath the controls drawn on them. A child window created
   // later goes below the earlier ones, so they move down once all exist.
   for (const auto& control : controls_) {
-    if (control.Spec->Kind == ControlKind::Frame) {
+    if (control.Layout->Kind == ControlKind::Frame) {
       ::SetWindowPos(control.Window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
@@ -174,14 +174,14 @@ void Form::CreateControls() {
 
 void Form::CreateToolTips() {
   for (auto& control : controls_) {
-    if (control.Spec->ToolTip == nullptr) continue;
+    if (control.Layout->ToolTip == nullptr) continue;
     if (toolTips_ == nullptr) {
       toolTips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr);
       if (toolTips_ == nullptr) return;
     }
-    std::wstring text = Widen(control.Spec->ToolTip);
+    std::wstring text = Widen(control.Layout->ToolTip);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -199,8 +199,8 @@ void Form::ApplyFont(ControlState& control) {
 }
 
 void Form::FitToText(ControlState& control) {
-  const auto kind = control.Spec->Kind;
-  if ((kind != ControlKind::Label && kind != ControlKind::Link) || control.Spec->Width != 0) return;
+  const auto kind = control.Layout->Kind;
+  if ((kind != ControlKind::Label && kind != ControlKind::Link) || control.Layout->Width != 0) return;
   const int length = ::GetWindowTextLengthW(control.Window);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   ::GetWindowTextW(control.Window, text.data(), length + 1);
@@ -218,7 +218,7 @@ void Form::FitToText(ControlState& control) {
   }
   ::SelectObject(dc, previous);
   ::ReleaseDC(control.Window, dc);
-  if (control.Spec->Border) {
+  if (control.Layout->Border) {
     size.cx += 2 * ::GetSystemMetrics(SM_CXBORDER);
     size.cy += 2 * ::GetSystemMetrics(SM_CYBORDER);
   }
@@ -227,7 +227,7 @@ void Form::FitToText(ControlState& control) {
 
 Form::ControlState* Form::Find(std::string_view name, int index) noexcept {
   for (auto& control : controls_) {
-    if (control.Spec->Name == name && control.Spec->Index == index) return &control;
+    if (control.Layout->Name == name && control.Layout->Index == index) return &control;
   }
   return nullptr;
 }
@@ -357,9 +357,9 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       auto* control = FindByWindow(reinterpret_cast<HWND>(lParam));
       const UINT code = HIWORD(wParam);
-      const bool isCombo = control != nullptr && control->Spec->Kind == ControlKind::Combo;
+      const bool isCombo = control != nullptr && control->Layout->Kind == ControlKind::Combo;
       if (control != nullptr && (isCombo ? code == CBN_SELCHANGE : (code == BN_CLICKED || code == STN_CLICKED))) {
-        OnClick(*control->Spec);
+        OnClick(*control->Layout);
         return 0;
       }
       break;
@@ -369,10 +369,10 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       const HDC dc = reinterpret_cast<HDC>(wParam);
       const auto* control = FindByWindow(reinterpret_cast<HWND>(lParam));
       const std::uint32_t background =
-          control != nullptr && control->Spec->Background != kDefaultColour ? control->Spec->Background
+          control != nullptr && control->Layout->Background != kDefaultColour ? control->Layout->Background
                                                                             : spec_->Background;
       // A text box draws its lines over what it scrolled: it needs an opaque background.
-      ::SetBkMode(dc, control != nullptr && control->Spec->Kind == ControlKind::TextBox ? OPAQUE : TRANSPARENT);
+      ::SetBkMode(dc, control != nullptr && control->Layout->Kind == ControlKind::TextBox ? OPAQUE : TRANSPARENT);
       ::SetBkColor(dc, background != kDefaultColour ? background : ::GetSysColor(COLOR_BTNFACE));
       ::SetTextColor(dc, control != nullptr && control->Colour != kDefaultColour ? control->Colour
                                                                                     : ::GetSysColor(COLOR_BTNTEXT));
@@ -396,7 +396,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                      item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top, 0, nullptr,
                      DI_NORMAL);
       }
-      OnDrawPicture(*control->Spec, item->hDC, item->rcItem);
+      OnDrawPicture(*control->Layout, item->hDC, item->rcItem);
       return TRUE;
     }
     case WM_MOUSEMOVE:
@@ -407,7 +407,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case DM_GETDEFID:
       for (const auto& control : controls_) {
-        if (control.Spec->Default) {
+        if (control.Layout->Default) {
           return MAKELRESULT(::GetDlgCtrlID(control.Window), DC_HASDEFID);
         }
       }
@@ -456,8 +456,8 @@ LRESULT CALLBACK Form::LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       case WM_MOUSEMOVE:
-        if (auto* control = form->FindByWindow(window); control && control->Spec->Kind == ControlKind::Link) {
-          form->OnLinkHover(*control->Spec);
+        if (auto* control = form->FindByWindow(window); control && control->Layout->Kind == ControlKind::Link) {
+          form->OnLinkHover(*control->Layout);
         }
         break;
       case WM_NCDESTROY:

@@ -33,7 +33,7 @@ class Form {
   // of the client area, so that every control of the table shows whole.
   // owner keeps the window out of the taskbar and the task list. False when
   // the window could not be made.
-  bool Create(const FormSpec& spec, HWND owner);
+  bool Create(const FormSpec& layout, HWND owner);
 
   [[nodiscard]] HWND Handle() const noexcept { return window_; }
   [[nodiscard]] bool IsOpen() const noexcept { return window_ != nullptr; }
@@ -85,7 +85,7 @@ class Form {
 
  private:
   struct ControlState {
-    const ControlSpec* Spec = nullptr;
+    const ControlSpec* Layout = nullptr;
     HWND Window = nullptr;
     std::uint32_t Colour = kDefaultColour;
     FontSpec Font{};

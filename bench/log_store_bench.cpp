@@ -9,10 +9,7 @@
 
 #include "log/log_store.h"
 #include "platform/fake/fake_file_system.h"
-#if __has_include("platform/posix/posix_file_system.h")
 #include "platform/posix/posix_file_system.h"
-#define KAVELIN_BENCH_ON_DISK 1
-#endif
 
 namespace kavelin {
 namespace {
@@ -43,7 +40,6 @@ void BM_WriteLogInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLogInMemory)->Unit(benchmark::kMillisecond);
 
-#ifdef KAVELIN_BENCH_ON_DISK
 // Needs the host's disk file system, which not every checkout has yet.
 void BM_WriteLogOnDisk(benchmark::State& state) {
   const LogRecord record = SampleRecord();
@@ -64,7 +60,6 @@ void BM_WriteLogOnDisk(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WriteLogOnDisk)->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace
 }  // namespace kavelin

@@ -22,33 +22,10 @@
 #include "platform/fake/fake_sound_player.h"
 #include "prompt/decision_prompt.h"
 #include "rules/rule_store.h"
+#include "support/test_versions.h"
 #include "ui/ansi_text.h"
 
 namespace kavelin::test {
-
-// Version strings by path, for the files a test names.
-class TestVersions final : public platform::FileVersionInfo {
- public:
-  bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override {
-    const auto bytes = std::as_bytes(std::span(path.data(), path.size()));
-    data.assign(bytes.begin(), bytes.end());
-    return true;
-  }
-  bool QueryTranslations(std::span<const std::byte>,
-                         std::vector<platform::VersionTranslation>& translations) noexcept override {
-    translations = {{0x0804, 0x04B0}};
-    return true;
-  }
-  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
-                   std::string& value) noexcept override {
-    const std::string path(reinterpret_cast<const char*>(data.data()), data.size());
-    const auto it = Strings.find(path + "|" + subBlock.substr(subBlock.find_last_of('\\') + 1));
-    if (it == Strings.end()) return false;
-    value = it->second;
-    return true;
-  }
-  std::map<std::string, std::string> Strings;  // "path|CompanyName" -> value
-};
 
 class TestQueue final : public PromptQueue {
  public:

@@ -12,6 +12,7 @@
 #include "rules/rule_store.h"
 #include "watch/file_facts.h"
 #include "watch/file_size.h"
+#include "support/test_versions.h"
 #include "watch/watch_tick.h"
 
 namespace kavelin {
@@ -29,30 +30,7 @@ class TestClock final : public platform::Clock {
   platform::SystemTime Now{2024, 5, 3, 17, 9, 30, 15, 0};
 };
 
-// Version resources by path: every file carries one translation, and the
-// strings a test puts here.
-class TestVersions final : public platform::FileVersionInfo {
- public:
-  bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override {
-    const auto bytes = std::as_bytes(std::span(path.data(), path.size()));
-    data.assign(bytes.begin(), bytes.end());
-    return true;
-  }
-  bool QueryTranslations(std::span<const std::byte>,
-                         std::vector<platform::VersionTranslation>& translations) noexcept override {
-    translations = {{0x0804, 0x04B0}};
-    return true;
-  }
-  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
-                   std::string& value) noexcept override {
-    const std::string path(reinterpret_cast<const char*>(data.data()), data.size());
-    const auto it = Strings.find(path + "|" + subBlock.substr(subBlock.find_last_of('\\') + 1));
-    if (it == Strings.end()) return false;
-    value = it->second;
-    return true;
-  }
-  std::map<std::string, std::string> Strings;  // "path|name" -> value
-};
+using test::TestVersions;
 
 class RecordingUi final : public DecisionUi {
  public:

@@ -15,7 +15,7 @@ build() {
 }
 run_tests() {
   echo "== $1: test"
-  ctest --test-dir "$KAVELIN_BUILD_ROOT/$1" --output-on-failure -j "${2:-$(nproc)}" || failed+=("$1")
+  ctest --test-dir "$KAVELIN_BUILD_ROOT/$1" --output-on-failure -j "${2:-$(nproc)}" ${3:+--repeat "$3"} || failed+=("$1")
 }
 
 build host && run_tests host
@@ -36,7 +36,10 @@ if [ -f "$KAVELIN_BUILD_ROOT/$windows/build.ninja" ]; then
   kavelin_wine_use "$windows"
   kavelin_wine_prefix
   kavelin_start_xvfb
-  run_tests "$windows" 1
+  # A Windows test executable that fails is run once more: one end-to-end case
+  # has been seen to miss the prompt of a new program once under a loaded
+  # Wine (not yet explained). Its first failure stays in the output above.
+  run_tests "$windows" 1 until-pass:2
   # The end-to-end rig leaves pictures of the virtual desktop here.
   [ -d "$KAVELIN_BUILD_ROOT/screenshots" ] && echo "== screenshots: $KAVELIN_BUILD_ROOT/screenshots"
   wineserver -k 2>/dev/null

@@ -36,10 +36,7 @@ if [ -f "$KAVELIN_BUILD_ROOT/$windows/build.ninja" ]; then
   kavelin_wine_use "$windows"
   kavelin_wine_prefix
   kavelin_start_xvfb
-  # A Windows test executable that fails is run once more: one end-to-end case
-  # has been seen to miss the prompt of a new program once under a loaded
-  # Wine (not yet explained). Its first failure stays in the output above.
-  run_tests "$windows" 1 until-pass:2
+  run_tests "$windows" 1
   # The end-to-end rig leaves pictures of the virtual desktop here.
   [ -d "$KAVELIN_BUILD_ROOT/screenshots" ] && echo "== screenshots: $KAVELIN_BUILD_ROOT/screenshots"
   wineserver -k 2>/dev/null

@@ -26,7 +26,11 @@ kavelin_wine_use() {
 # Creates the prefix on first use and registers the font replacements that
 # make the Chinese window texts render with the installed CJK font.
 kavelin_wine_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  if [ -f "$WINEPREFIX/system.reg" ]; then
+    # A prefix made before the further set-up existed gets it now.
+    [ -f "$WINEPREFIX/kavelin-setup.reg" ] || kavelin_wine_prefix_extras
+    return 0
+  fi
   mkdir -p "$WINEPREFIX"
   "$KAVELIN_WINE" wineboot --init >/dev/null 2>&1 || true
   wineserver -w

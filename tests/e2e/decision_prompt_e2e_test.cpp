@@ -111,6 +111,10 @@ class HelperRun {
   [[nodiscard]] DWORD Pid() const noexcept { return pid_; }
   [[nodiscard]] DWORD ChildPid() const noexcept { return shared_ ? static_cast<DWORD>(shared_->ChildPid) : 0; }
   [[nodiscard]] std::int64_t Counter() const noexcept { return shared_ ? shared_->Counter : 0; }
+  // Releases a helper waiting in --await-go.
+  void Go() const noexcept {
+    if (shared_ != nullptr) shared_->Go = 1;
+  }
   // Whether the count goes on over a short while.
   [[nodiscard]] bool Counting() const {
     const std::int64_t before = Counter();
@@ -340,17 +344,20 @@ TEST_F(DecisionPromptTest, HeldHelperIsPresentedAndAllowRunsIt) {
   ExpectLogged(logged[0], 0, 0, OwnPath());
 }
 
-// Disabled: since the last clean-clone runs the first prompt of the spawning helper
-// no longer shows within 15 s under Wine; being diagnosed.
-TEST_F(DecisionPromptTest, DISABLED_BlockEndsTheHelperAndWithTheTickItsParentToo) {
+TEST_F(DecisionPromptTest, BlockEndsTheHelperAndWithTheTickItsParentToo) {
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
-  // The first helper starts a second once it runs: the second's parent is the first.
-  HelperRun run(helper, L"--spawn --count");
+  // The first helper starts a second once the test lets it: the second's
+  // parent is the first. It waits because a new program runs on while the
+  // watch waits for its path (under Wine the path appears only once the
+  // program has started up), and a child started at once is then held and
+  // presented before its parent.
+  HelperRun run(helper, L"--await-go --spawn --count");
   ASSERT_TRUE(run.Started());
   HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
   ASSERT_NE(window, nullptr);
   PromptWindow(window).Decide(L"允许");
+  run.Go();
 
   ASSERT_TRUE(WaitUntil([&] { return run.ChildPid() != 0; }));
   window = WaitForPromptOf(kavelin, helper, run.ChildPid());

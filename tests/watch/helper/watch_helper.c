@@ -3,6 +3,7 @@
      --map NAME   open the shared memory NAME (see watch_helper_shared.h)
      --count      count in the shared memory about once a millisecond, for ever
      --sleep MS   sleep
+     --await-go   wait until the test sets Go in the shared memory
      --spawn      start a child of this program running "--map NAME --count",
                   stamping the moment before its creation
      --exit CODE  end with the exit code
@@ -33,6 +34,10 @@ static void Count(void) {
     }
     Sleep(1);
   }
+}
+
+static void AwaitGo(void) {
+  while (shared && !shared->Go) Sleep(1);
 }
 
 static void Spawn(void) {
@@ -66,6 +71,8 @@ int wmain(int argc, wchar_t** argv) {
     } else if (wcscmp(arg, L"--sleep") == 0) {
       Sleep((DWORD)wcstoul(value, NULL, 10));
       ++i;
+    } else if (wcscmp(arg, L"--await-go") == 0) {
+      AwaitGo();
     } else if (wcscmp(arg, L"--spawn") == 0) {
       Spawn();
     } else if (wcscmp(arg, L"--exit") == 0) {

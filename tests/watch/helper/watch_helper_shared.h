@@ -11,7 +11,7 @@ typedef struct WatchHelperShared {
   volatile int64_t Stamp;    /* QueryPerformanceCounter at the last count */
   volatile int64_t Created;  /* QueryPerformanceCounter just before --spawn created its child */
   volatile int32_t ChildPid; /* the PID of the child --spawn created */
-  int32_t Reserved;
+  volatile int32_t Go;       /* set by the test to release --await-go */
 } WatchHelperShared;
 
 #define WATCH_HELPER_EXE L"kavelin_watch_helper.exe"

@@ -163,7 +163,11 @@ void DecisionPrompt::Commit() noexcept {
 bool DecisionPrompt::IsShownProcess(std::uint32_t pid, const std::vector<platform::ProcessEntry>& running) const noexcept {
   const platform::ProcessEntry* process = FindProcess(running, pid);
   if (process == nullptr) return false;  // it has ended
-  // Another creator means another process under a reused PID.
+  // Another creation time or another creator means another process under a
+  // reused PID.
+  if (shown_.CreationTime != 0 && process->CreationTime != 0 && process->CreationTime != shown_.CreationTime) {
+    return false;
+  }
   return shown_.ParentPid <= 0 || process->ParentPid == static_cast<std::uint32_t>(shown_.ParentPid);
 }
 

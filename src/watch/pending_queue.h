@@ -21,6 +21,9 @@ struct PendingProcess {
   std::int32_t FileSize = 0;    // of the image file, -1 when it cannot be measured
   std::string CompanyName;      // possibly empty
   std::string FileDescription;  // possibly empty
+  // With the PID it names the process: 0 when not known. The prompt checks it
+  // before ending a process, whose PID may have gone to another by then.
+  std::uint64_t CreationTime = 0;
 };
 
 class PendingQueue {

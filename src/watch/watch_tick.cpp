@@ -57,14 +57,15 @@ void ProcessWatch::WatchTick() noexcept {
       explicit Examining(int& c) : count(++c) {}
       ~Examining() { --count; }
     } examining(examining_);
-    Examine(process.Pid);
+    Examine(process);
   } catch (...) {
     // The process stays seen and runs on unexamined; the next tick goes on.
   }
 }
 
-void ProcessWatch::Examine(std::uint32_t pid) {
+void ProcessWatch::Examine(const platform::ProcessEntry& process) {
   platform::Processes& processes = services_.Processes;
+  const std::uint32_t pid = process.Pid;
   const std::int32_t parentPid = GetParentPid(processes, pid);
   if (parentPid > 0 && static_cast<std::uint32_t>(parentPid) == ownPid_) return;  // started by Kavelin itself
 
@@ -77,7 +78,7 @@ void ProcessWatch::Examine(std::uint32_t pid) {
 
   const Outcome outcome = Judge(path, parentPath);
   if (outcome == Outcome::Untrusted) {
-    Hold(pid, parentPid, path, parentPath);
+    Hold(process, parentPid, path, parentPath);
   } else {
     LetRun(outcome, pid, path, parentPath);
   }
@@ -128,8 +129,9 @@ void ProcessWatch::LetRun(Outcome outcome, std::uint32_t pid, const std::string&
   }
 }
 
-void ProcessWatch::Hold(std::uint32_t pid, std::int32_t parentPid, const std::string& path,
+void ProcessWatch::Hold(const platform::ProcessEntry& process, std::int32_t parentPid, const std::string& path,
                         const std::string& parentPath) {
+  const std::uint32_t pid = process.Pid;
   // Suspended before the remaining facts are read: they take a while, and an
   // untrusted program should run free no longer than it must. A process that
   // has ended meanwhile is queued all the same.
@@ -139,6 +141,8 @@ void ProcessWatch::Hold(std::uint32_t pid, std::int32_t parentPid, const std::st
     entry.ImagePath = path;
     entry.CommandLine = GetProcessCommandLine(services_.Processes, pid);
     entry.Pid = pid;
+    // Wine lists a process that is still starting without its creation time.
+    entry.CreationTime = process.CreationTime != 0 ? process.CreationTime : ListedCreationTime(pid);
     entry.ParentPath = parentPath;
     entry.ParentPid = parentPid;
     entry.FileSize = FileSizeOf(services_.Files, path);
@@ -151,6 +155,15 @@ void ProcessWatch::Hold(std::uint32_t pid, std::int32_t parentPid, const std::st
     throw;
   }
   services_.Ui.ShowMonitor();
+}
+
+std::uint64_t ProcessWatch::ListedCreationTime(std::uint32_t pid) {
+  std::vector<platform::ProcessEntry> running;
+  if (!services_.Processes.ListProcesses(running)) return 0;
+  for (const platform::ProcessEntry& listed : running) {
+    if (listed.Pid == pid) return listed.CreationTime;
+  }
+  return 0;
 }
 
 }  // namespace kavelin

@@ -73,10 +73,13 @@ class ProcessWatch {
  private:
   enum class Outcome { Untrusted, ProgramTrusted, ParentTrusted };
 
-  void Examine(std::uint32_t pid);
+  void Examine(const platform::ProcessEntry& process);
   [[nodiscard]] Outcome Judge(const std::string& path, const std::string& parentPath);
   void LetRun(Outcome outcome, std::uint32_t pid, const std::string& path, const std::string& parentPath);
-  void Hold(std::uint32_t pid, std::int32_t parentPid, const std::string& path, const std::string& parentPath);
+  void Hold(const platform::ProcessEntry& process, std::int32_t parentPid, const std::string& path,
+            const std::string& parentPath);
+  // The creation time the process table lists for pid now; 0 when not known.
+  [[nodiscard]] std::uint64_t ListedCreationTime(std::uint32_t pid);
 
   WatchServices services_;
   const Settings& settings_;

@@ -269,6 +269,14 @@ TEST_F(PromptTest, PidsThatNoLongerNameTheProcessesPresentedAreNotEnded) {
   Decide(PromptOption::Ban, true);
   EXPECT_TRUE(processes.Calls.empty());
   EXPECT_EQ(Logged()[1].Mode, 3);
+
+  Intercept(702, 650, kApp, kLauncher);
+  // Ended by someone else, and its launcher's next child got the PID.
+  processes.End(702);
+  StartProgram(702, 650, kApp);
+  processes.Calls.clear();
+  Decide(PromptOption::Block);
+  EXPECT_TRUE(processes.Calls.empty());
 }
 
 TEST_F(PromptTest, SoundPlaysAtEachPresentationWhenSwitchedOn) {

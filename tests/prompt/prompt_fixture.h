@@ -170,6 +170,7 @@ struct PromptRig {
     entry.ImagePath = path;
     entry.CommandLine = "\"" + path + "\" /quiet";
     entry.Pid = pid;
+    entry.CreationTime = processes.Find(pid)->CreationTime;
     entry.ParentPath = parentPath;
     entry.ParentPid = static_cast<std::int32_t>(parentPid);
     entry.FileSize = static_cast<std::int32_t>(files.Contents(path).size());

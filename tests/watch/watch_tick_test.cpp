@@ -142,6 +142,7 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   EXPECT_EQ(entry.ImagePath, "C:\\Down\\setup.exe");
   EXPECT_EQ(entry.CommandLine, "\"C:\\Down\\setup.exe\" /S");
   EXPECT_EQ(entry.Pid, 900u);
+  EXPECT_EQ(entry.CreationTime, processes.Find(900)->CreationTime);
   EXPECT_EQ(entry.ParentPath, "C:\\Windows\\explorer.exe");
   EXPECT_EQ(entry.ParentPid, 600);
   EXPECT_EQ(entry.FileSize, static_cast<std::int32_t>(files.Contents("C:\\Down\\setup.exe").size()));
@@ -289,6 +290,7 @@ TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_EQ(watch.Queue().Entry(0).CreationTime, created);  // read again once known
 }
 
 TEST_F(WatchTickTest, NestedTicksStopAtTheLimitAndTheRestAreExaminedLater) {

@@ -25,6 +25,18 @@ struct VersionTranslation {
   std::uint16_t CodePage = 0;
 };
 
+// The entries of a "\VarFileInfo\Translation" value: little-endian pairs of
+// 16-bit words, the language first. A part entry at the end is left out.
+[[nodiscard]] inline std::vector<VersionTranslation> DecodeVersionTranslations(std::span<const std::byte> value) {
+  std::vector<VersionTranslation> entries(value.size() / 4);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto at = [&](std::size_t k) { return std::to_integer<unsigned>(value[i * 4 + k]); };
+    entries[i].Language = static_cast<std::uint16_t>(at(0) | (at(1) << 8));
+    entries[i].CodePage = static_cast<std::uint16_t>(at(2) | (at(3) << 8));
+  }
+  return entries;
+}
+
 class FileVersionInfo {
  public:
   virtual ~FileVersionInfo() = default;

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "log/log_record.h"
 #include "platform/win32/wide_text.h"
 #include "rules/rule_record.h"
+#include "support/record_files.h"
 #include "ui/text_fit.h"
 
 namespace kavelin::e2e {
@@ -256,15 +256,6 @@ bool PopUpEndsWith(const KavelinProcess& kavelin, const std::wstring& ending) {
   }, 5s);
 }
 
-template <typename Record, std::size_t Size, typename Decode>
-std::vector<Record> Records(const std::string& bytes, Decode decode) {
-  std::vector<Record> records;
-  for (std::size_t at = 0; at + Size <= bytes.size(); at += Size) {
-    records.push_back(decode(std::span<const std::byte, Size>(reinterpret_cast<const std::byte*>(bytes.data() + at), Size)));
-  }
-  return records;
-}
-
 std::uint64_t Ticks(const platform::SystemTime& time) {
   SYSTEMTIME system{time.Year, time.Month, time.DayOfWeek, time.Day, time.Hour, time.Minute, time.Second, 0};
   FILETIME file{};
@@ -290,10 +281,10 @@ struct DecisionPromptTest : ::testing::Test {
   }
 
   [[nodiscard]] std::vector<LogRecord> Logged() const {
-    return Records<LogRecord, kLogRecordSize>(folder.Read(L"Log.dat"), DecodeLogRecord);
+    return test::LogRecordsIn(folder.Read(L"Log.dat"));
   }
   [[nodiscard]] std::vector<RuleRecord> Rules() const {
-    return Records<RuleRecord, kRuleRecordSize>(folder.Read(L"Trust.dat"), DecodeRuleRecord);
+    return test::RuleRecordsIn(folder.Read(L"Trust.dat"));
   }
   // One decision's record, field by field.
   void ExpectLogged(const LogRecord& record, std::int32_t mode, std::int32_t detail, const std::wstring& parent) const {

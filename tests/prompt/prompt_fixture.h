@@ -22,6 +22,7 @@
 #include "platform/fake/fake_sound_player.h"
 #include "prompt/decision_prompt.h"
 #include "rules/rule_store.h"
+#include "support/record_files.h"
 #include "support/test_versions.h"
 #include "ui/ansi_text.h"
 
@@ -192,25 +193,8 @@ struct PromptRig {
     prompt.Commit();
   }
 
-  [[nodiscard]] std::vector<LogRecord> Logged() const {
-    const std::string bytes = files.Contents(kLogPath);
-    std::vector<LogRecord> records;
-    for (std::size_t at = 0; at + kLogRecordSize <= bytes.size(); at += kLogRecordSize) {
-      records.push_back(DecodeLogRecord(std::span<const std::byte, kLogRecordSize>(
-          reinterpret_cast<const std::byte*>(bytes.data() + at), kLogRecordSize)));
-    }
-    return records;
-  }
-
-  [[nodiscard]] std::vector<RuleRecord> Rules() const {
-    const std::string bytes = files.Contents(kTrustPath);
-    std::vector<RuleRecord> records;
-    for (std::size_t at = 0; at + kRuleRecordSize <= bytes.size(); at += kRuleRecordSize) {
-      records.push_back(DecodeRuleRecord(std::span<const std::byte, kRuleRecordSize>(
-          reinterpret_cast<const std::byte*>(bytes.data() + at), kRuleRecordSize)));
-    }
-    return records;
-  }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return LogRecordsIn(files.Contents(kLogPath)); }
+  [[nodiscard]] std::vector<RuleRecord> Rules() const { return RuleRecordsIn(files.Contents(kTrustPath)); }
 };
 
 struct PromptTest : testing::Test, PromptRig {};

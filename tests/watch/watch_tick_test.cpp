@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <span>
 
 #include "app/settings.h"
 #include "log/log_store.h"
@@ -12,6 +11,7 @@
 #include "rules/rule_store.h"
 #include "watch/file_facts.h"
 #include "watch/file_size.h"
+#include "support/record_files.h"
 #include "support/test_versions.h"
 #include "watch/watch_tick.h"
 
@@ -81,15 +81,7 @@ struct WatchTickTest : testing::Test {
     for (int i = 0; i < count; ++i) watch.WatchTick();
   }
 
-  [[nodiscard]] std::vector<LogRecord> Logged() const {
-    const std::string bytes = files.Contents(kLogPath);
-    std::vector<LogRecord> records;
-    for (std::size_t at = 0; at + kLogRecordSize <= bytes.size(); at += kLogRecordSize) {
-      records.push_back(DecodeLogRecord(
-          std::span<const std::byte, kLogRecordSize>(reinterpret_cast<const std::byte*>(bytes.data() + at), kLogRecordSize)));
-    }
-    return records;
-  }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(files.Contents(kLogPath)); }
 
   // The PIDs of the queue's entries, leaving out erased slots.
   [[nodiscard]] std::vector<std::uint32_t> QueuedPids() const {

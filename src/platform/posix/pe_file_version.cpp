@@ -56,14 +56,7 @@ class PeFileVersionInfo final : public FileVersionInfo {
     try {
       posix::VersionValue value;
       if (!posix::FindVersionValue(data, "\\VarFileInfo\\Translation", value)) return false;
-      const auto bytes = value.Declared;
-      std::vector<VersionTranslation> entries(bytes.size() / 4);
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto at = [&](std::size_t k) { return std::to_integer<unsigned>(bytes[i * 4 + k]); };
-        entries[i].Language = static_cast<std::uint16_t>(at(0) | (at(1) << 8));
-        entries[i].CodePage = static_cast<std::uint16_t>(at(2) | (at(3) << 8));
-      }
-      translations = std::move(entries);
+      translations = DecodeVersionTranslations(value.Declared);
       return true;
     } catch (...) {
       return false;

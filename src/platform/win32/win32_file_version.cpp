@@ -42,14 +42,7 @@ class Win32FileVersionInfo final : public FileVersionInfo {
       UINT bytes = 0;
       if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &bytes)) return false;
       if (value == nullptr || !Inside(data, value, bytes)) return false;
-      std::vector<VersionTranslation> entries(bytes / sizeof(DWORD));
-      const auto* words = static_cast<const unsigned char*>(value);
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        const unsigned char* entry = words + i * 4;
-        entries[i].Language = static_cast<std::uint16_t>(entry[0] | (entry[1] << 8));
-        entries[i].CodePage = static_cast<std::uint16_t>(entry[2] | (entry[3] << 8));
-      }
-      translations = std::move(entries);
+      translations = DecodeVersionTranslations(std::span(static_cast<const std::byte*>(value), bytes));
       return true;
     } catch (...) {
       return false;

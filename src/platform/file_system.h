@@ -23,11 +23,28 @@ enum class FileCreation : std::uint8_t {
   CreateAlways,  // create it, or cut an existing one to zero length
 };
 
+// What tells one state of a file's contents from another without reading
+// them: the file itself (volume and file ID), its size, and its last-write and
+// change times. The change time moves with every write and with every change
+// of the other times, so a file rewritten in place whose last-write time is
+// set back still differs.
+struct FileIdentity {
+  std::uint64_t VolumeSerial = 0;
+  std::uint64_t FileIdHigh = 0;
+  std::uint64_t FileIdLow = 0;
+  std::uint64_t Size = 0;
+  std::uint64_t LastWriteTime = 0;
+  std::uint64_t ChangeTime = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // An open file. Closed when the object goes.
 class File {
  public:
   virtual ~File() = default;
   [[nodiscard]] virtual bool Size(std::uint64_t& size) noexcept = 0;
+  // identity is untouched on failure.
+  [[nodiscard]] virtual bool Identify(FileIdentity& identity) noexcept = 0;
   // Reads up to buffer.size() bytes at offset; fewer at the end of the file.
   [[nodiscard]] virtual bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer,
                                     std::size_t& bytesRead) noexcept = 0;

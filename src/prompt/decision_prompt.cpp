@@ -132,20 +132,22 @@ void DecisionPrompt::Commit() noexcept {
     LogMode mode = LogMode::UserAllow;
     switch (choices_.Option) {
       case PromptOption::Allow:
-        SuspendOrResume(services_.Processes, shown_.Pid, false);
+        services_.Held.Release(shown_.Pid);
         mode = LogMode::UserAllow;
         break;
       case PromptOption::Block:
         if (endShown) (void)KillProcess(services_.Processes, shown_.Pid);
+        services_.Held.Forget(shown_.Pid);
         mode = LogMode::UserBlock;
         break;
       case PromptOption::Trust:
-        SuspendOrResume(services_.Processes, shown_.Pid, false);
+        services_.Held.Release(shown_.Pid);
         StoreTrust();
         mode = LogMode::UserTrust;
         break;
       case PromptOption::Ban:
         if (endShown) (void)KillProcess(services_.Processes, shown_.Pid);
+        services_.Held.Forget(shown_.Pid);
         StoreBan();
         mode = LogMode::UserBan;
         break;

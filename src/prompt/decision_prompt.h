@@ -33,6 +33,7 @@
 #include "prompt/prompt_view.h"
 #include "prompt/rule_manager_lists.h"
 #include "rules/rule_store.h"
+#include "watch/held_processes.h"
 #include "watch/pending_queue.h"
 
 namespace kavelin {
@@ -55,6 +56,8 @@ struct PromptServices {
   InfoAnnouncer& Info;
   RuleManagerLists& RuleManager;
   PromptQueue& Queue;
+  // Every process the prompt lets run is released through here.
+  HeldProcesses& Held;
 };
 
 class DecisionPrompt {

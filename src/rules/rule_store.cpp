@@ -106,6 +106,7 @@ RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath)
     : files_(files), trustPath_(std::move(trustPath)) {}
 
 bool RuleStore::AppendRule(RuleRecord rule) noexcept {
+  const std::lock_guard lock(mutex_);
   // Each step is tried even when an earlier one failed, so the file ends read-only whatever happened.
   try {
     if (rule.Kind != static_cast<std::int32_t>(RuleKind::BannedProgram) && rule.Hash.Read().empty()) {
@@ -129,6 +130,7 @@ bool RuleStore::AppendRule(RuleRecord rule) noexcept {
 }
 
 bool RuleStore::FindRule(const RuleRecord& query) noexcept {
+  const std::lock_guard lock(mutex_);
   try {
     const auto file = files_.Open(trustPath_, platform::FileAccess::Read, platform::FileCreation::OpenAlways);
     std::uint64_t size = 0;
@@ -158,6 +160,7 @@ bool RuleStore::FindRule(const RuleRecord& query) noexcept {
 }
 
 bool RuleStore::DeleteTrust(std::int32_t dwIndex) noexcept {
+  const std::lock_guard lock(mutex_);
   if (!FileExists(files_, trustPath_)) return false;
   (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
   bool removed = false;

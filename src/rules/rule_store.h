@@ -1,8 +1,12 @@
 #pragma once
 // Trust.dat: the rules, as records of 296 bytes. The file is read-only between
 // writes; every operation opens it, works and closes it, nothing is cached.
+// The watch thread looks rules up while the window thread adds and deletes
+// them: one store serves both, one operation at a time, so a lookup never
+// sees a delete half done.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/file_system.h"
@@ -34,6 +38,7 @@ class RuleStore {
 
   platform::FileSystem& files_;
   std::string trustPath_;
+  std::mutex mutex_;
 };
 
 // Cuts or extends the file at strFilePath to dwFileSize bytes; true on success.

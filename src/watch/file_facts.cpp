@@ -55,10 +55,14 @@ std::string Md5Hex(std::span<const std::byte> bytes) {
 }
 
 std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noexcept {
+  const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+  return file ? GetOpenFileMd5(*file) : std::string();
+}
+
+std::string GetOpenFileMd5(platform::File& file) noexcept {
   try {
-    const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
     std::uint64_t size = 0;
-    if (!file || !file->Size(size) || size == 0) return {};  // an empty file has no hash
+    if (!file.Size(size) || size == 0) return {};  // an empty file has no hash
     const auto md5 = platform::NewMd5();
     if (!md5) return {};
     std::vector<std::byte> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHashBlockSize)));
@@ -67,7 +71,7 @@ std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noe
     for (std::uint64_t offset = 0; offset < size;) {
       const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, block.size()));
       std::size_t got = 0;
-      if (!file->ReadAt(offset, std::span(block).first(wanted), got) || got != wanted) return {};
+      if (!file.ReadAt(offset, std::span(block).first(wanted), got) || got != wanted) return {};
       if (!md5->Update(std::span(block).first(got))) return {};
       offset += got;
     }

@@ -15,6 +15,8 @@ namespace kavelin {
 // 32 upper-case hexadecimal digits; empty for a missing, unreadable or empty file.
 // The file is read in blocks, so neither its size nor memory limits what can be hashed.
 [[nodiscard]] std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noexcept;
+// The same for a file already open for reading.
+[[nodiscard]] std::string GetOpenFileMd5(platform::File& file) noexcept;
 // The hash text of the bytes; empty when the platform cannot hash.
 [[nodiscard]] std::string Md5Hex(std::span<const std::byte> bytes);
 // Two upper-case hexadecimal digits per byte, in order.

@@ -1,9 +1,10 @@
 #include "watch/watch_tick.h"
 
+#include <algorithm>
+
 #include "rules/rule_record.h"
 #include "watch/file_facts.h"
 #include "watch/file_size.h"
-#include "watch/process_control.h"
 #include "watch/process_facts.h"
 
 namespace kavelin {
@@ -11,11 +12,20 @@ namespace {
 
 constexpr const char* kCompanyName = "CompanyName";
 constexpr const char* kFileDescription = "FileDescription";
+constexpr std::uint32_t kLongestRetryDelayMs = 100;
 
 }  // namespace
 
-ProcessWatch::ProcessWatch(WatchServices services, const Settings& settings, std::uint32_t ownPid)
-    : services_(services), settings_(settings), ownPid_(ownPid) {}
+std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts) noexcept {
+  // 1, 2, 4 ... 64, then 100 ms: a process that reports its path a moment
+  // late is read almost at once, one that takes long costs few attempts.
+  if (attempts == 0) return 1;
+  if (attempts > 7) return kLongestRetryDelayMs;
+  return std::min<std::uint32_t>(1u << (attempts - 1), kLongestRetryDelayMs);
+}
+
+ProcessWatch::ProcessWatch(WatchServices services, std::uint32_t ownPid, bool cacheHashes)
+    : services_(services), ownPid_(ownPid), cacheHashes_(cacheHashes) {}
 
 void ProcessWatch::SwitchOn() noexcept {
   try {
@@ -30,65 +40,130 @@ void ProcessWatch::SwitchOn() noexcept {
 void ProcessWatch::SwitchOff() noexcept {
   on_ = false;
   known_.Clear();
+  for (const Examination& exam : examining_) LetGo(exam);
+  examining_.clear();
 }
 
-void ProcessWatch::WatchTick() noexcept {
+std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
+  if (!on_) return kPeriodMs;
   try {
-    if (!on_ || examining_ >= kMaxNestedExaminations || !services_.Processes.ListProcesses(running_)) return;
-    // The first unknown process, leaving out the idle process and Kavelin
-    // itself: suspending itself would stop the thread that has to resume it.
-    const platform::ProcessEntry* fresh = nullptr;
-    std::size_t knownRunning = 0;
-    for (const platform::ProcessEntry& process : running_) {
-      if (known_.Recognize(process)) {
-        ++knownRunning;
-      } else if (fresh == nullptr && process.Pid != 0 && process.Pid != ownPid_) {
-        fresh = &process;
-      }
-    }
-    // Some known processes have ended: forget them, so the set stays the
-    // size of the process table however many processes come and go.
-    if (knownRunning < known_.Size()) known_.KeepOnly(running_);
-    if (fresh == nullptr) return;
-    const platform::ProcessEntry process = *fresh;
-    known_.Add(process);
-    struct Examining {
-      int& count;
-      explicit Examining(int& c) : count(++c) {}
-      ~Examining() { --count; }
-    } examining(examining_);
-    Examine(process);
+    TakeNewProcesses(nowMs);
   } catch (...) {
-    // The process stays seen and runs on unexamined; the next tick goes on.
+    // What was taken is held and examined below; the next round goes on.
   }
+  for (auto exam = examining_.begin(); exam != examining_.end();) {
+    bool over = true;
+    try {
+      over = Advance(*exam, nowMs);
+    } catch (...) {
+      LetGo(*exam);  // not handed on, so nobody would release it
+    }
+    exam = over ? examining_.erase(exam) : exam + 1;
+  }
+  std::uint64_t due = nowMs + kPeriodMs;
+  for (const Examination& exam : examining_) due = std::min(due, exam.NextAttemptMs);
+  return static_cast<std::uint32_t>(std::max<std::uint64_t>(due, nowMs + 1) - nowMs);
 }
 
-void ProcessWatch::Examine(const platform::ProcessEntry& process) {
+void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
+  if (!services_.Processes.ListProcesses(running_)) return;
+  std::size_t knownRunning = 0;
+  for (const platform::ProcessEntry& process : running_) {
+    if (known_.Recognize(process)) {
+      ++knownRunning;
+      continue;
+    }
+    // The idle process is no process, and suspending itself would stop the
+    // thread that has to resume it.
+    if (process.Pid == 0 || process.Pid == ownPid_) continue;
+    known_.Add(process);
+    ++knownRunning;
+    if (process.ParentPid == ownPid_) continue;  // started by Kavelin itself: let run unexamined
+    Examination exam;
+    exam.Process = process;
+    exam.Held = services_.Held.Hold(HeldProcess{process.Pid, process.CreationTime});
+    exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
+    examining_.push_back(exam);
+  }
+  // Some known processes have ended: forget them, so the set stays the size
+  // of the process table however many processes come and go.
+  if (knownRunning < known_.Size()) known_.KeepOnly(running_);
+}
+
+bool ProcessWatch::StillRunning(const platform::ProcessEntry& process) const noexcept {
+  for (const platform::ProcessEntry& listed : running_) {
+    if (listed.Pid != process.Pid) continue;
+    return process.CreationTime == 0 || listed.CreationTime == 0 || listed.CreationTime == process.CreationTime;
+  }
+  return false;
+}
+
+bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
+  if (!StillRunning(exam.Process)) {
+    // Ended before it could be judged: nothing to let run, and its PID may
+    // already name another process.
+    if (exam.Held) services_.Held.Forget(exam.Process.Pid);
+    return true;
+  }
+  if (exam.Process.CreationTime == 0) {
+    // Wine lists a process that is still starting without its creation time.
+    for (const platform::ProcessEntry& listed : running_) {
+      if (listed.Pid == exam.Process.Pid) exam.Process.CreationTime = listed.CreationTime;
+    }
+  }
+  if (nowMs < exam.NextAttemptMs) return false;
+  const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, exam.Process.Pid);
+  ++exam.Attempts;
+  if (path == kNotAvailable) {
+    if (nowMs - exam.FirstSeenMs >= kImagePathBudgetMs) {
+      LetGo(exam);  // cannot be read: let run, not logged
+      return true;
+    }
+    exam.NextAttemptMs = nowMs + ImagePathRetryDelayMs(exam.Attempts);
+    return false;
+  }
+  Judge(exam, path);
+  return true;
+}
+
+void ProcessWatch::Judge(const Examination& exam, const std::string& path) {
   platform::Processes& processes = services_.Processes;
-  const std::uint32_t pid = process.Pid;
+  const std::uint32_t pid = exam.Process.Pid;
   const std::int32_t parentPid = GetParentPid(processes, pid);
-  if (parentPid > 0 && static_cast<std::uint32_t>(parentPid) == ownPid_) return;  // started by Kavelin itself
-
-  // May wait up to about five seconds, serving messages (and nested ticks).
-  const std::string path = WaitForImagePath(processes, services_.Paths, services_.Pump, pid);
-  const std::string parentPath = parentPid <= 0 ? std::string(kNotAvailable)
-                                                : GetProcessImagePath(processes, services_.Paths,
-                                                                      static_cast<std::uint32_t>(parentPid));
-  if (path == kNotAvailable) return;  // cannot be read: let run, not logged
-
-  const Outcome outcome = Judge(path, parentPath);
-  if (outcome == Outcome::Untrusted) {
-    Hold(process, parentPid, path, parentPath);
-  } else {
-    LetRun(outcome, pid, path, parentPath);
+  if (parentPid > 0 && static_cast<std::uint32_t>(parentPid) == ownPid_) {
+    LetGo(exam);  // started by Kavelin itself
+    return;
   }
+  const std::string parentPath =
+      parentPid <= 0 ? std::string(kNotAvailable)
+                     : GetProcessImagePath(processes, services_.Paths, static_cast<std::uint32_t>(parentPid));
+
+  const Outcome outcome = Trust(path, parentPath);
+  if (outcome != Outcome::Untrusted) LetGo(exam);  // before anything else: it has waited long enough
+
+  WatchDecision decision;
+  decision.What = outcome == Outcome::Untrusted        ? WatchDecision::Kind::Held
+                  : outcome == Outcome::ProgramTrusted ? WatchDecision::Kind::ProgramTrusted
+                                                       : WatchDecision::Kind::ParentTrusted;
+  PendingProcess& entry = decision.Process;
+  entry.ImagePath = path;
+  entry.CommandLine = GetProcessCommandLine(processes, pid);
+  entry.Pid = pid;
+  entry.CreationTime = exam.Process.CreationTime;
+  entry.ParentPath = parentPath;
+  entry.ParentPid = parentPid;
+  if (outcome == Outcome::Untrusted) entry.FileSize = FileSizeOf(services_.Files, path);
+  entry.CompanyName = GetVersionString(services_.Files, services_.Versions, path, kCompanyName);
+  entry.FileDescription = GetVersionString(services_.Files, services_.Versions, path, kFileDescription);
+  decision.Time = services_.Clock.LocalTime();
+  services_.Sink.Decided(std::move(decision));
 }
 
-ProcessWatch::Outcome ProcessWatch::Judge(const std::string& path, const std::string& parentPath) {
+ProcessWatch::Outcome ProcessWatch::Trust(const std::string& path, const std::string& parentPath) {
   // An empty hash (file missing, unreadable or empty) matches no rule: it is
   // not looked up, so that no rule stored without a hash can vouch for it.
   const auto matches = [&](const std::string& file, RuleKind kind) {
-    const std::string hash = GetFileMd5(services_.Files, file);
+    const std::string hash = Md5Of(file);
     if (hash.empty()) return false;
     RuleRecord query;
     query.Path.Assign(file);
@@ -101,69 +176,12 @@ ProcessWatch::Outcome ProcessWatch::Judge(const std::string& path, const std::st
   return Outcome::Untrusted;
 }
 
-void ProcessWatch::LetRun(Outcome outcome, std::uint32_t pid, const std::string& path,
-                          const std::string& parentPath) {
-  const std::string commandLine = GetProcessCommandLine(services_.Processes, pid);
-  const auto mode = static_cast<std::int32_t>(outcome == Outcome::ProgramTrusted ? LogMode::AutoProgramRule
-                                                                                  : LogMode::AutoParentRule);
-  if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode)) {
-    logBuffer_.ImagePath.Assign(path);
-    logBuffer_.CommandLine.Assign(commandLine);
-    logBuffer_.ParentPath.Assign(parentPath);
-    logBuffer_.Time = services_.Clock.LocalTime();
-    logBuffer_.CompanyName.Assign(GetVersionString(services_.Files, services_.Versions, path, kCompanyName));
-    logBuffer_.FileDescription.Assign(
-        GetVersionString(services_.Files, services_.Versions, path, kFileDescription));
-    logBuffer_.Mode = mode;
-    logBuffer_.Detail = 0;
-    services_.Log.WriteLog(logBuffer_);
-  }
-  if (DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode)) {
-    // The pop-up shows only these fields; the others keep what they held.
-    logBuffer_.Time = services_.Clock.LocalTime();
-    logBuffer_.ImagePath.Assign(path);
-    logBuffer_.CommandLine.Assign(commandLine);
-    logBuffer_.ParentPath.Assign(parentPath);
-    logBuffer_.Mode = mode;
-    services_.Ui.ShowInfo(logBuffer_);
-  }
+std::string ProcessWatch::Md5Of(const std::string& path) {
+  return cacheHashes_ ? hashes_.Md5Of(services_.Files, path) : GetFileMd5(services_.Files, path);
 }
 
-void ProcessWatch::Hold(const platform::ProcessEntry& process, std::int32_t parentPid, const std::string& path,
-                        const std::string& parentPath) {
-  const std::uint32_t pid = process.Pid;
-  // Suspended before the remaining facts are read: they take a while, and an
-  // untrusted program should run free no longer than it must. A process that
-  // has ended meanwhile is queued all the same.
-  SuspendOrResume(services_.Processes, pid, true);
-  try {
-    PendingProcess entry;
-    entry.ImagePath = path;
-    entry.CommandLine = GetProcessCommandLine(services_.Processes, pid);
-    entry.Pid = pid;
-    // Wine lists a process that is still starting without its creation time.
-    entry.CreationTime = process.CreationTime != 0 ? process.CreationTime : ListedCreationTime(pid);
-    entry.ParentPath = parentPath;
-    entry.ParentPid = parentPid;
-    entry.FileSize = FileSizeOf(services_.Files, path);
-    entry.CompanyName = GetVersionString(services_.Files, services_.Versions, path, kCompanyName);
-    entry.FileDescription = GetVersionString(services_.Files, services_.Versions, path, kFileDescription);
-    queue_.Enqueue(std::move(entry));
-  } catch (...) {
-    // Not queued, so no prompt would ever release it: let it run.
-    SuspendOrResume(services_.Processes, pid, false);
-    throw;
-  }
-  services_.Ui.ShowMonitor();
-}
-
-std::uint64_t ProcessWatch::ListedCreationTime(std::uint32_t pid) {
-  std::vector<platform::ProcessEntry> running;
-  if (!services_.Processes.ListProcesses(running)) return 0;
-  for (const platform::ProcessEntry& listed : running) {
-    if (listed.Pid == pid) return listed.CreationTime;
-  }
-  return 0;
+void ProcessWatch::LetGo(const Examination& exam) noexcept {
+  if (exam.Held) services_.Held.Release(exam.Process.Pid);
 }
 
 }  // namespace kavelin

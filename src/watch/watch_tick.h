@@ -1,97 +1,102 @@
 #pragma once
-// The watch: while protection is on, the main window's Timer1 runs WatchTick
-// every 10 ms. Each tick takes the first process in the system's order that
-// the watch has not seen yet and examines it: its parent, the image paths and
-// hashes of both, its command line. A process a rule vouches for runs on and
-// the decision is logged and announced as an automatic one; any other is
-// suspended and queued for the decision prompt.
+// The watch: while protection is on, WatchTick runs every few milliseconds
+// on the watch thread. Each round holds every process that has appeared in
+// the process table since the last one, at once and before anything else is
+// asked about it: a program held before its own code runs cannot hold
+// anything the rest of the system waits for, and runs no untrusted code while
+// it is examined. Then each held process whose image path can be read is
+// examined: its parent, the hashes of both files, its command line. A process
+// a rule vouches for is let run at once and the decision handed on as an
+// automatic one; any other stays held and is handed on for the prompt.
 //
-// Ticks nest: the wait for a new process's image path serves window
-// messages, Timer1 among them, so another tick can run inside one. A tick
-// therefore records its process as seen before it waits, and keeps nothing
-// across the wait that another tick may change.
+// A process that does not report its path yet is asked again after 1, 2, 4
+// ... and at most 100 ms, for about five seconds from when it was first seen;
+// one that has ended meanwhile is dropped at once. A round never waits.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "log/log_record.h"
-#include "log/log_store.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/file_version.h"
-#include "platform/message_pump.h"
 #include "platform/processes.h"
 #include "platform/system_paths.h"
 #include "rules/rule_store.h"
-#include "watch/decision_ui.h"
-#include "watch/pending_queue.h"
+#include "watch/hash_cache.h"
+#include "watch/held_processes.h"
 #include "watch/seen_processes.h"
+#include "watch/watch_decision.h"
 
 namespace kavelin {
 
-// What the watch works with; everything outlives the watch.
+// What the watch works with; everything outlives the watch. The watch thread
+// has its own Processes; the rule store is shared with the window thread.
 struct WatchServices {
   platform::Processes& Processes;
   platform::SystemPaths& Paths;
-  platform::MessagePump& Pump;
   platform::FileSystem& Files;
   platform::FileVersionInfo& Versions;
   platform::Clock& Clock;
   RuleStore& Rules;
-  LogStore& Log;
-  DecisionUi& Ui;
+  HeldProcesses& Held;
+  WatchSink& Sink;
 };
+
+// How long a new process's image path is waited for, from when it was first seen.
+inline constexpr std::uint64_t kImagePathBudgetMs = 5000;
+// The wait before the next image-path attempt after the given number of attempts (1 or more).
+[[nodiscard]] std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts) noexcept;
 
 class ProcessWatch {
  public:
-  // How many examinations may be under way at once, one inside the other's
-  // wait. Without a limit, a stream of processes that end before their path
-  // can be read would nest ticks without end, every wait restarting the shared
-  // timer, until the stack overflows. At the limit a tick leaves the next new
-  // process for later.
-  static constexpr int kMaxNestedExaminations = 16;
+  // The period of the rounds while nothing is being examined.
+  static constexpr std::uint32_t kPeriodMs = 10;
 
-  // settings are read at every decision, so changes made meanwhile count.
-  ProcessWatch(WatchServices services, const Settings& settings, std::uint32_t ownPid);
+  ProcessWatch(WatchServices services, std::uint32_t ownPid, bool cacheHashes = true);
 
   // Protection on: every process running now counts as seen. When the process
   // table cannot be read, nothing does, and each running process is examined once.
   void SwitchOn() noexcept;
-  // Protection off: nothing counts as seen. The queue and the prompt stay.
+  // Protection off: nothing counts as seen, and processes still being
+  // examined are let run. Processes handed on for the prompt stay held.
   void SwitchOff() noexcept;
-  // One run of Timer1: examines at most one new process.
-  void WatchTick() noexcept;
-  // The prompt has decided every queued process: the queue is erased and
-  // PendingLast kept. What counts as seen does not change: a process started
-  // while the prompt was open and not examined yet is examined all the same.
-  void QueueWorkedOff() noexcept { queue_.Erase(); }
+  // One round at nowMs (a steady clock, in milliseconds). Returns the
+  // milliseconds until the next round is due.
+  std::uint32_t WatchTick(std::uint64_t nowMs) noexcept;
 
-  [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
+  [[nodiscard]] bool On() const noexcept { return on_; }
+  // Processes held and not yet judged.
+  [[nodiscard]] std::size_t Examining() const noexcept { return examining_.size(); }
   [[nodiscard]] const SeenProcesses& KnownProcesses() const noexcept { return known_; }
+  [[nodiscard]] const HashCache& Hashes() const noexcept { return hashes_; }
 
  private:
   enum class Outcome { Untrusted, ProgramTrusted, ParentTrusted };
+  struct Examination {
+    platform::ProcessEntry Process;
+    bool Held = false;  // false: could not be suspended (protected), examined all the same
+    std::uint64_t FirstSeenMs = 0;
+    std::uint64_t NextAttemptMs = 0;
+    std::uint32_t Attempts = 0;
+  };
 
-  void Examine(const platform::ProcessEntry& process);
-  [[nodiscard]] Outcome Judge(const std::string& path, const std::string& parentPath);
-  void LetRun(Outcome outcome, std::uint32_t pid, const std::string& path, const std::string& parentPath);
-  void Hold(const platform::ProcessEntry& process, std::int32_t parentPid, const std::string& path,
-            const std::string& parentPath);
-  // The creation time the process table lists for pid now; 0 when not known.
-  [[nodiscard]] std::uint64_t ListedCreationTime(std::uint32_t pid);
+  void TakeNewProcesses(std::uint64_t nowMs);
+  // True when the examination is over (judged, let run or dropped).
+  bool Advance(Examination& exam, std::uint64_t nowMs);
+  void Judge(const Examination& exam, const std::string& path);
+  [[nodiscard]] Outcome Trust(const std::string& path, const std::string& parentPath);
+  [[nodiscard]] std::string Md5Of(const std::string& path);
+  void LetGo(const Examination& exam) noexcept;
+  [[nodiscard]] bool StillRunning(const platform::ProcessEntry& process) const noexcept;
 
   WatchServices services_;
-  const Settings& settings_;
   std::uint32_t ownPid_;
+  bool cacheHashes_;
   bool on_ = false;
-  int examining_ = 0;  // examinations under way, nested in each other's waits
   SeenProcesses known_;
-  PendingQueue queue_;
-  // The record of the automatic decisions, reused from one to the next.
-  LogRecord logBuffer_{};
-  // The process table of the current tick; a nested tick reuses it, which is
-  // safe because a tick reads it only before its first wait.
+  HashCache hashes_;
+  std::vector<Examination> examining_;  // in the order first seen
   std::vector<platform::ProcessEntry> running_;
 };
 

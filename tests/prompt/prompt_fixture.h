@@ -150,10 +150,11 @@ struct PromptRig {
   TestAnnouncer info;
   TestRuleManager ruleManager;
   TestQueue queue;
+  HeldProcesses held{processes};
   Settings settings;
   TestPromptView view;
   DecisionPrompt prompt{{processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
-                         queue},
+                         queue, held},
                         settings,
                         kProgramDir,
                         view};
@@ -166,7 +167,7 @@ struct PromptRig {
                             const std::string& parentPath) {
     if (processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
     StartProgram(pid, parentPid, path);
-    (void)processes.Suspend(pid);
+    (void)held.Hold(HeldProcess{pid, processes.Find(pid)->CreationTime});
     PendingProcess entry;
     entry.ImagePath = path;
     entry.CommandLine = "\"" + path + "\" /quiet";

@@ -5,7 +5,6 @@
 #include "app/settings.h"
 #include "log/log_store.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_message_pump.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_system_paths.h"
 #include "rules/rule_store.h"
@@ -13,6 +12,8 @@
 #include "watch/file_size.h"
 #include "support/record_files.h"
 #include "support/test_versions.h"
+#include "watch/decision_intake.h"
+#include "watch/held_processes.h"
 #include "watch/watch_tick.h"
 
 namespace kavelin {
@@ -40,10 +41,32 @@ class RecordingUi final : public DecisionUi {
   std::vector<LogRecord> Shown;
 };
 
-struct WatchTickTest : testing::Test {
+// The watch thread and the window thread in one: each decision is taken as
+// soon as it is made.
+class DirectSink final : public WatchSink {
+ public:
+  DirectSink(DecisionIntake& intake, HeldProcesses& held) : intake_(intake), held_(held) {}
+  void Decided(WatchDecision decision) noexcept override {
+    if (!intake_.Take(decision)) held_.Release(decision.Process.Pid);
+  }
+
+ private:
+  DecisionIntake& intake_;
+  HeldProcesses& held_;
+};
+
+struct WatchRig {
+  explicit WatchRig(bool cacheHashes = true)
+      : watch{{processes, paths, files, versions, clock, rules, held, sink}, kOwnPid, cacheHashes} {
+    processes.OwnPid = kOwnPid;
+    processes.Start(0, 0, "").CanOpen = false;  // the idle process
+    processes.Start(4, 0, "").CanOpen = false;  // the system process
+    StartProgram(kOwnPid, 600, "C:\\Tools\\Kavelin.exe");
+    StartProgram(600, 500, "C:\\Windows\\explorer.exe");  // its parent has ended
+  }
+
   platform::fake::FakeProcesses processes;
   platform::fake::FakeSystemPaths paths;
-  platform::fake::FakeMessagePump pump;
   platform::fake::FakeFileSystem files;
   TestVersions versions;
   TestClock clock;
@@ -51,15 +74,11 @@ struct WatchTickTest : testing::Test {
   LogStore log{files, kLogPath};
   RecordingUi ui;
   Settings settings;
-  ProcessWatch watch{{processes, paths, pump, files, versions, clock, rules, log, ui}, settings, kOwnPid};
-
-  WatchTickTest() {
-    processes.OwnPid = kOwnPid;
-    processes.Start(0, 0, "").CanOpen = false;  // the idle process
-    processes.Start(4, 0, "").CanOpen = false;  // the system process
-    StartProgram(kOwnPid, 600, "C:\\Tools\\Kavelin.exe");
-    StartProgram(600, 500, "C:\\Windows\\explorer.exe");  // its parent has ended
-  }
+  HeldProcesses held{processes};
+  DecisionIntake intake{settings, log, ui};
+  DirectSink sink{intake, held};
+  ProcessWatch watch;
+  std::uint64_t now = 1'000'000;  // the watch thread's steady clock, in ms
 
   // A program whose file exists (its contents name it, so each has its own hash).
   platform::fake::FakeProcess& StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {
@@ -77,8 +96,13 @@ struct WatchTickTest : testing::Test {
     rules.AppendRule(rule);
   }
 
+  // Rounds as the watch thread runs them, each when the last one said it is due.
   void Ticks(int count) {
-    for (int i = 0; i < count; ++i) watch.WatchTick();
+    for (int i = 0; i < count; ++i) now += watch.WatchTick(now);
+  }
+  // Rounds until ms have passed.
+  void RunFor(std::uint64_t ms) {
+    for (const std::uint64_t end = now + ms; now < end;) now += watch.WatchTick(now);
   }
 
   [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(files.Contents(kLogPath)); }
@@ -86,51 +110,71 @@ struct WatchTickTest : testing::Test {
   // The PIDs of the queue's entries, leaving out erased slots.
   [[nodiscard]] std::vector<std::uint32_t> QueuedPids() const {
     std::vector<std::uint32_t> pids;
-    for (std::int32_t i = 0; i <= watch.Queue().HighestIndex(); ++i) {
-      if (watch.Queue().Entry(i).Pid != 0) pids.push_back(watch.Queue().Entry(i).Pid);
+    for (std::int32_t i = 0; i <= intake.Queue().HighestIndex(); ++i) {
+      if (intake.Queue().Entry(i).Pid != 0) pids.push_back(intake.Queue().Entry(i).Pid);
     }
     return pids;
   }
 
-  [[nodiscard]] std::vector<std::uint32_t> TouchedPids() const {
+  // The PIDs suspended now.
+  [[nodiscard]] std::vector<std::uint32_t> SuspendedPids() {
     std::vector<std::uint32_t> pids;
-    for (const ProcessCall& call : processes.Calls) pids.push_back(call.Pid);
+    for (const auto& process : processes.Table) {
+      if (process.SuspendCount != 0) pids.push_back(process.Pid);
+    }
+    return pids;
+  }
+
+  [[nodiscard]] std::vector<std::uint32_t> HeldPids() const {
+    std::vector<std::uint32_t> pids;
+    for (const ProcessCall& call : processes.Calls) {
+      if (call.What == ProcessCall::Kind::Suspend) pids.push_back(call.Pid);
+    }
     return pids;
   }
 };
 
-TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesOnePerTickInSnapshotOrder) {
+struct WatchTickTest : testing::Test, WatchRig {};
+
+// The decisions must not depend on whether hashes come from the cache.
+struct WatchDecisionTest : testing::TestWithParam<bool>, WatchRig {
+  WatchDecisionTest() : WatchRig(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(CacheOnAndOff, WatchDecisionTest, testing::Bool());
+
+TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAtFirstSightAndQueuedInTableOrder) {
   StartProgram(700, 600, "C:\\A\\a.exe");
   StartProgram(701, 600, "C:\\B\\b.exe");
   watch.SwitchOn();
   Ticks(3);
   EXPECT_TRUE(processes.ImageNameQueries.empty());
+  EXPECT_TRUE(processes.Calls.empty());
 
   StartProgram(900, 600, "C:\\C\\c.exe");
   StartProgram(80, 600, "C:\\D\\d.exe");  // a lower PID, later in the table
   StartProgram(850, 600, "C:\\E\\e.exe");
-  const std::vector<std::uint32_t> order{900, 80, 850};
-  for (std::size_t tick = 1; tick <= order.size(); ++tick) {
-    watch.WatchTick();
-    EXPECT_EQ(QueuedPids(), std::vector<std::uint32_t>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(tick)));
-  }
+  Ticks(1);
+  // All three held in the round that first saw them, before anything was asked.
+  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 80, 850}));
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
   Ticks(3);
-  EXPECT_EQ(TouchedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
   EXPECT_EQ(ui.Monitors, 3);
   EXPECT_EQ(processes.ImageNameQueries.count(700) + processes.ImageNameQueries.count(701), 0u);
+  EXPECT_EQ(held.Count(), 3u);
 }
 
 TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) {
   watch.SwitchOn();
-  EXPECT_EQ(watch.Queue().PendingLast(), "-1");
+  EXPECT_EQ(intake.Queue().PendingLast(), "-1");
   auto& setup = StartProgram(900, 600, "C:\\Down\\setup.exe");
   setup.CommandLine = "\"C:\\Down\\setup.exe\" /S";
   versions.Strings["C:\\Down\\setup.exe|CompanyName"] = "某公司";
   versions.Strings["C:\\Down\\setup.exe|FileDescription"] = "安装程序";
-  watch.WatchTick();
+  Ticks(1);
 
-  ASSERT_EQ(watch.Queue().PendingLast(), "0");
-  const PendingProcess& entry = watch.Queue().Entry(0);
+  ASSERT_EQ(intake.Queue().PendingLast(), "0");
+  const PendingProcess& entry = intake.Queue().Entry(0);
   EXPECT_EQ(entry.ImagePath, "C:\\Down\\setup.exe");
   EXPECT_EQ(entry.CommandLine, "\"C:\\Down\\setup.exe\" /S");
   EXPECT_EQ(entry.Pid, 900u);
@@ -151,23 +195,23 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   StartProgram(902, 4242, "C:\\Down\\orphan.exe").ParentQueryStatus = static_cast<platform::NtStatus>(0xC0000001);
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 901, 902}));
-  EXPECT_EQ(watch.Queue().Entry(2).ParentPid, -1);
-  EXPECT_EQ(watch.Queue().Entry(2).ParentPath, "(n/a)");
+  EXPECT_EQ(intake.Queue().Entry(2).ParentPid, -1);
+  EXPECT_EQ(intake.Queue().Entry(2).ParentPath, "(n/a)");
 
   // The prompt works the queue off: PendingLast is kept, the next process
   // lands after it and the slots below read empty.
-  watch.QueueWorkedOff();
-  EXPECT_EQ(watch.Queue().PendingLast(), "2");
+  intake.QueueWorkedOff();
+  EXPECT_EQ(intake.Queue().PendingLast(), "2");
   StartProgram(903, 600, "C:\\Down\\three.exe");
-  watch.WatchTick();
-  EXPECT_EQ(watch.Queue().PendingLast(), "3");
-  EXPECT_EQ(watch.Queue().HighestIndex(), 3);
-  EXPECT_EQ(watch.Queue().Entry(3).Pid, 903u);
-  EXPECT_EQ(watch.Queue().Entry(0).Pid, 0u);
-  EXPECT_EQ(watch.Queue().Entry(0).ImagePath, "");
+  Ticks(1);
+  EXPECT_EQ(intake.Queue().PendingLast(), "3");
+  EXPECT_EQ(intake.Queue().HighestIndex(), 3);
+  EXPECT_EQ(intake.Queue().Entry(3).Pid, 903u);
+  EXPECT_EQ(intake.Queue().Entry(0).Pid, 0u);
+  EXPECT_EQ(intake.Queue().Entry(0).ImagePath, "");
 }
 
-TEST_F(WatchTickTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse) {
+TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse) {
   StartProgram(610, 600, "C:\\Tools\\starter.exe");  // a trusted parent
   StartProgram(611, 600, "C:\\Tools\\viewer.exe");   // its hash only in a parent rule
   watch.SwitchOn();
@@ -176,17 +220,22 @@ TEST_F(WatchTickTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse) {
   Trust("C:\\Tools\\viewer.exe", RuleKind::TrustedParent);
   Trust("C:\\Windows\\explorer.exe", RuleKind::TrustedProgram);  // trusts explorer, not its children
 
-  StartProgram(900, 600, "C:\\Tools\\good.exe");
-  StartProgram(901, 610, "C:\\Tools\\child.exe");
-  StartProgram(902, 600, "C:\\Tools\\viewer.exe");  // kind 1 of itself does not trust it
-  StartProgram(903, 600, "C:\\Tools\\other.exe");   // parent only in a kind 0 rule
+  // Twice each, so the second round of hashes can come from the cache.
+  for (std::uint32_t base : {900u, 920u}) {
+    StartProgram(base, 600, "C:\\Tools\\good.exe");
+    StartProgram(base + 1, 610, "C:\\Tools\\child.exe");
+    StartProgram(base + 2, 600, "C:\\Tools\\viewer.exe");  // kind 1 of itself does not trust it
+    StartProgram(base + 3, 600, "C:\\Tools\\other.exe");   // parent only in a kind 0 rule
+  }
   versions.Strings["C:\\Tools\\good.exe|CompanyName"] = "Good Co";
   Ticks(4);
 
-  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902, 903}));
-  EXPECT_EQ(TouchedPids(), (std::vector<std::uint32_t>{902, 903}));
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902, 903, 922, 923}));
+  // Every new process was held first; the trusted ones run again.
+  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 920, 921, 922, 923}));
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{902, 903, 922, 923}));
   const std::vector<LogRecord> logged = Logged();
-  ASSERT_EQ(logged.size(), 2u);
+  ASSERT_EQ(logged.size(), 4u);
   EXPECT_EQ(logged[0].Mode, 4);
   EXPECT_EQ(logged[0].Detail, 0);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\good.exe");
@@ -198,13 +247,32 @@ TEST_F(WatchTickTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse) {
   EXPECT_EQ(logged[1].Mode, 5);
   EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   EXPECT_EQ(logged[1].ParentPath.Read(), "C:\\Tools\\starter.exe");
-  ASSERT_EQ(ui.Shown.size(), 2u);
+  EXPECT_EQ(logged[2].Mode, 4);
+  EXPECT_EQ(logged[3].Mode, 5);
+  ASSERT_EQ(ui.Shown.size(), 4u);
   EXPECT_EQ(ui.Shown[0].Mode, 4);
   EXPECT_EQ(ui.Shown[1].Mode, 5);
   EXPECT_EQ(ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
+  if (GetParam()) {
+    EXPECT_GT(watch.Hashes().Hits(), 0u);
+  }
 }
 
-TEST_F(WatchTickTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
+TEST_P(WatchDecisionTest, ARuleChangedOrAFileRewrittenCountsAtTheNextStart) {
+  watch.SwitchOn();
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
+  StartProgram(900, 600, "C:\\Tools\\good.exe");
+  Ticks(1);
+  // The same file rewritten in place, its last-write time set back: no longer trusted.
+  files.PutFile("C:\\Tools\\good.exe", "program C:\\Tools\\good.exe, patched");
+  files.SetLastWriteTime("C:\\Tools\\good.exe", 1);
+  processes.Start(901, 600, "C:\\Tools\\good.exe");
+  Ticks(1);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));
+}
+
+TEST_P(WatchDecisionTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
   struct Case {
     bool logger;
     std::int32_t loggerType;
@@ -226,47 +294,70 @@ TEST_F(WatchTickTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
     const std::size_t loggedBefore = Logged().size();
     const std::size_t shownBefore = ui.Shown.size();
     StartProgram(++pid, 600, "C:\\Tools\\good.exe");
-    watch.WatchTick();
+    Ticks(1);
     EXPECT_EQ(Logged().size() - loggedBefore, c.logged ? 1u : 0u) << pid;
     EXPECT_EQ(ui.Shown.size() - shownBefore, c.shown ? 1u : 0u) << pid;
   }
-  EXPECT_TRUE(processes.Calls.empty());
+  EXPECT_TRUE(SuspendedPids().empty());
+  EXPECT_EQ(held.Count(), 0u);
 }
 
-TEST_F(WatchTickTest, ChildOfKavelinAndUnreadableProcessesRunUnexamined) {
+TEST_F(WatchTickTest, ChildOfKavelinIsNeverHeldAndAnUnreadableProcessRunsAfterFiveSeconds) {
   watch.SwitchOn();
   StartProgram(900, kOwnPid, "C:\\Tools\\helper.exe");
   auto& hidden = processes.Start(901, 600, "");
   hidden.ModulePath.clear();  // never reports a path
-  Ticks(2);
+  RunFor(kImagePathBudgetMs + 500);
   EXPECT_EQ(processes.ImageNameQueries.count(900), 0u);
-  EXPECT_EQ(processes.ImageNameQueries[901], 51);
-  EXPECT_EQ(pump.Waits, std::vector<std::uint32_t>(50, 100));
+  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{901}));
+  // Held while it was asked, let run once the five seconds were over.
+  EXPECT_TRUE(SuspendedPids().empty());
+  const int attempts = processes.ImageNameQueries[901];
+  EXPECT_GT(attempts, 50);
+  EXPECT_LT(attempts, 70);
+  EXPECT_LE(processes.Calls.size(), 2u);
 
-  Ticks(3);  // both stay seen
-  EXPECT_EQ(processes.ImageNameQueries[901], 51);
-  EXPECT_TRUE(processes.Calls.empty());
-  EXPECT_EQ(watch.Queue().HighestIndex(), -1);
+  RunFor(1000);  // both stay seen
+  EXPECT_EQ(processes.ImageNameQueries[901], attempts);
+  EXPECT_EQ(intake.Queue().HighestIndex(), -1);
   EXPECT_TRUE(Logged().empty());
   EXPECT_TRUE(ui.Shown.empty());
   EXPECT_EQ(ui.Monitors, 0);
 }
 
-TEST_F(WatchTickTest, TicksInsideAnImagePathWaitTakeOtherProcesses) {
+TEST(ImagePathRetryTest, LooksAgainSoonThenEvery100MsWithinFiveSeconds) {
+  std::vector<std::uint32_t> delays;
+  for (std::uint32_t attempt = 1; attempt <= 10; ++attempt) delays.push_back(ImagePathRetryDelayMs(attempt));
+  EXPECT_EQ(delays, (std::vector<std::uint32_t>{1, 2, 4, 8, 16, 32, 64, 100, 100, 100}));
+}
+
+TEST_F(WatchTickTest, APathReadableAtTheThirdAttemptIsReadAfterWaitsOf1And2Ms) {
   watch.SwitchOn();
   StartProgram(900, 600, "C:\\Slow\\slow.exe").UnreadableAttempts = 2;
-  pump.DuringWait = [&](std::uint32_t) {
-    if (pump.Waits.size() == 1) StartProgram(901, 600, "C:\\Fast\\fast.exe");
-    watch.WatchTick();  // Timer1 ticks during the wait
-  };
-  watch.WatchTick();
-
-  EXPECT_EQ(pump.Waits.size(), 2u);
-  // The nested tick reached the queue first.
-  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901, 900}));
+  const std::uint64_t start = now;
+  std::vector<std::uint64_t> rounds;
+  while (QueuedPids().empty() && now < start + 100) {
+    rounds.push_back(now - start);
+    now += watch.WatchTick(now);
+  }
+  EXPECT_EQ(rounds, (std::vector<std::uint64_t>{0, 1, 3}));
   EXPECT_EQ(processes.ImageNameQueries[900], 3);
-  EXPECT_EQ(processes.ImageNameQueries[901], 1);
-  EXPECT_EQ(ui.Monitors, 2);
+}
+
+TEST_F(WatchTickTest, AProcessThatEndsBeforeItsPathIsReadIsDroppedAtOnceAndNotResumed) {
+  watch.SwitchOn();
+  // A burst of short-lived processes that end before their path can be read.
+  for (std::uint32_t pid = 2000; pid < 2200; ++pid) processes.Start(pid, 600, "").ModulePath.clear();
+  Ticks(1);
+  EXPECT_EQ(watch.Examining(), 200u);
+  EXPECT_EQ(held.Count(), 200u);
+  for (std::uint32_t pid = 2000; pid < 2200; ++pid) processes.End(pid);
+  const std::size_t callsBefore = processes.Calls.size();
+  Ticks(1);
+  EXPECT_EQ(watch.Examining(), 0u);  // idle again at the next round
+  EXPECT_EQ(held.Count(), 0u);
+  // Their PIDs may name other processes by now: nothing is resumed.
+  EXPECT_EQ(processes.Calls.size(), callsBefore);
 }
 
 TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
@@ -275,33 +366,12 @@ TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
   const std::uint64_t created = starting.CreationTime;
   starting.CreationTime = 0;  // as Wine lists a process that is still starting
   starting.UnreadableAttempts = 1;
-  pump.DuringWait = [&](std::uint32_t) {
-    processes.Find(900)->CreationTime = created;
-    watch.WatchTick();
-  };
+  Ticks(1);
+  processes.Find(900)->CreationTime = created;
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
-  EXPECT_EQ(watch.Queue().Entry(0).CreationTime, created);  // read again once known
-}
-
-TEST_F(WatchTickTest, NestedTicksStopAtTheLimitAndTheRestAreExaminedLater) {
-  watch.SwitchOn();
-  // A burst of processes that end before their path can be read.
-  std::vector<std::uint32_t> gone;
-  for (std::uint32_t pid = 2000; gone.size() < 40; pid += 4) {
-    processes.Start(pid, 600, "").ModulePath.clear();
-    gone.push_back(pid);
-  }
-  int depth = 0, deepest = 0;
-  pump.DuringWait = [&](std::uint32_t) {
-    deepest = std::max(deepest, ++depth);
-    watch.WatchTick();
-    --depth;
-  };
-  Ticks(static_cast<int>(gone.size()));
-  EXPECT_EQ(deepest, ProcessWatch::kMaxNestedExaminations);
-  for (std::uint32_t pid : gone) EXPECT_EQ(processes.ImageNameQueries[pid], 51) << pid;
+  EXPECT_EQ(intake.Queue().Entry(0).CreationTime, created);  // read again once known
 }
 
 TEST_F(WatchTickTest, AProcessIsNamedByItsPidAndCreationTime) {
@@ -315,7 +385,7 @@ TEST_F(WatchTickTest, AProcessIsNamedByItsPidAndCreationTime) {
   StartProgram(700, 600, "C:\\New\\new.exe");
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{700}));
-  EXPECT_EQ(watch.Queue().Entry(0).ImagePath, "C:\\New\\new.exe");
+  EXPECT_EQ(intake.Queue().Entry(0).ImagePath, "C:\\New\\new.exe");
   // The known set follows the process table instead of growing.
   EXPECT_EQ(watch.KnownProcesses().Size(), processes.Table.size());
 }
@@ -323,12 +393,25 @@ TEST_F(WatchTickTest, AProcessIsNamedByItsPidAndCreationTime) {
 TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueueIsWorkedOff) {
   watch.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\first.exe");
-  watch.WatchTick();
+  Ticks(1);
   StartProgram(901, 600, "C:\\Down\\second.exe");  // not yet seen when the prompt finishes
-  watch.QueueWorkedOff();
-  watch.WatchTick();
+  intake.QueueWorkedOff();
+  Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
-  EXPECT_EQ(TouchedPids(), (std::vector<std::uint32_t>{900, 901}));
+  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901}));
+}
+
+TEST_F(WatchTickTest, SwitchingOffLetsRunWhatIsStillExaminedAndKeepsWhatWasQueued) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Down\\queued.exe");
+  Ticks(1);
+  StartProgram(901, 600, "C:\\Slow\\slow.exe").UnreadableAttempts = 1000;
+  Ticks(1);
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 901}));
+  watch.SwitchOff();
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(held.Count(), 1u);
+  EXPECT_EQ(watch.Examining(), 0u);
 }
 
 TEST_F(WatchTickTest, IdleAndSystemProcessNeverQueuedAndSwitchingResetsWhatIsKnown) {
@@ -337,25 +420,25 @@ TEST_F(WatchTickTest, IdleAndSystemProcessNeverQueuedAndSwitchingResetsWhatIsKno
   watch.SwitchOn();
   EXPECT_EQ(watch.KnownProcesses().Size(), 0u);
   processes.ListFails = false;
-  Ticks(6);
+  RunFor(kImagePathBudgetMs + 100);
   EXPECT_EQ(processes.ImageNameQueries.count(0), 0u);  // PID 0 is never taken
-  EXPECT_EQ(processes.ImageNameQueries[4], 51);        // cannot be opened: let run
+  EXPECT_GT(processes.ImageNameQueries[4], 50);        // cannot be opened: let run
   // Kavelin never examines, let alone suspends, itself.
   EXPECT_EQ(processes.ImageNameQueries.count(kOwnPid), 0u);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
 
-  // A failing table in a tick changes nothing that is known.
+  // A failing table in a round changes nothing that is known.
   processes.ListFails = true;
-  watch.WatchTick();
+  Ticks(1);
   processes.ListFails = false;
   Ticks(3);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
 
-  // Off forgets; on counts everything running now as seen; off stops the tick.
+  // Off forgets; on counts everything running now as seen; off stops the rounds.
   StartProgram(900, 600, "C:\\A\\a.exe");
   watch.SwitchOff();
   EXPECT_EQ(watch.KnownProcesses().Size(), 0u);
-  watch.WatchTick();
+  Ticks(1);
   watch.SwitchOn();
   Ticks(3);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
+#include <memory>
+
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/win32/app_context.h"
@@ -26,6 +29,10 @@
 #include "prompt/decision_windows.h"
 #include "prompt/win32/prompt_window.h"
 #include "rules/rule_store.h"
+#include "watch/decision_intake.h"
+#include "watch/held_processes.h"
+#include "watch/stall_relief.h"
+#include "watch/watch_thread.h"
 #include "watch/watch_tick.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
@@ -34,26 +41,69 @@ namespace {
 
 using namespace kavelin;
 
-// The protection switch of the main window, over the process watch.
+// The protection switch of the main window, over the watch thread.
 class WatchSwitch final : public app::ProtectionWatch {
  public:
-  explicit WatchSwitch(ProcessWatch& watch) : watch_(watch) {}
+  explicit WatchSwitch(WatchThread& watch) : watch_(watch) {}
   void Start() override { watch_.SwitchOn(); }
   void Stop() override { watch_.SwitchOff(); }
 
  private:
-  ProcessWatch& watch_;
+  WatchThread& watch_;
 };
 
 // The watch's pending queue, as the decision prompt reads and erases it.
 class WatchQueue final : public PromptQueue {
  public:
-  explicit WatchQueue(ProcessWatch& watch) : watch_(watch) {}
-  const PendingQueue& Pending() const noexcept override { return watch_.Queue(); }
-  void WorkedOff() noexcept override { watch_.QueueWorkedOff(); }
+  explicit WatchQueue(DecisionIntake& intake) : intake_(intake) {}
+  const PendingQueue& Pending() const noexcept override { return intake_.Queue(); }
+  void WorkedOff() noexcept override { intake_.QueueWorkedOff(); }
 
  private:
-  ProcessWatch& watch_;
+  DecisionIntake& intake_;
+};
+
+// A message-only window that the watch thread wakes when it has decisions
+// for the window thread, or wants to know that the window thread answers.
+class WatchWakeWindow {
+ public:
+  static constexpr UINT kWake = WM_APP + 40;
+
+  explicit WatchWakeWindow(std::function<void()> onWake) : onWake_(std::move(onWake)) {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &WatchWakeWindow::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = L"KavelinWatchWake";
+    ::RegisterClassExW(&windowClass);
+    window_.Reset(::CreateWindowExW(0, L"KavelinWatchWake", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                                    this));
+  }
+  // Called on the watch thread: posts, never waits.
+  void Wake() const noexcept {
+    if (window_.Get() != nullptr) ::PostMessageW(window_.Get(), kWake, 0, 0);
+  }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == kWake) {
+      if (auto* self = reinterpret_cast<WatchWakeWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
+        try {
+          self->onWake_();
+        } catch (...) {
+        }
+      }
+      return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  std::function<void()> onWake_;
+  ui::win32::UniqueWindow window_;
 };
 
 // The rule manager joins the program with its own subsystem; until then it
@@ -117,25 +167,59 @@ int Run() {
   LogStore log(files, launch->LogPath);
   notify::win32::InfoPopupWindow info(owner.Get());
   DecisionWindows decisions(info);
-  ProcessWatch watch({processes, paths, pump, files, *versions, clock, rules, log, decisions}, settings,
+  DecisionIntake intake(settings, log, decisions);
+
+  // The watch thread's own platform objects; only the rule store is shared.
+  platform::win32::Win32Processes holdProcesses;
+  HeldProcesses held(holdProcesses);
+  StallRelief relief(held);
+  platform::win32::Win32Processes watchProcesses;
+  platform::win32::Win32SystemPaths watchPaths;
+  platform::win32::Win32FileSystem watchFiles;
+  platform::win32::Win32Clock watchClock;
+  const auto watchVersions = platform::NewFileVersionInfo(watchFiles);
+  // Wakes the window thread: it answers (a beat) and takes the decisions waiting.
+  std::unique_ptr<WatchMailbox> mailbox;
+  WatchWakeWindow wakeWindow([&] {
+    relief.Beat(WatchThread::NowMs());
+    if (mailbox) mailbox->Deliver(intake, held);
+  });
+  mailbox = std::make_unique<WatchMailbox>([&wakeWindow] { wakeWindow.Wake(); });
+  ProcessWatch watch({watchProcesses, watchPaths, watchFiles, *watchVersions, watchClock, rules, held, *mailbox},
                      launch->OwnPid);
-  WatchSwitch protection(watch);
-  WatchQueue queue(watch);
+
+  WatchQueue queue(intake);
   NoRuleManager ruleManager;
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell;
   prompt::win32::PromptWindow promptWindow(owner.Get());
   DecisionPrompt prompt({processes, files, *versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
-                         queue},
+                         queue, held},
                         settings, launch->ProgramDirectory, promptWindow);
   promptWindow.Attach(prompt);
   decisions.Attach(prompt);
+  // Before anything can be held: see Prepare.
+  (void)promptWindow.Prepare();
 
+  WatchThread watchThread(watch, relief, *mailbox);
+  if (!watchThread.Start()) return 1;
+  WatchSwitch protection(watchThread);
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
                                  [&prompt] { return prompt.PromptOpen(); }};
-  app::win32::MainWindow mainWindow(context, protection, [&watch] { watch.WatchTick(); });
-  if (!mainWindow.Open()) return 1;
-  return RunMessageLoop();
+  int exitCode = 1;
+  {
+    app::win32::MainWindow mainWindow(context, protection, [&] {
+      relief.Beat(WatchThread::NowMs());
+      mailbox->Deliver(intake, held);
+    });
+    if (mainWindow.Open()) exitCode = RunMessageLoop();
+  }
+  // The exit is refused while the prompt is open, so nothing held waits for a
+  // decision now: whatever the watch still holds is let run.
+  watchThread.Stop();
+  watch.SwitchOff();
+  for (const HeldProcess& process : held.Held()) held.Release(process.Pid);
+  return exitCode;
 }
 
 }  // namespace

@@ -15,6 +15,16 @@ class FakeFile final : public File {
     size = node_->Data.size();
     return true;
   }
+  bool Identify(FileIdentity& identity) noexcept override {
+    if (owner_.IdentifyFails) return false;
+    identity.VolumeSerial = 0x1234ABCD;
+    identity.FileIdHigh = 0;
+    identity.FileIdLow = node_->Id;
+    identity.Size = node_->Data.size();
+    identity.LastWriteTime = node_->LastWriteTime;
+    identity.ChangeTime = node_->ChangeTime;
+    return true;
+  }
   bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
     ++owner_.ReadCalls;
     if (owner_.Fails(FileOperation::Read, path_)) return false;
@@ -30,15 +40,19 @@ class FakeFile final : public File {
     auto& bytes = node_->Data;
     if (bytes.size() < offset + data.size()) bytes.resize(static_cast<std::size_t>(offset + data.size()));
     std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    Touch();
     return true;
   }
   bool Resize(std::uint64_t size) noexcept override {
     if (!writable_ || owner_.Fails(FileOperation::Resize, path_)) return false;
     node_->Data.resize(static_cast<std::size_t>(size));
+    Touch();
     return true;
   }
 
  private:
+  void Touch() noexcept { node_->LastWriteTime = node_->ChangeTime = owner_.Tick(); }
+
   FakeFileSystem& owner_;
   std::string path_;
   std::shared_ptr<FakeFileSystem::Node> node_;
@@ -62,10 +76,13 @@ std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess a
     auto it = files_.find(key);
     if (it == files_.end()) {
       if (creation == FileCreation::OpenExisting) return nullptr;
-      it = files_.emplace(key, std::make_shared<Node>()).first;
+      it = files_.emplace(key, NewNode()).first;
     } else {
       if (writable && (it->second->Attributes & kAttributeReadOnly)) return nullptr;  // access denied
-      if (creation == FileCreation::CreateAlways) it->second->Data.clear();
+      if (creation == FileCreation::CreateAlways) {
+        it->second->Data.clear();
+        it->second->LastWriteTime = it->second->ChangeTime = Tick();
+      }
     }
     return std::make_unique<FakeFile>(*this, path, it->second, writable);
   } catch (...) {
@@ -121,8 +138,21 @@ bool FakeFileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
   return true;
 }
 
-void FakeFileSystem::PutFile(const std::string& path, std::string_view bytes, std::uint32_t attributes) {
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode() {
   auto node = std::make_shared<Node>();
+  node->Id = node->LastWriteTime = node->ChangeTime = Tick();
+  return node;
+}
+
+void FakeFileSystem::SetLastWriteTime(const std::string& path, std::uint64_t time) {
+  const auto it = files_.find(Key(path));
+  if (it == files_.end()) return;
+  it->second->LastWriteTime = time;
+  it->second->ChangeTime = Tick();
+}
+
+void FakeFileSystem::PutFile(const std::string& path, std::string_view bytes, std::uint32_t attributes) {
+  auto node = NewNode();
   node->Data.resize(bytes.size());
   if (!bytes.empty()) std::memcpy(node->Data.data(), bytes.data(), bytes.size());
   node->Attributes = attributes;

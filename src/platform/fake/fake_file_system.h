@@ -23,6 +23,9 @@ class FakeFileSystem final : public FileSystem {
   struct Node {
     std::vector<std::byte> Data;
     std::uint32_t Attributes = 0;
+    std::uint64_t Id = 0;             // the file ID, new for every file made
+    std::uint64_t LastWriteTime = 0;  // set by every write, or by SetLastWriteTime
+    std::uint64_t ChangeTime = 0;     // moves with every write and time change
   };
 
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileCreation creation) noexcept override;
@@ -37,6 +40,10 @@ class FakeFileSystem final : public FileSystem {
   [[nodiscard]] bool HasFile(const std::string& path) const;
   [[nodiscard]] std::string Contents(const std::string& path) const;  // empty when missing
   [[nodiscard]] bool HasDirectory(const std::string& path) const;
+  // Sets a file's last-write time, as a program may; its change time moves all the same.
+  void SetLastWriteTime(const std::string& path, std::uint64_t time);
+  // Makes Identify fail for every file.
+  bool IdentifyFails = false;
 
   // Makes an operation fail while the predicate says so.
   std::function<bool(FileOperation, const std::string& path)> FailWhen;
@@ -51,7 +58,12 @@ class FakeFileSystem final : public FileSystem {
     return FailWhen && FailWhen(operation, path);
   }
 
+  // The file system's own clock: every file made or changed takes its next tick.
+  std::uint64_t Tick() noexcept { return ++clock_; }
+  std::shared_ptr<Node> NewNode();
+
   std::map<std::string, std::shared_ptr<Node>> files_;
+  std::uint64_t clock_ = 0;
   std::set<std::string> directories_;
 };
 

@@ -40,6 +40,21 @@ class PosixFile final : public File {
     return true;
   }
 
+  bool Identify(FileIdentity& identity) noexcept override {
+    struct stat status {};
+    if (::fstat(fd_.Get(), &status) != 0) return false;
+    const auto nanoseconds = [](const timespec& t) {
+      return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
+    };
+    identity.VolumeSerial = static_cast<std::uint64_t>(status.st_dev);
+    identity.FileIdHigh = 0;
+    identity.FileIdLow = static_cast<std::uint64_t>(status.st_ino);
+    identity.Size = static_cast<std::uint64_t>(status.st_size);
+    identity.LastWriteTime = nanoseconds(status.st_mtim);
+    identity.ChangeTime = nanoseconds(status.st_ctim);
+    return true;
+  }
+
   bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
     std::size_t total = 0;
     while (total < buffer.size()) {

@@ -22,6 +22,23 @@ class Win32File final : public File {
     return true;
   }
 
+  bool Identify(FileIdentity& identity) noexcept override {
+    BY_HANDLE_FILE_INFORMATION file{};
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandle(handle_.Get(), &file) ||
+        !GetFileInformationByHandleEx(handle_.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      return false;
+    }
+    const auto join = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+    identity.VolumeSerial = file.dwVolumeSerialNumber;
+    identity.FileIdHigh = 0;
+    identity.FileIdLow = join(file.nFileIndexHigh, file.nFileIndexLow);
+    identity.Size = join(file.nFileSizeHigh, file.nFileSizeLow);
+    identity.LastWriteTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+    identity.ChangeTime = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+    return true;
+  }
+
   bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
     if (!Seek(offset)) return false;
     std::size_t total = 0;

@@ -149,6 +149,15 @@ LRESULT TipForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- the view ----
 
 bool PromptWindow::Load() noexcept {
+  if (monitor_.IsOpen()) {
+    Show(false);
+    return true;
+  }
+  return Prepare();
+}
+
+bool PromptWindow::Prepare() noexcept {
+  if (monitor_.IsOpen()) return true;
   try {
     if (!monitor_.Create(PromptForm(), owner_)) return false;
     const HWND window = monitor_.Handle();
@@ -169,8 +178,9 @@ bool PromptWindow::Load() noexcept {
 }
 
 void PromptWindow::Unload() noexcept {
-  if (tip_.IsOpen()) ::DestroyWindow(tip_.Handle());
-  if (monitor_.IsOpen()) ::DestroyWindow(monitor_.Handle());
+  // The windows stay, hidden, for the next process: see Prepare.
+  HideTip();
+  Show(false);
   programIcon_.Reset();
   parentIcon_.Reset();
 }

@@ -53,6 +53,12 @@ class PromptWindow final : public PromptView {
   explicit PromptWindow(HWND owner) noexcept : owner_(owner) {}
   // The prompt whose view this is; set once, before the first ShowMonitor.
   void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
+  // Makes both windows, hidden, once and for the whole run. Creating a window
+  // can wait for other programs (the window system sends them messages), and
+  // when a program is being held that wait could last for ever; made at
+  // start-up, before anything is held, the prompt only has to be filled and
+  // shown. Load and Unload then show and hide the same windows.
+  [[nodiscard]] bool Prepare() noexcept;
 
   bool Load() noexcept override;
   void Unload() noexcept override;

@@ -1,0 +1,50 @@
+#include "watch/decision_intake.h"
+
+namespace kavelin {
+
+bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
+  if (decision.What != WatchDecision::Kind::Held) {
+    try {
+      Announce(decision);
+    } catch (...) {
+      // The process runs; only its record or announcement is lost.
+    }
+    return true;
+  }
+  try {
+    queue_.Enqueue(decision.Process);
+  } catch (...) {
+    return false;
+  }
+  ui_.ShowMonitor();
+  return true;
+}
+
+void DecisionIntake::Announce(const WatchDecision& decision) {
+  const PendingProcess& process = decision.Process;
+  const auto mode = static_cast<std::int32_t>(decision.What == WatchDecision::Kind::ProgramTrusted
+                                                  ? LogMode::AutoProgramRule
+                                                  : LogMode::AutoParentRule);
+  if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode)) {
+    logBuffer_.ImagePath.Assign(process.ImagePath);
+    logBuffer_.CommandLine.Assign(process.CommandLine);
+    logBuffer_.ParentPath.Assign(process.ParentPath);
+    logBuffer_.Time = decision.Time;
+    logBuffer_.CompanyName.Assign(process.CompanyName);
+    logBuffer_.FileDescription.Assign(process.FileDescription);
+    logBuffer_.Mode = mode;
+    logBuffer_.Detail = 0;
+    log_.WriteLog(logBuffer_);
+  }
+  if (DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode)) {
+    // The pop-up shows only these fields; the others keep what they held.
+    logBuffer_.Time = decision.Time;
+    logBuffer_.ImagePath.Assign(process.ImagePath);
+    logBuffer_.CommandLine.Assign(process.CommandLine);
+    logBuffer_.ParentPath.Assign(process.ParentPath);
+    logBuffer_.Mode = mode;
+    ui_.ShowInfo(logBuffer_);
+  }
+}
+
+}  // namespace kavelin

@@ -1,0 +1,42 @@
+#pragma once
+// The window thread's half of the watch: it takes the watch's decisions in
+// the order they were made. A held process joins the pending queue and the
+// decision prompt is shown; an automatic decision is logged and announced as
+// the settings let it.
+
+#include "app/settings.h"
+#include "log/log_record.h"
+#include "log/log_store.h"
+#include "watch/decision_ui.h"
+#include "watch/pending_queue.h"
+#include "watch/watch_decision.h"
+
+namespace kavelin {
+
+class DecisionIntake {
+ public:
+  // settings are read at every decision, so changes made meanwhile count.
+  DecisionIntake(const Settings& settings, LogStore& log, DecisionUi& ui) noexcept
+      : settings_(settings), log_(log), ui_(ui) {}
+
+  // False when a held process could not be queued: no prompt will ever
+  // release it, so the caller must.
+  [[nodiscard]] bool Take(const WatchDecision& decision) noexcept;
+
+  // The prompt has decided every queued process: the queue is erased and
+  // PendingLast kept.
+  void QueueWorkedOff() noexcept { queue_.Erase(); }
+  [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
+
+ private:
+  void Announce(const WatchDecision& decision);
+
+  const Settings& settings_;
+  LogStore& log_;
+  DecisionUi& ui_;
+  PendingQueue queue_;
+  // The record of the automatic decisions, reused from one to the next.
+  LogRecord logBuffer_{};
+};
+
+}  // namespace kavelin

@@ -1,0 +1,53 @@
+#pragma once
+// The MD5 hashes of the program files the watch has read, kept while the
+// files stay as they were. Nearly every new process has the same parent (the
+// shell) and many run the same program again; hashing both files in full for
+// each one is most of the time it takes to examine a process.
+//
+// A hash is reused only when the file's identity (volume and file ID, size,
+// last-write and change times) is what it was when it was hashed; anything
+// else reads the file again. So the answer is always the hash of the file as
+// it stands. The cache holds a bounded number of files, dropping the one used
+// least recently.
+
+#include <cstddef>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "platform/file_system.h"
+
+namespace kavelin {
+
+class HashCache {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 4096;
+
+  explicit HashCache(std::size_t capacity = kDefaultCapacity) noexcept : capacity_(capacity) {}
+
+  // What GetFileMd5 gives for the file, read again only when it has changed.
+  [[nodiscard]] std::string Md5Of(platform::FileSystem& files, const std::string& path) noexcept;
+
+  [[nodiscard]] std::size_t Size() const noexcept { return entries_.size(); }
+  // How many answers came from the cache and how many read the file.
+  [[nodiscard]] std::size_t Hits() const noexcept { return hits_; }
+  [[nodiscard]] std::size_t Misses() const noexcept { return misses_; }
+
+ private:
+  struct Entry {
+    std::string Path;
+    platform::FileIdentity Identity;
+    std::string Hash;
+  };
+  using Order = std::list<Entry>;  // most recently used first
+
+  void Store(const std::string& path, const platform::FileIdentity& identity, const std::string& hash);
+
+  std::size_t capacity_;
+  Order order_;
+  std::unordered_map<std::string, Order::iterator> entries_;
+  std::size_t hits_ = 0;
+  std::size_t misses_ = 0;
+};
+
+}  // namespace kavelin

@@ -1,0 +1,53 @@
+#pragma once
+// What keeps a held process from freezing Kavelin for good. A window call of
+// Kavelin's can wait for a thread of another process (a message it must
+// answer, a lock of the window system it holds). When that process is one
+// Kavelin holds, the window thread would wait for ever, and with it the
+// prompt that could release the process.
+//
+// The window thread beats whenever it handles the watch's wake-up; the watch
+// thread asks for one at least every kBeatRequestMs while processes are held.
+// When no beat has come for kStallMs while processes are held, the watch
+// thread lets every held process run for kLetGoMs, so that whatever the
+// window thread waits for is let go, and then holds them again. It does so at
+// most once per kStallMs while the stall lasts. The watch thread itself never
+// waits for the window thread, so new processes are held and judged all along.
+
+#include <atomic>
+#include <cstdint>
+
+#include "watch/held_processes.h"
+
+namespace kavelin {
+
+class StallRelief {
+ public:
+  static constexpr std::uint64_t kBeatRequestMs = 200;
+  static constexpr std::uint64_t kStallMs = 1000;
+  static constexpr std::uint64_t kLetGoMs = 100;
+
+  explicit StallRelief(HeldProcesses& held) noexcept : held_(held) {}
+
+  // Window thread: it is answering.
+  void Beat(std::uint64_t nowMs) noexcept { lastBeat_.store(nowMs, std::memory_order_relaxed); }
+
+  // Watch thread, every round. True when the window thread should be asked to beat.
+  [[nodiscard]] bool Check(std::uint64_t nowMs) noexcept;
+  // Watch thread: the milliseconds until Check has something to do; 0 when never.
+  [[nodiscard]] std::uint64_t DueInMs(std::uint64_t nowMs) const noexcept;
+
+  [[nodiscard]] int Reliefs() const noexcept { return reliefs_; }
+  [[nodiscard]] bool LettingGo() const noexcept { return lettingGo_; }
+
+ private:
+  HeldProcesses& held_;
+  std::atomic<std::uint64_t> lastBeat_{0};
+  bool holding_ = false;  // processes were held at the last check
+  bool lettingGo_ = false;
+  std::uint64_t letGoAt_ = 0;
+  std::uint64_t lastRelief_ = 0;
+  std::uint64_t lastRequest_ = 0;
+  int reliefs_ = 0;
+};
+
+}  // namespace kavelin

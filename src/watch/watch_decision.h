@@ -1,0 +1,26 @@
+#pragma once
+// What the watch decided about one new process, as it hands it from the watch
+// thread to the window thread: held for the prompt, or let run by a rule.
+
+#include "platform/clock.h"
+#include "watch/pending_queue.h"
+
+namespace kavelin {
+
+struct WatchDecision {
+  enum class Kind { Held, ProgramTrusted, ParentTrusted };
+  Kind What = Kind::Held;
+  // Every fact the prompt or the log needs. A process let run carries the same
+  // facts; its FileSize is not read.
+  PendingProcess Process;
+  platform::SystemTime Time{};  // local time of the decision
+};
+
+// Where the watch hands its decisions.
+class WatchSink {
+ public:
+  virtual ~WatchSink() = default;
+  virtual void Decided(WatchDecision decision) noexcept = 0;
+};
+
+}  // namespace kavelin

@@ -1,0 +1,76 @@
+#pragma once
+// The thread the watch runs on. It never waits for the window thread: it
+// holds and judges new processes however busy, or stuck, the windows are,
+// and hands its decisions over through a mailbox that the window thread
+// empties when woken.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "watch/decision_intake.h"
+#include "watch/held_processes.h"
+#include "watch/stall_relief.h"
+#include "watch/watch_decision.h"
+#include "watch/watch_tick.h"
+
+namespace kavelin {
+
+// Decisions on their way from the watch thread to the window thread.
+class WatchMailbox final : public WatchSink {
+ public:
+  // wake asks the window thread to call Deliver soon; it must not wait for
+  // it (a posted message). Called on the watch thread.
+  explicit WatchMailbox(std::function<void()> wake) : wake_(std::move(wake)) {}
+
+  void Decided(WatchDecision decision) noexcept override;
+  // Window thread: hands every waiting decision to intake, in order. A held
+  // process that cannot be queued is released.
+  void Deliver(DecisionIntake& intake, HeldProcesses& held) noexcept;
+  // Watch thread: asks the window thread to answer (a beat for the stall relief).
+  void Wake() noexcept;
+
+ private:
+  std::mutex mutex_;
+  std::deque<WatchDecision> waiting_;
+  std::function<void()> wake_;
+};
+
+class WatchThread {
+ public:
+  // The milliseconds of a steady clock; the same one the window thread beats with.
+  [[nodiscard]] static std::uint64_t NowMs() noexcept;
+
+  WatchThread(ProcessWatch& watch, StallRelief& relief, WatchMailbox& mailbox) noexcept
+      : watch_(watch), relief_(relief), mailbox_(mailbox) {}
+  ~WatchThread() { Stop(); }
+  WatchThread(const WatchThread&) = delete;
+  WatchThread& operator=(const WatchThread&) = delete;
+
+  // False when the thread could not be started.
+  [[nodiscard]] bool Start() noexcept;
+  void Stop() noexcept;
+  // Window thread: protection on or off, carried out on the watch thread
+  // before these return.
+  void SwitchOn() noexcept { Request(Switch::On); }
+  void SwitchOff() noexcept { Request(Switch::Off); }
+
+ private:
+  enum class Switch { None, On, Off };
+  void Run() noexcept;
+  void Request(Switch what) noexcept;
+
+  ProcessWatch& watch_;
+  StallRelief& relief_;
+  WatchMailbox& mailbox_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Switch request_ = Switch::None;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace kavelin

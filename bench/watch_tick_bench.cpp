@@ -1,8 +1,10 @@
-// The cost of an idle watch tick (no new process) with 100 processes running:
+// The cost of an idle watch round (no new process) with 100 processes running:
 // on a fresh watch, and after 10,000 processes have come and gone. The known
 // set is keyed by PID and creation time and follows the process table, so
 // the two should cost the same. For contrast, the membership test of a PidList
 // text at 100 and at 10,000 PIDs, the form the seen list would otherwise have.
+// And the round that holds, judges and lets run one trusted program of 4 MiB
+// started by a shell of 4 MiB, with the hash cache and without it.
 #include <benchmark/benchmark.h>
 
 #include <span>
@@ -12,12 +14,13 @@
 #include "app/settings.h"
 #include "log/log_store.h"
 #include "platform/fake/fake_file_system.h"
-#include "platform/fake/fake_message_pump.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_system_paths.h"
 #include "platform/file_version.h"
+#include "rules/rule_record.h"
 #include "rules/rule_store.h"
 #include "watch/pid_list.h"
+#include "watch/held_processes.h"
 #include "watch/watch_tick.h"
 
 namespace kavelin {
@@ -35,10 +38,10 @@ class NoVersions final : public platform::FileVersionInfo {
   bool QueryString(std::span<const std::byte>, const std::string&, std::string&) noexcept override { return false; }
 };
 
-class NoUi final : public DecisionUi {
+class NoSink final : public WatchSink {
  public:
-  void ShowMonitor() noexcept override {}
-  void ShowInfo(const LogRecord&) noexcept override {}
+  void Decided(WatchDecision) noexcept override { ++Decisions; }
+  int Decisions = 0;
 };
 
 class FixedClock final : public platform::Clock {
@@ -46,19 +49,23 @@ class FixedClock final : public platform::Clock {
   platform::SystemTime LocalTime() noexcept override { return {}; }
 };
 
-struct IdleWatch {
+struct WatchBench {
+  explicit WatchBench(bool cacheHashes = true)
+      : watch{{processes, paths, files, versions, clock, rules, held, sink}, kOwnPid, cacheHashes} {}
   platform::fake::FakeProcesses processes;
   platform::fake::FakeSystemPaths paths;
-  platform::fake::FakeMessagePump pump;
   platform::fake::FakeFileSystem files;
   NoVersions versions;
   FixedClock clock;
   RuleStore rules{files, "C:\\Kavelin\\Trust.dat"};
-  LogStore log{files, "C:\\Kavelin\\Log.dat"};
-  NoUi ui;
-  Settings settings;
-  ProcessWatch watch{{processes, paths, pump, files, versions, clock, rules, log, ui}, settings, kOwnPid};
+  NoSink sink;
+  HeldProcesses held{processes};
+  ProcessWatch watch;
+  std::uint64_t now = 0;
+  void Tick() { now += watch.WatchTick(now); }
+};
 
+struct IdleWatch : WatchBench {
   // 100 processes running, every one of them seen.
   explicit IdleWatch(int cameAndWent) {
     processes.OwnPid = kOwnPid;
@@ -71,19 +78,50 @@ struct IdleWatch {
     for (int i = 0; i < cameAndWent; ++i) {
       const std::uint32_t pid = 100000 + 4 * static_cast<std::uint32_t>(i);
       processes.Start(pid, kOwnPid, "C:\\Kavelin\\child.exe");
-      watch.WatchTick();
+      Tick();
       processes.End(pid);
     }
-    watch.WatchTick();
+    Tick();
   }
 };
 
 void BM_IdleTick(benchmark::State& state) {
   IdleWatch idle(static_cast<int>(state.range(0)));
-  for (auto _ : state) idle.watch.WatchTick();
+  for (auto _ : state) idle.Tick();
   state.counters["known"] = static_cast<double>(idle.watch.KnownProcesses().Size());
 }
 BENCHMARK(BM_IdleTick)->Arg(0)->Arg(10000);
+
+// A trusted program started again and again by the same shell: the round
+// that holds it, hashes both files (or finds them in the cache), finds its
+// rule and lets it run.
+void BM_TrustedStartJudged(benchmark::State& state) {
+  WatchBench bench(state.range(0) != 0);
+  const std::string program = "C:\\Tools\\app.exe";
+  const std::string shell = "C:\\Windows\\explorer.exe";
+  bench.files.PutFile(program, std::string(4u << 20, 'a'));
+  bench.files.PutFile(shell, std::string(4u << 20, 's'));
+  bench.paths.AddPath(program);
+  bench.paths.AddPath(shell);
+  bench.processes.Start(600, 4, shell);
+  RuleRecord rule;
+  rule.Path.Assign(program);
+  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
+  bench.rules.AppendRule(rule);  // hashed from the file
+  bench.watch.SwitchOn();
+  std::uint32_t pid = 1'000'000;  // clear of Kavelin's own PID
+  for (auto _ : state) {
+    bench.processes.Start(pid, 600, program);
+    bench.Tick();
+    bench.processes.End(pid);
+    pid += 4;
+  }
+  if (bench.sink.Decisions != static_cast<int>(state.iterations())) {
+    state.SkipWithError(("judged " + std::to_string(bench.sink.Decisions) + " of " + std::to_string(state.iterations())).c_str());
+  }
+  state.counters["cache"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_TrustedStartJudged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One idle tick's membership tests (100 running PIDs) against a PidList text.
 void BM_PidListIdleScan(benchmark::State& state) {

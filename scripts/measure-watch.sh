@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Measures the process watch:
-#   - exposure: how long a new untrusted program runs before the watch has it
-#     suspended, over LAUNCHES launches (default 50), with Trust.dat empty and
-#     with 10,000 rules, and how often its image path needed a retry;
-#   - the processor time of the running watch while idle for 10 s;
-#   (both under Wine, or natively on Windows, with the runnable Windows build)
-#   - the cost of one idle tick with 100 processes, fresh and after 10,000
-#     processes came and went (host benchmark, fake platform).
+# Measures the process watch, on its own thread as in Kavelin:
+#   - exposure: how long a new untrusted program's own code runs before the
+#     watch holds it, and CreateProcess to held, over LAUNCHES launches
+#     (default 50), with Trust.dat empty and with 10,000 rules;
+#   - how much a trusted program's start is slowed once its hash is cached;
+#   - a burst of 200 short-lived trusted programs: judged once each, none left
+#     held, and how soon the watch is idle after the last one ends;
+#   - the processor time of the idle watch beside a bare loop reading the
+#     process table at the same period;
+#   (all under Wine, or natively on Windows, with the runnable Windows build)
+#   - the cost of one idle round and of judging a trusted start with and
+#     without the hash cache (host benchmark, fake platform).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
@@ -23,9 +27,11 @@ echo "== $flavour build of the watch under $("$KAVELIN_WINE" --version 2>/dev/nu
 measure() { (cd "$KAVELIN_BUILD_ROOT/$flavour/tests/watch" && "$KAVELIN_WINE" ./kavelin_watch_measure.exe "$@"); }
 measure exposure "$launches" 0
 measure exposure "$launches" 10000
+measure trusted "$launches"
+measure burst 200
 measure idle 10
 
 echo "== idle tick on the host (fake platform)"
 "$root/scripts/build.sh" bench kavelin_bench
-"$KAVELIN_BUILD_ROOT/bench/bench/kavelin_bench" --benchmark_filter='IdleTick|PidListIdleScan' \
+"$KAVELIN_BUILD_ROOT/bench/bench/kavelin_bench" --benchmark_filter='IdleTick|PidListIdleScan|TrustedStartJudged' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -6,20 +6,31 @@
 //     starts the watch helper STARTS times. For each start it takes the time
 //     from the moment before CreateProcess to the moment the prompt window is
 //     visible and presents that helper's PID, polling every millisecond; then
-//     it blocks the helper and waits for the prompt to close. Prints every
-//     time, the median and the 95th percentile.
+//     it blocks the helper and waits for the prompt to close. A thread of its
+//     own reads the process table every millisecond and notes when the helper
+//     first appears in it: Kavelin holds a process only after that, so the
+//     time from then to the visible prompt is at least the time from the hold
+//     to the visible prompt. Prints every time, the medians and the 95th
+//     percentiles.
 //
 // Built beside the end-to-end rig, whose driver it uses to start and find
 // Kavelin's windows.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "e2e/kavelin_driver.h"
+#include "platform/win32/win32_processes.h"
 #include "watch/helper/watch_helper_shared.h"
 
 namespace kavelin::e2e {
@@ -70,6 +81,48 @@ double Percentile(std::vector<double> values, double share) {
   return values[std::min(rank, values.size() - 1)];
 }
 
+// Notes when each process first appears in the process table.
+class TableWatcher {
+ public:
+  TableWatcher() {
+    platform::win32::Win32Processes processes;
+    std::vector<platform::ProcessEntry> running;
+    if (processes.ListProcesses(running)) {
+      for (const auto& process : running) seen_.insert(process.Pid);
+    }
+    thread_ = std::thread([this] {
+      platform::win32::Win32Processes table;
+      std::vector<platform::ProcessEntry> listed;
+      while (!stop_) {
+        if (table.ListProcesses(listed)) {
+          const std::int64_t now = Now();
+          const std::lock_guard lock(mutex_);
+          for (const auto& process : listed) {
+            if (seen_.insert(process.Pid).second) firstListed_[process.Pid] = now;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  ~TableWatcher() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::int64_t FirstListed(DWORD pid) {
+    const std::lock_guard lock(mutex_);
+    const auto found = firstListed_.find(pid);
+    return found == firstListed_.end() ? 0 : found->second;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::set<DWORD> seen_;
+  std::map<DWORD, std::int64_t> firstListed_;
+  std::thread thread_;
+};
+
 int Measure(int starts) {
   TempFolder folder;
   const std::wstring helper = folder.PathOf(L"helper.exe");
@@ -84,7 +137,8 @@ int Measure(int starts) {
   }
   ::Sleep(1000);  // protection is on once the main window has set up
 
-  std::vector<double> times;
+  TableWatcher table;
+  std::vector<double> times, fromListed;
   for (int i = 0; i < starts; ++i) {
     std::wstring line = L"\"" + helper + L"\" --count";
     STARTUPINFOW startup{};
@@ -118,15 +172,25 @@ int Measure(int starts) {
       return 1;
     }
     times.push_back(Milliseconds(shown - before));
-    std::printf("start %2d: %7.1f ms\n", i + 1, times.back());
+    const std::int64_t listed = table.FirstListed(info.dwProcessId);
+    if (listed != 0) fromListed.push_back(Milliseconds(shown - listed));
+    std::printf("start %2d: %7.1f ms from CreateProcess, %7.1f ms from first listed\n", i + 1, times.back(),
+                listed != 0 ? fromListed.back() : -1.0);
     Decide(prompt, L"阻止");
     ::WaitForSingleObject(info.hProcess, 10000);
     ::CloseHandle(info.hProcess);
-    WaitUntil([&] { return kavelin.FindWindowOf(L"frm_Mon") == nullptr; }, 5s);
+    WaitUntil([&] {
+      const HWND window = kavelin.FindWindowOf(L"frm_Mon");
+      return window == nullptr || !::IsWindowVisible(window);
+    }, 5s);
     ::Sleep(100);
   }
   std::printf("untrusted start to visible prompt over %d starts: p50 %.1f ms, p95 %.1f ms\n", starts,
               Percentile(times, 0.50), Percentile(times, 0.95));
+  if (!fromListed.empty()) {
+    std::printf("first listed (before the hold) to visible prompt: p50 %.1f ms, p95 %.1f ms\n",
+                Percentile(fromListed, 0.50), Percentile(fromListed, 0.95));
+  }
   return 0;
 }
 

@@ -1,45 +1,56 @@
 // Measures the running watch under Windows (or Wine), against the real
-// process seam:
+// process seam, with the watch on its own thread exactly as in Kavelin:
 //
 //   kavelin_watch_measure exposure LAUNCHES RULES
 //     Starts the watch helper LAUNCHES times as a grandchild (a child of
 //     Kavelin itself would be let run) with Trust.dat holding RULES rules
-//     that match nothing, and reports how long each one ran before the watch
-//     had it suspended: from the moment before its creation to its last
-//     millisecond stamp (and, as an upper bound, to the return of the suspend
-//     call). Also counts the image-path attempts beyond the first.
+//     that match nothing, and reports how long each one's own code ran before
+//     the watch held it (its first to its last millisecond stamp; 0 when it
+//     was held before its first instruction), and the time from the moment
+//     before CreateProcess to the suspend, and to the decision.
+//
+//   kavelin_watch_measure trusted LAUNCHES
+//     With a trust rule for the helper, the time from the moment before
+//     CreateProcess to the helper's first instruction, with the watch off and
+//     with it on, after a first start has put the helper's hash in the cache.
+//
+//   kavelin_watch_measure burst COUNT
+//     With a trust rule for the helper, one launcher starts COUNT helpers that
+//     end after 20 ms. Reports how many were judged, whether any was judged
+//     twice or is left suspended, and how long after the last one ended the
+//     watch held nothing any more.
 //
 //   kavelin_watch_measure idle SECONDS
-//     Runs the watch with nothing new starting and reports the processor time
-//     this process used meanwhile; for scale, also the same time with the
-//     10 ms timer doing nothing, with it taking a toolhelp snapshot, and
-//     spent in one message-serving wait.
-//
-// The watch runs exactly as in Kavelin: a 10 ms timer drives WatchTick on the
-// user-interface thread, and waits serve messages.
+//     The processor time of this process while the watch runs with nothing new
+//     starting, beside a bare thread that only reads the process table at the
+//     same period.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/settings.h"
-#include "log/log_store.h"
 #include "platform/file_version.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_system_paths.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
+#include "watch/file_facts.h"
+#include "watch/held_processes.h"
 #include "watch/helper/watch_helper_shared.h"
-#include "watch/process_control.h"
+#include "watch/stall_relief.h"
+#include "watch/watch_thread.h"
 #include "watch/watch_tick.h"
 
 namespace kavelin {
@@ -65,7 +76,21 @@ std::wstring OwnPath() {
   return self;
 }
 
-// The real process seam, noting image-path attempts and when suspends return.
+std::wstring HelperPath() { return Folder(OwnPath()) + L"\\" + WATCH_HELPER_EXE; }
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+void PrintSpread(const char* what, const std::vector<double>& values) {
+  std::printf("  %-34s p50 %6.1f ms  p95 %6.1f ms  max %6.1f ms\n", what, Percentile(values, 0.5),
+              Percentile(values, 0.95), Percentile(values, 1.0));
+}
+
+// The real process seam, noting when each suspend returned.
 class ObservedProcesses final : public platform::Processes {
  public:
   std::uint32_t CurrentProcessId() noexcept override { return real_.CurrentProcessId(); }
@@ -75,10 +100,7 @@ class ObservedProcesses final : public platform::Processes {
   bool QueryParentPid(std::uint32_t pid, platform::NtStatus& status, std::uint32_t& parentPid) noexcept override {
     return real_.QueryParentPid(pid, status, parentPid);
   }
-  bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override {
-    ++ImageAttempts[pid];
-    return real_.QueryImageName(pid, path);
-  }
+  bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override { return real_.QueryImageName(pid, path); }
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override {
     return real_.QueryMainModulePath(pid, path);
   }
@@ -87,44 +109,64 @@ class ObservedProcesses final : public platform::Processes {
   }
   bool Suspend(std::uint32_t pid) noexcept override {
     const bool done = real_.Suspend(pid);
-    SuspendedAt[pid] = Now();
+    const std::lock_guard lock(mutex_);
+    if (SuspendedAt.count(pid) == 0) SuspendedAt[pid] = Now();
     return done;
   }
   bool Resume(std::uint32_t pid) noexcept override { return real_.Resume(pid); }
   bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept override {
     return real_.Terminate(pid, exitCode);
   }
-
-  std::map<std::uint32_t, int> ImageAttempts;
-  std::map<std::uint32_t, std::int64_t> SuspendedAt;
+  std::int64_t SuspendTime(std::uint32_t pid) {
+    const std::lock_guard lock(mutex_);
+    const auto found = SuspendedAt.find(pid);
+    return found == SuspendedAt.end() ? 0 : found->second;
+  }
 
  private:
+  std::mutex mutex_;
+  std::map<std::uint32_t, std::int64_t> SuspendedAt;
   platform::win32::Win32Processes real_;
 };
 
-class QueueWatcher final : public DecisionUi {
- public:
-  void ShowMonitor() noexcept override { ++Monitors; }
-  void ShowInfo(const LogRecord&) noexcept override {}
-  int Monitors = 0;
+// The window thread's side, reduced to a record of what was decided and when.
+struct Decided {
+  WatchDecision::Kind What;
+  std::uint32_t Pid;
+  std::int64_t At;
 };
 
-// Everything the watch needs, in a scratch folder of its own.
+// The watch as Kavelin runs it, in a scratch folder of its own.
 struct Bench {
   std::wstring folder;
-  ObservedProcesses processes;
+  ObservedProcesses holdProcesses;
+  platform::win32::Win32Processes watchProcesses;
   platform::win32::Win32SystemPaths paths;
-  platform::win32::Win32MessagePump pump;
   platform::win32::Win32FileSystem files;
   std::unique_ptr<platform::FileVersionInfo> versions = platform::NewFileVersionInfo(files);
   platform::win32::Win32Clock clock;
   std::unique_ptr<RuleStore> rules;
-  std::unique_ptr<LogStore> log;
-  QueueWatcher ui;
-  Settings settings;
-  std::unique_ptr<ProcessWatch> watch;
+  HeldProcesses held{holdProcesses};
+  StallRelief relief{held};
+  std::mutex mutex;
+  std::vector<Decided> decided;
+  WatchMailbox mailbox{[] {}};
+  // Takes the decisions as they are made, as the window thread would.
+  class Sink final : public WatchSink {
+   public:
+    explicit Sink(Bench& bench) : bench_(bench) {}
+    void Decided(WatchDecision decision) noexcept override {
+      const std::lock_guard lock(bench_.mutex);
+      bench_.decided.push_back({decision.What, decision.Process.Pid, Now()});
+    }
 
-  explicit Bench(int ruleCount) {
+   private:
+    Bench& bench_;
+  } sink{*this};
+  std::unique_ptr<ProcessWatch> watch;
+  std::unique_ptr<WatchThread> thread;
+
+  explicit Bench(int ruleCount, bool trustHelper = false) {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     folder = std::wstring(temp) + L"kavelin-measure-" + std::to_wstring(GetCurrentProcessId());
@@ -132,16 +174,22 @@ struct Bench {
     const std::string base = platform::win32::Narrow(folder);
     WriteRules(base + "\\Trust.dat", ruleCount);
     rules = std::make_unique<RuleStore>(files, base + "\\Trust.dat");
-    log = std::make_unique<LogStore>(files, base + "\\Log.dat");
+    if (trustHelper) {
+      RuleRecord rule;
+      rule.Path.Assign(platform::win32::Narrow(HelperPath()));
+      rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
+      rules->AppendRule(rule);
+    }
     watch = std::make_unique<ProcessWatch>(
-        WatchServices{processes, paths, pump, files, *versions, clock, *rules, *log, ui}, settings,
-        GetCurrentProcessId());
+        WatchServices{watchProcesses, paths, files, *versions, clock, *rules, held, sink}, GetCurrentProcessId());
+    thread = std::make_unique<WatchThread>(*watch, relief, mailbox);
+    if (!thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
   }
   ~Bench() {
-    for (const wchar_t* name : {L"\\Trust.dat", L"\\Log.dat"}) {
-      SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW((folder + name).c_str());
-    }
+    thread.reset();
+    for (const HeldProcess& process : held.Held()) held.Release(process.Pid);
+    SetFileAttributesW((folder + L"\\Trust.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW((folder + L"\\Trust.dat").c_str());
     RemoveDirectoryW(folder.c_str());
   }
 
@@ -162,121 +210,194 @@ struct Bench {
     auto file = files.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
     if (!file || !file->WriteAt(0, bytes)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
   }
+
+  // When pid was decided, or 0.
+  std::int64_t DecidedAt(std::uint32_t pid) {
+    const std::lock_guard lock(mutex);
+    for (const Decided& d : decided) {
+      if (d.Pid == pid) return d.At;
+    }
+    return 0;
+  }
 };
 
-Bench* running = nullptr;
-void CALLBACK OnTimer1(HWND, UINT, UINT_PTR, DWORD) { running->watch->WatchTick(); }
+// Shared memory with the helpers, named after this process.
+struct SharedMemory {
+  std::wstring name = L"KavelinMeasure-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE mapping =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared), name.c_str());
+  WatchHelperShared* shared = static_cast<WatchHelperShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ~SharedMemory() {
+    UnmapViewOfFile(shared);
+    CloseHandle(mapping);
+  }
+};
 
-// The baselines of the idle measurement.
-void CALLBACK DoNothing(HWND, UINT, UINT_PTR, DWORD) {}
-void CALLBACK TakeToolhelpSnapshot(HWND, UINT, UINT_PTR, DWORD) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {}
-  CloseHandle(snapshot);
+// Starts the helper with arguments; the process handle, or nullptr.
+HANDLE StartHelper(const std::wstring& arguments) {
+  std::wstring commandLine = L"\"" + HelperPath() + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(HelperPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "cannot start %ls\n", HelperPath().c_str());
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  return process.hProcess;
 }
 
-// Serves messages (and so the watch's timer) until done() or the deadline.
+void EndProcess(HANDLE process) {
+  if (process == nullptr) return;
+  TerminateProcess(process, 0);
+  WaitForSingleObject(process, 5000);
+  CloseHandle(process);
+}
+
+void EndPid(std::uint32_t pid) {
+  if (pid == 0) return;
+  EndProcess(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+}
+
 template <typename Done>
-bool ServeUntil(Done done, DWORD milliseconds) {
+bool WaitFor(Done done, DWORD milliseconds) {
   const ULONGLONG deadline = GetTickCount64() + milliseconds;
-  MSG message;
   while (!done()) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return false;
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    while (!done() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(1);
   }
   return true;
 }
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
-
 int MeasureExposure(int launches, int ruleCount) {
   Bench bench(ruleCount);
-  running = &bench;
-  const std::wstring mapName = L"KavelinMeasure-" + std::to_wstring(GetCurrentProcessId());
-  HANDLE mapping =
-      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared), mapName.c_str());
-  auto* shared = static_cast<WatchHelperShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-  const std::wstring helper = Folder(OwnPath()) + L"\\" + WATCH_HELPER_EXE;
-
-  bench.watch->SwitchOn();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 10, &OnTimer1);
-  std::vector<double> byStamp, bySuspend;
-  int missed = 0, beforeFirstStamp = 0, retries = 0, retriedLaunches = 0, queuedTwice = 0;
+  bench.thread->SwitchOn();
+  SharedMemory memory;
+  std::vector<double> ran, toSuspend, toDecision;
+  int missed = 0, neverRan = 0;
   for (int i = 0; i < launches; ++i) {
-    ZeroMemory(shared, sizeof *shared);
-    // The launcher is Kavelin's child and runs free; its child is the one examined.
-    std::wstring commandLine = L"\"" + helper + L"\" --map " + mapName + L" --spawn --sleep 10000";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION launcher{};
-    if (!CreateProcessW(helper.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &launcher)) {
-      std::fprintf(stderr, "cannot start %ls\n", helper.c_str());
-      return 1;
-    }
-    const int monitorsBefore = bench.ui.Monitors;
-    const bool held = ServeUntil(
+    ZeroMemory(memory.shared, sizeof *memory.shared);
+    // The launcher is this program's child and runs free; its child is the one examined.
+    HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 10000");
+    std::uint32_t child = 0;
+    const bool held = WaitFor(
         [&] {
-          return shared->ChildPid != 0 && bench.ui.Monitors > monitorsBefore &&
-                 bench.watch->Queue().Entry(bench.watch->Queue().HighestIndex()).Pid ==
-                     static_cast<std::uint32_t>(shared->ChildPid);
+          child = static_cast<std::uint32_t>(memory.shared->ChildPid);
+          return child != 0 && bench.DecidedAt(child) != 0;
         },
         15000);
     Sleep(30);  // the stamp settles once every thread has stopped
-    const auto child = static_cast<std::uint32_t>(shared->ChildPid);
     if (held) {
-      const std::int64_t created = shared->Created;
-      if (shared->Stamp > created) {
-        byStamp.push_back(Milliseconds(shared->Stamp - created));
-      } else {
-        byStamp.push_back(0);
-        ++beforeFirstStamp;
-      }
-      bySuspend.push_back(Milliseconds(bench.processes.SuspendedAt[child] - created));
-      int entries = 0;
-      for (std::int32_t index = 0; index <= bench.watch->Queue().HighestIndex(); ++index) {
-        entries += bench.watch->Queue().Entry(index).Pid == child ? 1 : 0;
-      }
-      queuedTwice += entries > 1 ? 1 : 0;
-      const int extra = bench.processes.ImageAttempts[child] - 1;
-      retries += extra;
-      retriedLaunches += extra > 0 ? 1 : 0;
+      const std::int64_t created = memory.shared->Created;
+      const std::int64_t first = memory.shared->First;
+      neverRan += first == 0 ? 1 : 0;
+      ran.push_back(first == 0 ? 0 : Milliseconds(memory.shared->Stamp - first));
+      toSuspend.push_back(Milliseconds(bench.holdProcesses.SuspendTime(child) - created));
+      toDecision.push_back(Milliseconds(bench.DecidedAt(child) - created));
     } else {
       ++missed;
     }
-    if (child != 0) (void)KillProcess(bench.processes, child);
-    TerminateProcess(launcher.hProcess, 0);
-    WaitForSingleObject(launcher.hProcess, 5000);
-    CloseHandle(launcher.hThread);
-    CloseHandle(launcher.hProcess);
-    bench.watch->QueueWorkedOff();
+    bench.held.Forget(child);
+    EndPid(child);
+    EndProcess(launcher);
   }
-  KillTimer(nullptr, timer);
   std::printf("exposure, %d launches, %d rules in Trust.dat (%d not held within 15 s)\n", launches, ruleCount, missed);
-  std::printf("  to the last stamp:     p50 %.1f ms  p99 %.1f ms  max %.1f ms  (%d suspended before their first stamp)\n",
-              Percentile(byStamp, 0.5), Percentile(byStamp, 0.99), Percentile(byStamp, 1.0), beforeFirstStamp);
-  std::printf("  to the suspend return: p50 %.1f ms  p99 %.1f ms  max %.1f ms\n", Percentile(bySuspend, 0.5),
-              Percentile(bySuspend, 0.99), Percentile(bySuspend, 1.0));
-  std::printf("  image path retries: %d in all, %d launches needed one; %d helpers queued more than once\n", retries,
-              retriedLaunches, queuedTwice);
-  UnmapViewOfFile(shared);
-  CloseHandle(mapping);
-  return missed == 0 && queuedTwice == 0 ? 0 : 1;
+  PrintSpread("own code run before held:", ran);
+  std::printf("  (%d of %d held before their first instruction)\n", neverRan, launches - missed);
+  PrintSpread("CreateProcess to held:", toSuspend);
+  PrintSpread("CreateProcess to judged:", toDecision);
+  return missed == 0 ? 0 : 1;
+}
+
+// CreateProcess to first instruction of a trusted helper, watch off and on.
+std::vector<double> TrustedStarts(Bench& bench, SharedMemory& memory, int launches) {
+  std::vector<double> starts;
+  for (int i = 0; i < launches; ++i) {
+    ZeroMemory(memory.shared, sizeof *memory.shared);
+    HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 10000");
+    if (WaitFor([&] { return memory.shared->First != 0; }, 15000)) {
+      starts.push_back(Milliseconds(memory.shared->First - memory.shared->Created));
+    }
+    EndPid(static_cast<std::uint32_t>(memory.shared->ChildPid));
+    EndProcess(launcher);
+  }
+  (void)bench;
+  return starts;
+}
+
+int MeasureTrusted(int launches) {
+  Bench bench(0, true);
+  SharedMemory memory;
+  const std::vector<double> off = TrustedStarts(bench, memory, launches);
+  bench.thread->SwitchOn();
+  (void)TrustedStarts(bench, memory, 1);  // the helper's and its launcher's hashes reach the cache
+  const std::vector<double> on = TrustedStarts(bench, memory, launches);
+  std::printf("trusted start, %d launches: CreateProcess to the program's first instruction\n", launches);
+  PrintSpread("watch off:", off);
+  PrintSpread("watch on, helper trusted:", on);
+  std::printf("  slowed by (p50 on - p50 off): %.1f ms\n", Percentile(on, 0.5) - Percentile(off, 0.5));
+  return 0;
+}
+
+// The helpers running now, as PIDs.
+std::set<std::uint32_t> RunningHelpers(platform::Processes& processes, platform::SystemPaths& paths) {
+  (void)paths;
+  std::set<std::uint32_t> helpers;
+  std::vector<platform::ProcessEntry> running;
+  if (!processes.ListProcesses(running)) return helpers;
+  const std::string helper = platform::win32::Narrow(HelperPath());
+  for (const platform::ProcessEntry& process : running) {
+    std::string path;
+    if (processes.QueryImageName(process.Pid, path) && _stricmp(path.c_str(), helper.c_str()) == 0) {
+      helpers.insert(process.Pid);
+    }
+  }
+  return helpers;
+}
+
+int MeasureBurst(int count) {
+  Bench bench(0, true);
+  bench.thread->SwitchOn();
+  platform::win32::Win32Processes processes;
+  const std::int64_t start = Now();
+  HANDLE launcher = StartHelper(L"--burst " + std::to_wstring(count));
+  // Follow the helpers until the launcher has ended and none is left.
+  std::int64_t lastSeen = Now(), idleSince = 0;
+  std::size_t most = 0;
+  for (;;) {
+    const std::set<std::uint32_t> helpers = RunningHelpers(processes, bench.paths);
+    most = std::max(most, helpers.size());
+    const bool launcherDone = WaitForSingleObject(launcher, 0) == WAIT_OBJECT_0;
+    if (!helpers.empty()) lastSeen = Now();
+    if (launcherDone && helpers.empty()) break;
+    if (Milliseconds(Now() - start) > 300000) break;
+    Sleep(5);
+  }
+  // How long after the last helper ended the watch held nothing any more.
+  WaitFor([&] { return bench.held.Count() == 0; }, 10000);
+  idleSince = Now();
+  const bool leftOver = !RunningHelpers(processes, bench.paths).empty();
+  std::map<std::uint32_t, int> times;
+  {
+    const std::lock_guard lock(bench.mutex);
+    for (const Decided& d : bench.decided) ++times[d.Pid];
+  }
+  int twice = 0;
+  for (const auto& [pid, n] : times) twice += n > 1 ? 1 : 0;
+  std::printf("burst of %d helpers that end after 20 ms, trusted (%.1f s from the first start to the last end)\n",
+              count, Milliseconds(lastSeen - start) / 1000);
+  std::printf("  judged %zu, judged twice %d, most running at once %zu, left running or suspended: %s\n",
+              times.size(), twice, most, leftOver ? "yes" : "none");
+  std::printf("  the watch held nothing %.0f ms after the last one ended\n",
+              std::max(0.0, Milliseconds(idleSince - lastSeen)));
+  EndProcess(launcher);
+  return twice == 0 && !leftOver ? 0 : 1;
 }
 
 // Processor time of this process while run() runs.
 template <typename Run>
-void MeasureCpu(const char* what, Run run) {
+double MeasureCpu(const char* what, Run run) {
   FILETIME created{}, exited{}, kernelBefore{}, userBefore{}, kernelAfter{}, userAfter{};
   GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelBefore, &userBefore);
   const std::int64_t start = Now();
@@ -286,26 +407,35 @@ void MeasureCpu(const char* what, Run run) {
   const double cpuMs =
       static_cast<double>((ticks(kernelAfter) - ticks(kernelBefore)) + (ticks(userAfter) - ticks(userBefore))) / 1e4;
   const double wallMs = Milliseconds(Now() - start);
-  std::printf("  %-36s %.1f s: %5.0f ms of processor time (%.1f %% of one core)\n", what, wallMs / 1000, cpuMs,
+  std::printf("  %-44s %.1f s: %5.0f ms of processor time (%.2f %% of one core)\n", what, wallMs / 1000, cpuMs,
               100 * cpuMs / wallMs);
-}
-
-// A 10 ms timer running onTick for the given time.
-void RunTimer(TIMERPROC onTick, int seconds) {
-  const UINT_PTR timer = SetTimer(nullptr, 0, 10, onTick);
-  ServeUntil([] { return false; }, static_cast<DWORD>(seconds) * 1000);
-  KillTimer(nullptr, timer);
+  return cpuMs;
 }
 
 int MeasureIdle(int seconds) {
-  Bench bench(0);
-  running = &bench;
-  bench.watch->SwitchOn();
-  std::printf("idle, %zu processes running\n", bench.watch->KnownProcesses().Size());
-  MeasureCpu("the 10 ms timer alone", [&] { RunTimer(&DoNothing, seconds); });
-  MeasureCpu("a toolhelp snapshot every 10 ms", [&] { RunTimer(&TakeToolhelpSnapshot, seconds); });
-  MeasureCpu("the watch tick every 10 ms", [&] { RunTimer(&OnTimer1, seconds); });
-  MeasureCpu("one PumpWait, no timer running", [&] { bench.pump.PumpWait(static_cast<std::uint32_t>(seconds) * 1000); });
+  std::printf("idle, %d s each\n", seconds);
+  const double bare = MeasureCpu("bare loop: the process table every 10 ms", [&] {
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+      platform::win32::Win32Processes processes;
+      std::vector<platform::ProcessEntry> running;
+      while (!stop) {
+        (void)processes.ListProcesses(running);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ProcessWatch::kPeriodMs));
+      }
+    });
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    stop = true;
+    loop.join();
+  });
+  double watched = 0;
+  {
+    Bench bench(0);
+    bench.thread->SwitchOn();
+    Sleep(200);
+    watched = MeasureCpu("the watch thread, protection on", [&] { Sleep(static_cast<DWORD>(seconds) * 1000); });
+  }
+  std::printf("  watch / bare loop: %.2f\n", bare > 0 ? watched / bare : 0.0);
   return 0;
 }
 
@@ -315,7 +445,10 @@ int MeasureIdle(int seconds) {
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"exposure" && argc > 3) return kavelin::MeasureExposure(_wtoi(argv[2]), _wtoi(argv[3]));
+  if (mode == L"trusted" && argc > 2) return kavelin::MeasureTrusted(_wtoi(argv[2]));
+  if (mode == L"burst" && argc > 2) return kavelin::MeasureBurst(_wtoi(argv[2]));
   if (mode == L"idle" && argc > 2) return kavelin::MeasureIdle(_wtoi(argv[2]));
-  std::fprintf(stderr, "usage: kavelin_watch_measure exposure LAUNCHES RULES | idle SECONDS\n");
+  std::fprintf(stderr,
+               "usage: kavelin_watch_measure exposure LAUNCHES RULES | trusted LAUNCHES | burst COUNT | idle SECONDS\n");
   return 2;
 }

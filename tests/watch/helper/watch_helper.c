@@ -6,6 +6,8 @@
      --await-go   wait until the test sets Go in the shared memory
      --spawn      start a child of this program running "--map NAME --count",
                   stamping the moment before its creation
+     --burst N    start N children of this program at once, each running
+                  "--sleep 20", and wait for all of them to end
      --exit CODE  end with the exit code
    Any other argument is ignored, so tests can pad the command line freely. */
 #include <windows.h>
@@ -27,6 +29,7 @@ static int64_t Now(void) {
 
 static void Count(void) {
   timeBeginPeriod(1);
+  if (shared) shared->First = Now();
   for (;;) {
     if (shared) {
       shared->Stamp = Now();
@@ -56,6 +59,29 @@ static void Spawn(void) {
   CloseHandle(process.hProcess);
 }
 
+static void Burst(DWORD count) {
+  wchar_t self[MAX_PATH];
+  wchar_t commandLine[MAX_PATH * 2];
+  HANDLE* started = (HANDLE*)calloc(count ? count : 1, sizeof(HANDLE));
+  DWORD n = 0, i;
+  if (!started || !GetModuleFileNameW(NULL, self, MAX_PATH)) return;
+  swprintf(commandLine, MAX_PATH * 2, L"\"%ls\" --sleep 20", self);
+  for (i = 0; i < count; ++i) {
+    STARTUPINFOW startup;
+    PROCESS_INFORMATION process;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(self, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) continue;
+    CloseHandle(process.hThread);
+    started[n++] = process.hProcess;
+  }
+  for (i = 0; i < n; ++i) {
+    WaitForSingleObject(started[i], 60000);
+    CloseHandle(started[i]);
+  }
+  free(started);
+}
+
 int wmain(int argc, wchar_t** argv) {
   int i;
   for (i = 1; i < argc; ++i) {
@@ -75,6 +101,9 @@ int wmain(int argc, wchar_t** argv) {
       AwaitGo();
     } else if (wcscmp(arg, L"--spawn") == 0) {
       Spawn();
+    } else if (wcscmp(arg, L"--burst") == 0) {
+      Burst((DWORD)wcstoul(value, NULL, 10));
+      ++i;
     } else if (wcscmp(arg, L"--exit") == 0) {
       ExitProcess((UINT)wcstoul(value, NULL, 10));
     }

@@ -12,6 +12,7 @@ typedef struct WatchHelperShared {
   volatile int64_t Created;  /* QueryPerformanceCounter just before --spawn created its child */
   volatile int32_t ChildPid; /* the PID of the child --spawn created */
   volatile int32_t Go;       /* set by the test to release --await-go */
+  volatile int64_t First;    /* QueryPerformanceCounter at the first count */
 } WatchHelperShared;
 
 #define WATCH_HELPER_EXE L"kavelin_watch_helper.exe"

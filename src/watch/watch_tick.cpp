@@ -13,15 +13,19 @@ namespace {
 constexpr const char* kCompanyName = "CompanyName";
 constexpr const char* kFileDescription = "FileDescription";
 constexpr std::uint32_t kLongestRetryDelayMs = 100;
+constexpr std::uint32_t kQuickRetryDelayMs = 4;
+constexpr std::uint64_t kQuickImagePathMs = 1000;
 
 }  // namespace
 
-std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts) noexcept {
-  // 1, 2, 4 ... 64, then 100 ms: a process that reports its path a moment
-  // late is read almost at once, one that takes long costs few attempts.
-  if (attempts == 0) return 1;
-  if (attempts > 7) return kLongestRetryDelayMs;
-  return std::min<std::uint32_t>(1u << (attempts - 1), kLongestRetryDelayMs);
+std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts, std::uint64_t sinceFirstSeenMs) noexcept {
+  // A new process reports its path once the system has set it up, a moment
+  // that the process waits for held: look again soon and often (1, 2, 4, then
+  // every 4 ms) through its first second, then every 100 ms for one that
+  // takes long.
+  if (sinceFirstSeenMs >= kQuickImagePathMs) return kLongestRetryDelayMs;
+  if (attempts <= 1) return 1;
+  return attempts == 2 ? 2 : kQuickRetryDelayMs;
 }
 
 ProcessWatch::ProcessWatch(WatchServices services, std::uint32_t ownPid, bool cacheHashes)
@@ -119,7 +123,7 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
       LetGo(exam);  // cannot be read: let run, not logged
       return true;
     }
-    exam.NextAttemptMs = nowMs + ImagePathRetryDelayMs(exam.Attempts);
+    exam.NextAttemptMs = nowMs + ImagePathRetryDelayMs(exam.Attempts, nowMs - exam.FirstSeenMs);
     return false;
   }
   Judge(exam, path);

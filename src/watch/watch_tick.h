@@ -9,9 +9,10 @@
 // a rule vouches for is let run at once and the decision handed on as an
 // automatic one; any other stays held and is handed on for the prompt.
 //
-// A process that does not report its path yet is asked again after 1, 2, 4
-// ... and at most 100 ms, for about five seconds from when it was first seen;
-// one that has ended meanwhile is dropped at once. A round never waits.
+// A process that does not report its path yet is asked again after 1 and 2
+// ms, then every 4 ms through its first second and every 100 ms after that,
+// for about five seconds from when it was first seen; one that has ended
+// meanwhile is dropped at once. A round never waits.
 
 #include <cstdint>
 #include <string>
@@ -45,8 +46,9 @@ struct WatchServices {
 
 // How long a new process's image path is waited for, from when it was first seen.
 inline constexpr std::uint64_t kImagePathBudgetMs = 5000;
-// The wait before the next image-path attempt after the given number of attempts (1 or more).
-[[nodiscard]] std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts) noexcept;
+// The wait before the next image-path attempt, after the given number of
+// attempts (1 or more) and time since the process was first seen.
+[[nodiscard]] std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts, std::uint64_t sinceFirstSeenMs) noexcept;
 
 class ProcessWatch {
  public:

@@ -312,9 +312,10 @@ TEST_F(WatchTickTest, ChildOfKavelinIsNeverHeldAndAnUnreadableProcessRunsAfterFi
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{901}));
   // Held while it was asked, let run once the five seconds were over.
   EXPECT_TRUE(SuspendedPids().empty());
+  // Every 4 ms in the first second, every 100 ms after it: never past five seconds.
   const int attempts = processes.ImageNameQueries[901];
-  EXPECT_GT(attempts, 50);
-  EXPECT_LT(attempts, 70);
+  EXPECT_GT(attempts, 250 + 35);
+  EXPECT_LT(attempts, 250 + 45);
   EXPECT_LE(processes.Calls.size(), 2u);
 
   RunFor(1000);  // both stay seen
@@ -325,10 +326,13 @@ TEST_F(WatchTickTest, ChildOfKavelinIsNeverHeldAndAnUnreadableProcessRunsAfterFi
   EXPECT_EQ(ui.Monitors, 0);
 }
 
-TEST(ImagePathRetryTest, LooksAgainSoonThenEvery100MsWithinFiveSeconds) {
-  std::vector<std::uint32_t> delays;
-  for (std::uint32_t attempt = 1; attempt <= 10; ++attempt) delays.push_back(ImagePathRetryDelayMs(attempt));
-  EXPECT_EQ(delays, (std::vector<std::uint32_t>{1, 2, 4, 8, 16, 32, 64, 100, 100, 100}));
+TEST(ImagePathRetryTest, LooksAgainSoonAndOftenInTheFirstSecondThenEvery100Ms) {
+  struct Case {
+    std::uint32_t attempts;
+    std::uint64_t since;
+    std::uint32_t delay;
+  } cases[] = {{1, 0, 1}, {2, 1, 2}, {3, 3, 4}, {40, 150, 4}, {200, 999, 4}, {250, 1000, 100}, {260, 4900, 100}};
+  for (const Case& c : cases) EXPECT_EQ(ImagePathRetryDelayMs(c.attempts, c.since), c.delay) << c.attempts;
 }
 
 TEST_F(WatchTickTest, APathReadableAtTheThirdAttemptIsReadAfterWaitsOf1And2Ms) {
@@ -422,7 +426,7 @@ TEST_F(WatchTickTest, IdleAndSystemProcessNeverQueuedAndSwitchingResetsWhatIsKno
   processes.ListFails = false;
   RunFor(kImagePathBudgetMs + 100);
   EXPECT_EQ(processes.ImageNameQueries.count(0), 0u);  // PID 0 is never taken
-  EXPECT_GT(processes.ImageNameQueries[4], 50);        // cannot be opened: let run
+  EXPECT_GT(processes.ImageNameQueries[4], 250);       // cannot be opened: let run
   // Kavelin never examines, let alone suspends, itself.
   EXPECT_EQ(processes.ImageNameQueries.count(kOwnPid), 0u);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));

@@ -113,7 +113,12 @@ class ObservedProcesses final : public platform::Processes {
     if (SuspendedAt.count(pid) == 0) SuspendedAt[pid] = Now();
     return done;
   }
-  bool Resume(std::uint32_t pid) noexcept override { return real_.Resume(pid); }
+  bool Resume(std::uint32_t pid) noexcept override {
+    const bool done = real_.Resume(pid);
+    const std::lock_guard lock(mutex_);
+    ResumedAt[pid] = Now();
+    return done;
+  }
   bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept override {
     return real_.Terminate(pid, exitCode);
   }
@@ -122,10 +127,16 @@ class ObservedProcesses final : public platform::Processes {
     const auto found = SuspendedAt.find(pid);
     return found == SuspendedAt.end() ? 0 : found->second;
   }
+  std::int64_t ResumeTime(std::uint32_t pid) {
+    const std::lock_guard lock(mutex_);
+    const auto found = ResumedAt.find(pid);
+    return found == ResumedAt.end() ? 0 : found->second;
+  }
 
  private:
   std::mutex mutex_;
   std::map<std::uint32_t, std::int64_t> SuspendedAt;
+  std::map<std::uint32_t, std::int64_t> ResumedAt;
   platform::win32::Win32Processes real_;
 };
 
@@ -310,33 +321,44 @@ int MeasureExposure(int launches, int ruleCount) {
   return missed == 0 ? 0 : 1;
 }
 
-// CreateProcess to first instruction of a trusted helper, watch off and on.
-std::vector<double> TrustedStarts(Bench& bench, SharedMemory& memory, int launches) {
-  std::vector<double> starts;
-  for (int i = 0; i < launches; ++i) {
-    ZeroMemory(memory.shared, sizeof *memory.shared);
-    HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 10000");
-    if (WaitFor([&] { return memory.shared->First != 0; }, 15000)) {
-      starts.push_back(Milliseconds(memory.shared->First - memory.shared->Created));
-    }
-    EndPid(static_cast<std::uint32_t>(memory.shared->ChildPid));
-    EndProcess(launcher);
+// CreateProcess to the first instruction of a trusted helper; 0 when it did not start.
+double TrustedStart(SharedMemory& memory, std::uint32_t& child) {
+  ZeroMemory(memory.shared, sizeof *memory.shared);
+  HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 10000");
+  double start = 0;
+  if (WaitFor([&] { return memory.shared->First != 0; }, 15000)) {
+    start = Milliseconds(memory.shared->First - memory.shared->Created);
   }
-  (void)bench;
-  return starts;
+  child = static_cast<std::uint32_t>(memory.shared->ChildPid);
+  EndPid(child);
+  EndProcess(launcher);
+  return start;
 }
 
 int MeasureTrusted(int launches) {
   Bench bench(0, true);
   SharedMemory memory;
-  const std::vector<double> off = TrustedStarts(bench, memory, launches);
+  std::uint32_t child = 0;
   bench.thread->SwitchOn();
-  (void)TrustedStarts(bench, memory, 1);  // the helper's and its launcher's hashes reach the cache
-  const std::vector<double> on = TrustedStarts(bench, memory, launches);
-  std::printf("trusted start, %d launches: CreateProcess to the program's first instruction\n", launches);
+  (void)TrustedStart(memory, child);  // the helper's and its launcher's hashes reach the cache
+  // Off and on by turns, so that a change in the machine's load meets both alike.
+  std::vector<double> off, on, held;
+  for (int i = 0; i < launches; ++i) {
+    bench.thread->SwitchOff();
+    if (const double start = TrustedStart(memory, child); start > 0) off.push_back(start);
+    bench.thread->SwitchOn();
+    if (const double start = TrustedStart(memory, child); start > 0) {
+      on.push_back(start);
+      const std::int64_t suspended = bench.holdProcesses.SuspendTime(child);
+      const std::int64_t resumed = bench.holdProcesses.ResumeTime(child);
+      if (suspended != 0 && resumed > suspended) held.push_back(Milliseconds(resumed - suspended));
+    }
+  }
+  std::printf("trusted start, %d launches each way: CreateProcess to the program's first instruction\n", launches);
   PrintSpread("watch off:", off);
   PrintSpread("watch on, helper trusted:", on);
   std::printf("  slowed by (p50 on - p50 off): %.1f ms\n", Percentile(on, 0.5) - Percentile(off, 0.5));
+  PrintSpread("held (suspend to resume):", held);
   return 0;
 }
 

@@ -32,6 +32,22 @@ std::string HashCache::Md5Of(platform::FileSystem& files, const std::string& pat
   }
 }
 
+bool HashCache::Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept {
+  try {
+    const auto found = entries_.find(path);
+    if (found == entries_.end()) return false;
+    const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    platform::FileIdentity identity;
+    if (!file || !file->Identify(identity) || !(identity == found->second->Identity)) return false;
+    ++hits_;
+    order_.splice(order_.begin(), order_, found->second);
+    hash = found->second->Hash;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void HashCache::Store(const std::string& path, const platform::FileIdentity& identity, const std::string& hash) {
   if (capacity_ == 0) return;
   if (const auto found = entries_.find(path); found != entries_.end()) {

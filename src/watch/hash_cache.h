@@ -27,6 +27,9 @@ class HashCache {
 
   // What GetFileMd5 gives for the file, read again only when it has changed.
   [[nodiscard]] std::string Md5Of(platform::FileSystem& files, const std::string& path) noexcept;
+  // The hash when the cache holds it for the file as it stands; false, and
+  // nothing read but the file's identity, otherwise.
+  [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept;
 
   [[nodiscard]] std::size_t Size() const noexcept { return entries_.size(); }
   // How many answers came from the cache and how many read the file.

@@ -15,6 +15,9 @@ constexpr const char* kFileDescription = "FileDescription";
 constexpr std::uint32_t kLongestRetryDelayMs = 100;
 constexpr std::uint32_t kQuickRetryDelayMs = 4;
 constexpr std::uint64_t kQuickImagePathMs = 1000;
+// A process still without a path this long after it was first seen is held
+// while it is asked further: it may be running by then.
+constexpr std::uint64_t kHoldNamelessAfterMs = 100;
 
 }  // namespace
 
@@ -85,7 +88,6 @@ void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
     if (process.ParentPid == ownPid_) continue;  // started by Kavelin itself: let run unexamined
     Examination exam;
     exam.Process = process;
-    exam.Held = services_.Held.Hold(HeldProcess{process.Pid, process.CreationTime});
     exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
     examining_.push_back(exam);
   }
@@ -119,6 +121,7 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
   const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, exam.Process.Pid);
   ++exam.Attempts;
   if (path == kNotAvailable) {
+    if (!exam.Held && nowMs - exam.FirstSeenMs >= kHoldNamelessAfterMs) Hold(exam);
     if (nowMs - exam.FirstSeenMs >= kImagePathBudgetMs) {
       LetGo(exam);  // cannot be read: let run, not logged
       return true;
@@ -130,9 +133,16 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
   return true;
 }
 
-void ProcessWatch::Judge(const Examination& exam, const std::string& path) {
+void ProcessWatch::Judge(Examination& exam, const std::string& path) {
   platform::Processes& processes = services_.Processes;
   const std::uint32_t pid = exam.Process.Pid;
+  // A program whose hash is not known yet is held now, before anything else
+  // is asked; one known from before is judged on what is known, and held
+  // only when no rule vouches for it.
+  std::string hash;
+  const bool known = !exam.Held && cacheHashes_ && hashes_.Cached(services_.Files, path, hash);
+  if (!known) Hold(exam);
+
   const std::int32_t parentPid = GetParentPid(processes, pid);
   if (parentPid > 0 && static_cast<std::uint32_t>(parentPid) == ownPid_) {
     LetGo(exam);  // started by Kavelin itself
@@ -142,7 +152,22 @@ void ProcessWatch::Judge(const Examination& exam, const std::string& path) {
       parentPid <= 0 ? std::string(kNotAvailable)
                      : GetProcessImagePath(processes, services_.Paths, static_cast<std::uint32_t>(parentPid));
 
-  const Outcome outcome = Trust(path, parentPath);
+  Outcome outcome = Outcome::Untrusted;
+  bool judged = false;
+  if (known) {
+    std::string parentHash;
+    if (Vouches(path, hash, RuleKind::TrustedProgram)) {
+      outcome = Outcome::ProgramTrusted;
+      judged = true;
+    } else if (parentPath != kNotAvailable && hashes_.Cached(services_.Files, parentPath, parentHash) &&
+               Vouches(parentPath, parentHash, RuleKind::TrustedParent)) {
+      outcome = Outcome::ParentTrusted;
+      judged = true;
+    } else {
+      Hold(exam);
+    }
+  }
+  if (!judged) outcome = Trust(path, parentPath);
   if (outcome != Outcome::Untrusted) LetGo(exam);  // before anything else: it has waited long enough
 
   WatchDecision decision;
@@ -163,20 +188,26 @@ void ProcessWatch::Judge(const Examination& exam, const std::string& path) {
   services_.Sink.Decided(std::move(decision));
 }
 
-ProcessWatch::Outcome ProcessWatch::Trust(const std::string& path, const std::string& parentPath) {
+void ProcessWatch::Hold(Examination& exam) noexcept {
+  if (!exam.Held) exam.Held = services_.Held.Hold(HeldProcess{exam.Process.Pid, exam.Process.CreationTime});
+}
+
+bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, RuleKind kind) {
   // An empty hash (file missing, unreadable or empty) matches no rule: it is
   // not looked up, so that no rule stored without a hash can vouch for it.
-  const auto matches = [&](const std::string& file, RuleKind kind) {
-    const std::string hash = Md5Of(file);
-    if (hash.empty()) return false;
-    RuleRecord query;
-    query.Path.Assign(file);
-    query.Hash.Assign(hash);
-    query.Kind = static_cast<std::int32_t>(kind);
-    return services_.Rules.FindRule(query);
-  };
-  if (matches(path, RuleKind::TrustedProgram)) return Outcome::ProgramTrusted;
-  if (parentPath != kNotAvailable && matches(parentPath, RuleKind::TrustedParent)) return Outcome::ParentTrusted;
+  if (hash.empty()) return false;
+  RuleRecord query;
+  query.Path.Assign(file);
+  query.Hash.Assign(hash);
+  query.Kind = static_cast<std::int32_t>(kind);
+  return services_.Rules.FindRule(query);
+}
+
+ProcessWatch::Outcome ProcessWatch::Trust(const std::string& path, const std::string& parentPath) {
+  if (Vouches(path, Md5Of(path), RuleKind::TrustedProgram)) return Outcome::ProgramTrusted;
+  if (parentPath != kNotAvailable && Vouches(parentPath, Md5Of(parentPath), RuleKind::TrustedParent)) {
+    return Outcome::ParentTrusted;
+  }
   return Outcome::Untrusted;
 }
 

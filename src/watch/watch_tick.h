@@ -1,13 +1,18 @@
 #pragma once
 // The watch: while protection is on, WatchTick runs every few milliseconds
-// on the watch thread. Each round holds every process that has appeared in
-// the process table since the last one, at once and before anything else is
-// asked about it: a program held before its own code runs cannot hold
-// anything the rest of the system waits for, and runs no untrusted code while
-// it is examined. Then each held process whose image path can be read is
-// examined: its parent, the hashes of both files, its command line. A process
-// a rule vouches for is let run at once and the decision handed on as an
-// automatic one; any other stays held and is handed on for the prompt.
+// on the watch thread. Each round takes every process that has appeared in
+// the process table since the last one and asks it for its image path, which
+// the system knows before the program's own code runs. As soon as the path is
+// known the process is held, before anything else is asked about it: a
+// program held before its own code runs cannot hold anything the rest of the
+// system waits for, and runs no untrusted code while it is examined. Only a
+// program whose hash (and, where it counts, its parent's) is already known
+// and vouched for by a rule is never held: it is judged on what is known.
+// Then the held process is examined: its parent, the hashes of both files,
+// its command line. A process a rule vouches for is let run at once and the
+// decision handed on as an automatic one; any other stays held and is handed
+// on for the prompt. A process still without a path 100 ms after it was
+// first seen is held while it is asked further.
 //
 // A process that does not report its path yet is asked again after 1 and 2
 // ms, then every 4 ms through its first second and every 100 ms after that,
@@ -23,6 +28,7 @@
 #include "platform/file_version.h"
 #include "platform/processes.h"
 #include "platform/system_paths.h"
+#include "rules/rule_record.h"
 #include "rules/rule_store.h"
 #include "watch/hash_cache.h"
 #include "watch/held_processes.h"
@@ -77,7 +83,7 @@ class ProcessWatch {
   enum class Outcome { Untrusted, ProgramTrusted, ParentTrusted };
   struct Examination {
     platform::ProcessEntry Process;
-    bool Held = false;  // false: could not be suspended (protected), examined all the same
+    bool Held = false;  // false: not held yet, or could not be (protected), examined all the same
     std::uint64_t FirstSeenMs = 0;
     std::uint64_t NextAttemptMs = 0;
     std::uint32_t Attempts = 0;
@@ -86,8 +92,10 @@ class ProcessWatch {
   void TakeNewProcesses(std::uint64_t nowMs);
   // True when the examination is over (judged, let run or dropped).
   bool Advance(Examination& exam, std::uint64_t nowMs);
-  void Judge(const Examination& exam, const std::string& path);
+  void Judge(Examination& exam, const std::string& path);
+  void Hold(Examination& exam) noexcept;
   [[nodiscard]] Outcome Trust(const std::string& path, const std::string& parentPath);
+  [[nodiscard]] bool Vouches(const std::string& file, const std::string& hash, RuleKind kind);
   [[nodiscard]] std::string Md5Of(const std::string& path);
   void LetGo(const Examination& exam) noexcept;
   [[nodiscard]] bool StillRunning(const platform::ProcessEntry& process) const noexcept;

@@ -231,8 +231,14 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   Ticks(4);
 
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902, 903, 922, 923}));
-  // Every new process was held first; the trusted ones run again.
-  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 920, 921, 922, 923}));
+  // Every new process was held before it was judged, and the trusted ones
+  // run again; with the cache, a trusted program known from before is
+  // judged on what is known and never held.
+  if (GetParam()) {
+    EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 922, 923}));
+  } else {
+    EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 920, 921, 922, 923}));
+  }
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{902, 903, 922, 923}));
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 4u);
@@ -348,12 +354,14 @@ TEST_F(WatchTickTest, APathReadableAtTheThirdAttemptIsReadAfterWaitsOf1And2Ms) {
   EXPECT_EQ(processes.ImageNameQueries[900], 3);
 }
 
-TEST_F(WatchTickTest, AProcessThatEndsBeforeItsPathIsReadIsDroppedAtOnceAndNotResumed) {
+TEST_F(WatchTickTest, AProcessWithoutAPathIsHeldAfter100MsAndDroppedAtOnceWhenItEnds) {
   watch.SwitchOn();
   // A burst of short-lived processes that end before their path can be read.
   for (std::uint32_t pid = 2000; pid < 2200; ++pid) processes.Start(pid, 600, "").ModulePath.clear();
-  Ticks(1);
+  RunFor(90);
   EXPECT_EQ(watch.Examining(), 200u);
+  EXPECT_EQ(held.Count(), 0u);
+  RunFor(20);
   EXPECT_EQ(held.Count(), 200u);
   for (std::uint32_t pid = 2000; pid < 2200; ++pid) processes.End(pid);
   const std::size_t callsBefore = processes.Calls.size();
@@ -410,7 +418,7 @@ TEST_F(WatchTickTest, SwitchingOffLetsRunWhatIsStillExaminedAndKeepsWhatWasQueue
   StartProgram(900, 600, "C:\\Down\\queued.exe");
   Ticks(1);
   StartProgram(901, 600, "C:\\Slow\\slow.exe").UnreadableAttempts = 1000;
-  Ticks(1);
+  RunFor(150);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 901}));
   watch.SwitchOff();
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));

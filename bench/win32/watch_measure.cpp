@@ -46,6 +46,7 @@
 #include "platform/win32/win32_system_paths.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
+#include "watch/cached_file_versions.h"
 #include "watch/file_facts.h"
 #include "watch/held_processes.h"
 #include "watch/helper/watch_helper_shared.h"
@@ -154,7 +155,8 @@ struct Bench {
   platform::win32::Win32Processes watchProcesses;
   platform::win32::Win32SystemPaths paths;
   platform::win32::Win32FileSystem files;
-  std::unique_ptr<platform::FileVersionInfo> versions = platform::NewFileVersionInfo(files);
+  std::unique_ptr<platform::FileVersionInfo> platformVersions = platform::NewFileVersionInfo(files);
+  CachedFileVersions versions{files, *platformVersions};
   platform::win32::Win32Clock clock;
   std::unique_ptr<RuleStore> rules;
   HeldProcesses held{holdProcesses};
@@ -192,7 +194,7 @@ struct Bench {
       rules->AppendRule(rule);
     }
     watch = std::make_unique<ProcessWatch>(
-        WatchServices{watchProcesses, paths, files, *versions, clock, *rules, held, sink}, GetCurrentProcessId());
+        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink}, GetCurrentProcessId());
     thread = std::make_unique<WatchThread>(*watch, relief, mailbox);
     if (!thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
   }

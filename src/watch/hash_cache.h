@@ -4,18 +4,15 @@
 // shell) and many run the same program again; hashing both files in full for
 // each one is most of the time it takes to examine a process.
 //
-// A hash is reused only when the file's identity (volume and file ID, size,
-// last-write and change times) is what it was when it was hashed; anything
-// else reads the file again. So the answer is always the hash of the file as
-// it stands. The cache holds a bounded number of files, dropping the one used
-// least recently.
+// A hash is reused only when the file's identity is what it was when it was
+// hashed (see FileIdentityCache); anything else reads the file again. So the
+// answer is always the hash of the file as it stands.
 
 #include <cstddef>
-#include <list>
 #include <string>
-#include <unordered_map>
 
 #include "platform/file_system.h"
+#include "watch/file_identity_cache.h"
 
 namespace kavelin {
 
@@ -23,7 +20,7 @@ class HashCache {
  public:
   static constexpr std::size_t kDefaultCapacity = 4096;
 
-  explicit HashCache(std::size_t capacity = kDefaultCapacity) noexcept : capacity_(capacity) {}
+  explicit HashCache(std::size_t capacity = kDefaultCapacity) noexcept : hashes_(capacity) {}
 
   // What GetFileMd5 gives for the file, read again only when it has changed.
   [[nodiscard]] std::string Md5Of(platform::FileSystem& files, const std::string& path) noexcept;
@@ -31,24 +28,13 @@ class HashCache {
   // nothing read but the file's identity, otherwise.
   [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept;
 
-  [[nodiscard]] std::size_t Size() const noexcept { return entries_.size(); }
+  [[nodiscard]] std::size_t Size() const noexcept { return hashes_.Size(); }
   // How many answers came from the cache and how many read the file.
   [[nodiscard]] std::size_t Hits() const noexcept { return hits_; }
   [[nodiscard]] std::size_t Misses() const noexcept { return misses_; }
 
  private:
-  struct Entry {
-    std::string Path;
-    platform::FileIdentity Identity;
-    std::string Hash;
-  };
-  using Order = std::list<Entry>;  // most recently used first
-
-  void Store(const std::string& path, const platform::FileIdentity& identity, const std::string& hash);
-
-  std::size_t capacity_;
-  Order order_;
-  std::unordered_map<std::string, Order::iterator> entries_;
+  FileIdentityCache<std::string> hashes_;
   std::size_t hits_ = 0;
   std::size_t misses_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/fake/fake_file_system.h"
+#include "watch/cached_file_versions.h"
 #include "watch/file_facts.h"
 #include "watch/hash_cache.h"
 
@@ -81,6 +82,53 @@ TEST(HashCacheTest, HoldsAtMostItsCapacityDroppingTheLeastRecentlyUsed) {
   EXPECT_EQ(cache.Hits(), hits + 3);
   (void)cache.Md5Of(files, "C:\\b.exe");
   EXPECT_EQ(cache.Hits(), hits + 3);
+}
+
+// Version data as the platform gives it: the file's bytes; none for a file
+// named "*.none". Counts the loads that reach it.
+class CountingVersions final : public platform::FileVersionInfo {
+ public:
+  explicit CountingVersions(platform::fake::FakeFileSystem& files) : files_(files) {}
+  bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override {
+    ++Loads;
+    if (path.ends_with(".none") || !files_.HasFile(path)) return false;
+    const std::string bytes = files_.Contents(path);
+    const auto view = std::as_bytes(std::span(bytes));
+    data.assign(view.begin(), view.end());
+    return true;
+  }
+  bool QueryTranslations(std::span<const std::byte>, std::vector<platform::VersionTranslation>&) noexcept override {
+    return false;
+  }
+  bool QueryString(std::span<const std::byte>, const std::string&, std::string&) noexcept override { return false; }
+  int Loads = 0;
+
+ private:
+  platform::fake::FakeFileSystem& files_;
+};
+
+TEST(CachedFileVersionsTest, LoadsEachFileOnceWhileItStaysAsItWasAndRemembersFilesWithoutData) {
+  platform::fake::FakeFileSystem files;
+  CountingVersions platformVersions(files);
+  CachedFileVersions versions(files, platformVersions);
+  files.PutFile(kProgram, "version one");
+  files.PutFile("C:\\Tools\\plain.none", "no resource");
+  std::vector<std::byte> data;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(versions.Load(kProgram, data));
+    EXPECT_FALSE(versions.Load("C:\\Tools\\plain.none", data));
+  }
+  EXPECT_EQ(platformVersions.Loads, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data()), data.size()), "version one");
+
+  Rewrite(files, "version two");  // same size, new contents
+  ASSERT_TRUE(versions.Load(kProgram, data));
+  EXPECT_EQ(platformVersions.Loads, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data()), data.size()), "version two");
+  // A file that cannot be opened is asked every time, never remembered.
+  EXPECT_FALSE(versions.Load("C:\\missing.exe", data));
+  EXPECT_FALSE(versions.Load("C:\\missing.exe", data));
+  EXPECT_EQ(platformVersions.Loads, 5);
 }
 
 }  // namespace

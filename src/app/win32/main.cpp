@@ -29,6 +29,7 @@
 #include "prompt/decision_windows.h"
 #include "prompt/win32/prompt_window.h"
 #include "rules/rule_store.h"
+#include "watch/cached_file_versions.h"
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
 #include "watch/stall_relief.h"
@@ -162,7 +163,8 @@ int Run() {
   platform::win32::Win32MessagePump pump;
   platform::win32::Win32FileSystem files;
   platform::win32::Win32Clock clock;
-  const auto versions = platform::NewFileVersionInfo(files);
+  const auto platformVersions = platform::NewFileVersionInfo(files);
+  CachedFileVersions versions(files, *platformVersions);
   RuleStore rules(files, launch->TrustPath);
   LogStore log(files, launch->LogPath);
   notify::win32::InfoPopupWindow info(owner.Get());
@@ -177,7 +179,8 @@ int Run() {
   platform::win32::Win32SystemPaths watchPaths;
   platform::win32::Win32FileSystem watchFiles;
   platform::win32::Win32Clock watchClock;
-  const auto watchVersions = platform::NewFileVersionInfo(watchFiles);
+  const auto watchPlatformVersions = platform::NewFileVersionInfo(watchFiles);
+  CachedFileVersions watchVersions(watchFiles, *watchPlatformVersions);
   // Wakes the window thread: it answers (a beat) and takes the decisions waiting.
   std::unique_ptr<WatchMailbox> mailbox;
   WatchWakeWindow wakeWindow([&] {
@@ -185,7 +188,7 @@ int Run() {
     if (mailbox) mailbox->Deliver(intake, held);
   });
   mailbox = std::make_unique<WatchMailbox>([&wakeWindow] { wakeWindow.Wake(); });
-  ProcessWatch watch({watchProcesses, watchPaths, watchFiles, *watchVersions, watchClock, rules, held, *mailbox},
+  ProcessWatch watch({watchProcesses, watchPaths, watchFiles, watchVersions, watchClock, rules, held, *mailbox},
                      launch->OwnPid);
 
   WatchQueue queue(intake);
@@ -193,7 +196,7 @@ int Run() {
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell;
   prompt::win32::PromptWindow promptWindow(owner.Get());
-  DecisionPrompt prompt({processes, files, *versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
+  DecisionPrompt prompt({processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
                          queue, held},
                         settings, launch->ProgramDirectory, promptWindow);
   promptWindow.Attach(prompt);

@@ -101,6 +101,9 @@ class ObservedProcesses final : public platform::Processes {
   bool QueryParentPid(std::uint32_t pid, platform::NtStatus& status, std::uint32_t& parentPid) noexcept override {
     return real_.QueryParentPid(pid, status, parentPid);
   }
+  bool QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept override {
+    return real_.QueryCreationTime(pid, creationTime);
+  }
   bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override { return real_.QueryImageName(pid, path); }
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override {
     return real_.QueryMainModulePath(pid, path);

@@ -37,6 +37,11 @@ class Processes {
   [[nodiscard]] virtual bool QueryParentPid(std::uint32_t pid, NtStatus& status,
                                             std::uint32_t& parentPid) noexcept = 0;
 
+  // The process's creation time, asked of the process itself: also known
+  // while the process table does not show it yet. False when the process
+  // cannot be opened; creationTime is untouched then.
+  [[nodiscard]] virtual bool QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept = 0;
+
   // The Win32 path of the program file, from the process's image name. Known
   // from the moment the process is created, also while it is still suspended.
   [[nodiscard]] virtual bool QueryImageName(std::uint32_t pid, std::string& path) noexcept = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/processes.h"
@@ -17,12 +18,23 @@ namespace kavelin {
 struct HeldProcess {
   std::uint32_t Pid = 0;
   std::uint64_t CreationTime = 0;  // 0 when not known
+  // ImagePathHash of its program's path; 0 when not known. Tells the process
+  // from another under the same PID where the creation time cannot be had
+  // (Wine reports none for a process held before it has started).
+  std::uint32_t PathHash = 0;
   friend bool operator==(const HeldProcess&, const HeldProcess&) = default;
 };
 
+// FNV-1a of the path with ASCII letters in upper case, never 0.
+[[nodiscard]] std::uint32_t ImagePathHash(const std::string& path) noexcept;
+
+class HoldJournal;
+
 class HeldProcesses {
  public:
-  explicit HeldProcesses(platform::Processes& processes) noexcept : processes_(processes) {}
+  // journal, when given, is rewritten after every change of what is held.
+  explicit HeldProcesses(platform::Processes& processes, HoldJournal* journal = nullptr) noexcept
+      : processes_(processes), journal_(journal) {}
 
   // Suspends the process and records it; false (nothing recorded) when it
   // cannot be opened or has ended.
@@ -34,6 +46,13 @@ class HeldProcesses {
   // Forgets the process without touching it: it was ended, or it has ended
   // and its PID may belong to another process by now.
   void Forget(std::uint32_t pid) noexcept;
+  // The creation time of a process held before the system reported it.
+  void LearnCreationTime(std::uint32_t pid, std::uint64_t creationTime) noexcept;
+
+  // Takes over the holds of an earlier run, each process already found to be
+  // the very one that was held: recorded as held without suspending it again
+  // (it still is). The journal then names these only.
+  void Adopt(const std::vector<HeldProcess>& verified) noexcept;
 
   // The stall relief: lets every held process run, then holds again each that
   // is still held (the prompt may have released some meanwhile).
@@ -50,9 +69,12 @@ class HeldProcesses {
   };
   // The entry of pid; entries_.end() when none.
   std::vector<Entry>::iterator Find(std::uint32_t pid) noexcept;
+  // Writes what is held to the journal; with mutex_ held.
+  void Journal() noexcept;
 
   mutable std::mutex mutex_;
   platform::Processes& processes_;
+  HoldJournal* journal_;
   std::vector<Entry> entries_;
 };
 

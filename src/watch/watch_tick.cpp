@@ -49,11 +49,54 @@ void ProcessWatch::SwitchOff() noexcept {
   known_.Clear();
   for (const Examination& exam : examining_) LetGo(exam);
   examining_.clear();
+  for (const HeldProcess& process : replays_) services_.Held.Release(process.Pid);
+  replays_.clear();
+}
+
+void ProcessWatch::TakeOver(const std::vector<HeldProcess>& journalled) {
+  std::vector<HeldProcess> same;
+  for (const HeldProcess& process : journalled) {
+    std::uint64_t created = 0;
+    if (process.CreationTime != 0 && services_.Processes.QueryCreationTime(process.Pid, created)) {
+      if (created == process.CreationTime) same.push_back(process);
+      continue;
+    }
+    const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, process.Pid);
+    if (process.PathHash != 0 && path != kNotAvailable && ImagePathHash(path) == process.PathHash) {
+      same.push_back(process);
+    }
+  }
+  services_.Held.Adopt(same);
+  replays_.insert(replays_.end(), same.begin(), same.end());
+}
+
+void ProcessWatch::TakeReplays(std::uint64_t nowMs) {
+  if (!services_.Processes.ListProcesses(running_)) return;
+  for (const HeldProcess& process : replays_) {
+    // Taken over as this very process; the table may not show its creation time.
+    const auto listed = std::find_if(running_.begin(), running_.end(), [&](const platform::ProcessEntry& e) {
+      return e.Pid == process.Pid &&
+             (e.CreationTime == 0 || process.CreationTime == 0 || e.CreationTime == process.CreationTime);
+    });
+    if (listed == running_.end()) {
+      services_.Held.Forget(process.Pid);  // ended meanwhile
+      continue;
+    }
+    known_.Add(*listed);
+    Examination exam;
+    exam.Process = *listed;
+    if (exam.Process.CreationTime == 0) exam.Process.CreationTime = process.CreationTime;
+    exam.Held = true;  // still suspended by the earlier run
+    exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
+    examining_.push_back(exam);
+  }
+  replays_.clear();
 }
 
 std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
   if (!on_) return kPeriodMs;
   try {
+    if (!replays_.empty()) TakeReplays(nowMs);
     TakeNewProcesses(nowMs);
   } catch (...) {
     // What was taken is held and examined below; the next round goes on.
@@ -116,12 +159,13 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
     for (const platform::ProcessEntry& listed : running_) {
       if (listed.Pid == exam.Process.Pid) exam.Process.CreationTime = listed.CreationTime;
     }
+    if (exam.Held) services_.Held.LearnCreationTime(exam.Process.Pid, exam.Process.CreationTime);
   }
   if (nowMs < exam.NextAttemptMs) return false;
   const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, exam.Process.Pid);
   ++exam.Attempts;
   if (path == kNotAvailable) {
-    if (!exam.Held && nowMs - exam.FirstSeenMs >= kHoldNamelessAfterMs) Hold(exam);
+    if (!exam.Held && nowMs - exam.FirstSeenMs >= kHoldNamelessAfterMs) Hold(exam, {});
     if (nowMs - exam.FirstSeenMs >= kImagePathBudgetMs) {
       LetGo(exam);  // cannot be read: let run, not logged
       return true;
@@ -141,7 +185,7 @@ void ProcessWatch::Judge(Examination& exam, const std::string& path) {
   // only when no rule vouches for it.
   std::string hash;
   const bool known = !exam.Held && cacheHashes_ && hashes_.Cached(services_.Files, path, hash);
-  if (!known) Hold(exam);
+  if (!known) Hold(exam, path);
 
   const std::int32_t parentPid = GetParentPid(processes, pid);
   if (parentPid > 0 && static_cast<std::uint32_t>(parentPid) == ownPid_) {
@@ -164,7 +208,7 @@ void ProcessWatch::Judge(Examination& exam, const std::string& path) {
       outcome = Outcome::ParentTrusted;
       judged = true;
     } else {
-      Hold(exam);
+      Hold(exam, path);
     }
   }
   if (!judged) outcome = Trust(path, parentPath);
@@ -188,8 +232,17 @@ void ProcessWatch::Judge(Examination& exam, const std::string& path) {
   services_.Sink.Decided(std::move(decision));
 }
 
-void ProcessWatch::Hold(Examination& exam) noexcept {
-  if (!exam.Held) exam.Held = services_.Held.Hold(HeldProcess{exam.Process.Pid, exam.Process.CreationTime});
+void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
+  if (exam.Held) return;
+  // Wine lists a process that is still starting without its creation time;
+  // the process itself knows it, and the journal needs it to tell this
+  // process from a later one under the same PID.
+  if (exam.Process.CreationTime == 0) {
+    std::uint64_t created = 0;
+    if (services_.Processes.QueryCreationTime(exam.Process.Pid, created)) exam.Process.CreationTime = created;
+  }
+  exam.Held = services_.Held.Hold(
+      HeldProcess{exam.Process.Pid, exam.Process.CreationTime, path.empty() ? 0u : ImagePathHash(path)});
 }
 
 bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, RuleKind kind) {

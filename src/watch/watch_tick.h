@@ -69,6 +69,13 @@ class ProcessWatch {
   // Protection off: nothing counts as seen, and processes still being
   // examined are let run. Processes handed on for the prompt stay held.
   void SwitchOff() noexcept;
+  // The processes an earlier run of Kavelin held and did not release (it
+  // ended abnormally), as its journal names them. Each that is still the very
+  // process held (by its creation time or, where that cannot be had, by its
+  // program's path) is taken over, still suspended: while protection is on it
+  // is examined again like a new one; switching off lets it run. The rest are
+  // never touched.
+  void TakeOver(const std::vector<HeldProcess>& journalled);
   // One round at nowMs (a steady clock, in milliseconds). Returns the
   // milliseconds until the next round is due.
   std::uint32_t WatchTick(std::uint64_t nowMs) noexcept;
@@ -90,10 +97,11 @@ class ProcessWatch {
   };
 
   void TakeNewProcesses(std::uint64_t nowMs);
+  void TakeReplays(std::uint64_t nowMs);
   // True when the examination is over (judged, let run or dropped).
   bool Advance(Examination& exam, std::uint64_t nowMs);
   void Judge(Examination& exam, const std::string& path);
-  void Hold(Examination& exam) noexcept;
+  void Hold(Examination& exam, const std::string& path) noexcept;
   [[nodiscard]] Outcome Trust(const std::string& path, const std::string& parentPath);
   [[nodiscard]] bool Vouches(const std::string& file, const std::string& hash, RuleKind kind);
   [[nodiscard]] std::string Md5Of(const std::string& path);
@@ -107,6 +115,7 @@ class ProcessWatch {
   SeenProcesses known_;
   HashCache hashes_;
   std::vector<Examination> examining_;  // in the order first seen
+  std::vector<HeldProcess> replays_;
   std::vector<platform::ProcessEntry> running_;
 };
 

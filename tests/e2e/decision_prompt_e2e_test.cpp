@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +16,11 @@
 #include "prompt_driver.h"
 #include "log/log_record.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_file_system.h"
 #include "rules/rule_record.h"
 #include "support/record_files.h"
 #include "ui/text_fit.h"
+#include "watch/file_facts.h"
 
 namespace kavelin::e2e {
 namespace {
@@ -324,6 +328,69 @@ TEST_F(DecisionPromptTest, BlockAloneEndsTheHelperWithExitCodeZero) {
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
   ExpectLogged(logged[0], 1, 0, OwnPath());
+}
+
+// The programs Hold.dat names, for a failure's message.
+std::string HeldNames(const TempFolder& folder) {
+  const std::string bytes = folder.Read(L"Hold.dat");
+  std::string names;
+  for (std::size_t at = 0; at + 24 <= bytes.size(); at += 24) {
+    DWORD pid = 0;
+    std::memcpy(&pid, bytes.data() + at + 4, 4);
+    wchar_t path[MAX_PATH] = L"?";
+    DWORD size = MAX_PATH;
+    if (HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)) {
+      ::QueryFullProcessImageNameW(process, 0, path, &size);
+      ::CloseHandle(process);
+    }
+    names += std::to_string(pid) + " " + Narrow(path) + "; ";
+  }
+  return names;
+}
+
+// Kavelin is ended from outside while the prompt presents a held program.
+// Returns the program, still held.
+std::unique_ptr<HelperRun> HeldWhenKavelinWasEnded(const TempFolder& folder, const HelperProgram& helper) {
+  std::unique_ptr<HelperRun> run;
+  KavelinProcess first(folder);
+  if (!first.WaitUntilIdle()) return run;
+  run = std::make_unique<HelperRun>(helper, L"--count");
+  if (WaitForPromptOf(first, helper, run->Pid()) == nullptr) run.reset();
+  return run;  // ~KavelinProcess ends it with TerminateProcess
+}
+
+TEST_F(DecisionPromptTest, AProgramHeldWhenKavelinWasEndedFromOutsideIsPresentedAgainAtTheNextStart) {
+  const std::unique_ptr<HelperRun> run = HeldWhenKavelinWasEnded(folder, helper);
+  ASSERT_NE(run, nullptr);
+  EXPECT_FALSE(run->Counting());  // still held, with nobody to ask
+  EXPECT_EQ(folder.Read(L"Hold.dat").size(), 24u);
+
+  KavelinProcess second(folder);
+  ASSERT_TRUE(second.WaitUntilIdle());
+  const HWND window = WaitForPromptOf(second, helper, run->Pid());
+  ASSERT_NE(window, nullptr);
+  PromptWindow(window).Decide(L"允许");
+  EXPECT_TRUE(WaitUntil([&] { return run->Counting(); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Hold.dat").empty(); }, 5s)) << HeldNames(folder);
+}
+
+TEST_F(DecisionPromptTest, AProgramHeldWhenKavelinWasEndedRunsOnAtTheNextStartWhenARuleWasAddedMeanwhile) {
+  const std::unique_ptr<HelperRun> run = HeldWhenKavelinWasEnded(folder, helper);
+  ASSERT_NE(run, nullptr);
+  EXPECT_FALSE(run->Counting());
+  platform::win32::Win32FileSystem files;
+  RuleRecord rule;
+  rule.Path.Assign(Narrow(helper.Path()));
+  rule.Hash.Assign(GetFileMd5(files, Narrow(helper.Path())));
+  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
+  const RuleRecordBytes record = EncodeRuleRecord(rule);
+  folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+
+  KavelinProcess second(folder);
+  ASSERT_TRUE(second.WaitUntilIdle());
+  EXPECT_TRUE(WaitUntil([&] { return run->Counting(); }, 10s));
+  EXPECT_EQ(VisiblePrompt(second), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Hold.dat").empty(); }, 5s));
 }
 
 TEST_F(DecisionPromptTest, TrustingTheProgramLetsItsNextStartRunAndAnnouncesItAsAutomatic) {

@@ -413,6 +413,53 @@ TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueue
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901}));
 }
 
+TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectionIsOn) {
+  // Held by a run of Kavelin that ended abnormally: still suspended, once.
+  const std::uint64_t untrusted = StartProgram(900, 600, "C:\\Down\\setup.exe").CreationTime;
+  const std::uint64_t trusted = StartProgram(901, 600, "C:\\Tools\\good.exe").CreationTime;
+  (void)processes.Suspend(900);
+  (void)processes.Suspend(901);
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);  // added while Kavelin was down
+  // Where the creation time cannot be had, the program's path tells.
+  auto& unnamed = StartProgram(903, 600, "C:\\Down\\late.exe");
+  unnamed.CreationTime = 0;
+  (void)processes.Suspend(903);
+  StartProgram(904, 600, "C:\\Down\\other.exe").CreationTime = 0;
+  (void)processes.Suspend(904);  // someone else's
+  const std::uint64_t reused = StartProgram(902, 600, "C:\\Down\\reused.exe").CreationTime;
+  watch.TakeOver({{900, untrusted, 0},
+                  {901, trusted, 0},
+                  {902, reused + 5, 0},  // the PID went to another process
+                  {903, 0, ImagePathHash("C:\\Down\\late.exe")},
+                  {904, 0, ImagePathHash("C:\\Down\\gone.exe")},
+                  {905, 1, 0}});  // ended
+  EXPECT_EQ(held.Count(), 3u);
+  RunFor(50);
+  EXPECT_TRUE(QueuedPids().empty());  // nothing happens while protection is off
+
+  watch.SwitchOn();
+  Ticks(1);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 903}));
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);  // held as it was, not twice
+  EXPECT_EQ(processes.Find(903)->SuspendCount, 1);
+  EXPECT_EQ(processes.Find(904)->SuspendCount, 1);  // never touched
+  EXPECT_EQ(processes.Find(902)->SuspendCount, 0);
+  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged()[0].Mode, 4);
+  Ticks(3);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 903}));  // examined once
+
+  // Switched off before it was switched on: the earlier run's holds are let go.
+  WatchRig other;
+  const std::uint64_t left = other.StartProgram(905, 600, "C:\\Down\\left.exe").CreationTime;
+  (void)other.processes.Suspend(905);
+  other.watch.TakeOver({{905, left, 0}});
+  other.watch.SwitchOff();
+  EXPECT_EQ(other.processes.Find(905)->SuspendCount, 0);
+  EXPECT_EQ(other.held.Count(), 0u);
+}
+
 TEST_F(WatchTickTest, SwitchingOffLetsRunWhatIsStillExaminedAndKeepsWhatWasQueued) {
   watch.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\queued.exe");

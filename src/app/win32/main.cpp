@@ -4,11 +4,13 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/win32/app_context.h"
+#include "app/win32/crash_trace.h"
 #include "app/win32/main_window.h"
 #include "log/log_store.h"
 #include "notify/win32/info_popup_window.h"
@@ -25,6 +27,7 @@
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_system_paths.h"
+#include "platform/win32/wide_text.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
 #include "prompt/win32/prompt_window.h"
@@ -32,6 +35,7 @@
 #include "watch/cached_file_versions.h"
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
+#include "watch/hold_journal.h"
 #include "watch/stall_relief.h"
 #include "watch/watch_thread.h"
 #include "watch/watch_tick.h"
@@ -154,6 +158,7 @@ int Run() {
     settings = LoadSettings(profile, programDirectory);
   });
   if (!launch) return 0;  // another copy runs: end silently
+  app::win32::InstallCrashTrace(platform::win32::Widen(launch->ProgramDirectory + "\\Crash.txt"));
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
@@ -173,7 +178,9 @@ int Run() {
 
   // The watch thread's own platform objects; only the rule store is shared.
   platform::win32::Win32Processes holdProcesses;
-  HeldProcesses held(holdProcesses);
+  platform::win32::Win32FileSystem journalFiles;
+  HoldJournal journal(journalFiles, launch->ProgramDirectory + "\\Hold.dat");
+  HeldProcesses held(holdProcesses, &journal);
   StallRelief relief(held);
   platform::win32::Win32Processes watchProcesses;
   platform::win32::Win32SystemPaths watchPaths;
@@ -190,6 +197,9 @@ int Run() {
   mailbox = std::make_unique<WatchMailbox>([&wakeWindow] { wakeWindow.Wake(); });
   ProcessWatch watch({watchProcesses, watchPaths, watchFiles, watchVersions, watchClock, rules, held, *mailbox},
                      launch->OwnPid);
+  // What an earlier run left held (it ended abnormally) is examined again
+  // once protection is on.
+  watch.TakeOver(journal.Read());
 
   WatchQueue queue(intake);
   NoRuleManager ruleManager;
@@ -215,7 +225,11 @@ int Run() {
       relief.Beat(WatchThread::NowMs());
       mailbox->Deliver(intake, held);
     });
-    if (mainWindow.Open()) exitCode = RunMessageLoop();
+    if (mainWindow.Open()) {
+      // Protection stays off: nothing is examined, and nothing an earlier run held stays held.
+      if (!settings.Protect) watchThread.SwitchOff();
+      exitCode = RunMessageLoop();
+    }
   }
   // The exit is refused while the prompt is open, so nothing held waits for a
   // decision now: whatever the watch still holds is let run.

@@ -38,6 +38,13 @@ bool FakeProcesses::ListProcesses(std::vector<ProcessEntry>& entries) noexcept {
   return true;
 }
 
+bool FakeProcesses::QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept {
+  const FakeProcess* process = Openable(pid);
+  if (process == nullptr || process->CreationTime == 0) return false;
+  creationTime = process->CreationTime;
+  return true;
+}
+
 bool FakeProcesses::QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept {
   const FakeProcess* process = Openable(pid);
   if (process == nullptr) return false;

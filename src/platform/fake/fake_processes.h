@@ -40,6 +40,7 @@ class FakeProcesses final : public Processes {
   std::uint32_t CurrentProcessId() noexcept override { return OwnPid; }
   bool ListProcesses(std::vector<ProcessEntry>& entries) noexcept override;
   bool QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept override;
+  bool QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept override;
   bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override;
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override;
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override;

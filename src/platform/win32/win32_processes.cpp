@@ -96,6 +96,16 @@ bool Win32Processes::ListProcesses(std::vector<ProcessEntry>& entries) noexcept 
   }
 }
 
+bool Win32Processes::QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept {
+  const UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_LIMITED_INFORMATION, pid);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!process || !GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) return false;
+  const std::uint64_t time = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  if (KnownCreationTime(time) == 0) return false;
+  creationTime = time;
+  return true;
+}
+
 bool Win32Processes::QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept {
   const UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_LIMITED_INFORMATION, pid);
   if (!process) return false;

@@ -1,0 +1,97 @@
+#include "watch/hold_journal.h"
+
+#include <algorithm>
+
+namespace kavelin {
+namespace {
+
+constexpr std::array<std::byte, 4> kMark{std::byte{'K'}, std::byte{'H'}, std::byte{'L'}, std::byte{'D'}};
+
+void PutLittleEndian(std::span<std::byte> to, std::uint64_t value) noexcept {
+  for (std::byte& b : to) {
+    b = static_cast<std::byte>(value & 0xFF);
+    value >>= 8;
+  }
+}
+
+std::uint64_t GetLittleEndian(std::span<const std::byte> from) noexcept {
+  std::uint64_t value = 0;
+  for (std::size_t i = from.size(); i-- > 0;) value = (value << 8) | std::to_integer<std::uint64_t>(from[i]);
+  return value;
+}
+
+std::uint32_t Fnv1a(std::span<const std::byte> bytes) noexcept {
+  std::uint32_t hash = 2166136261u;
+  for (const std::byte b : bytes) hash = (hash ^ std::to_integer<std::uint32_t>(b)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+HoldRecordBytes EncodeHoldRecord(const HeldProcess& process) noexcept {
+  HoldRecordBytes record{};
+  std::copy(kMark.begin(), kMark.end(), record.begin());
+  const std::span bytes(record);
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::Pid, 4), process.Pid);
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::CreationTime, 8), process.CreationTime);
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::PathHash, 4), process.PathHash);
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::Checksum, 4),
+                  Fnv1a(bytes.first(HoldRecordLayout::Checksum)));
+  return record;
+}
+
+std::optional<HeldProcess> DecodeHoldRecord(std::span<const std::byte, kHoldRecordSize> record) noexcept {
+  if (!std::equal(kMark.begin(), kMark.end(), record.begin())) return std::nullopt;
+  if (GetLittleEndian(record.subspan(HoldRecordLayout::Checksum, 4)) != Fnv1a(record.first(HoldRecordLayout::Checksum))) {
+    return std::nullopt;
+  }
+  HeldProcess process;
+  process.Pid = static_cast<std::uint32_t>(GetLittleEndian(record.subspan(HoldRecordLayout::Pid, 4)));
+  process.CreationTime = GetLittleEndian(record.subspan(HoldRecordLayout::CreationTime, 8));
+  process.PathHash = static_cast<std::uint32_t>(GetLittleEndian(record.subspan(HoldRecordLayout::PathHash, 4)));
+  return process;
+}
+
+bool HoldJournal::Write(const std::vector<HeldProcess>& held) noexcept {
+  try {
+    std::vector<std::byte> bytes;
+    const std::size_t count = std::min(held.size(), kMaxRecords);
+    bytes.reserve(count * kHoldRecordSize);
+    for (std::size_t i = 0; i < count; ++i) {
+      const HoldRecordBytes record = EncodeHoldRecord(held[i]);
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    const auto file = files_.Open(path_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenAlways);
+    if (!file) return false;
+    const bool written = bytes.empty() || file->WriteAt(0, bytes);
+    // Cut after writing: a journal torn by a crash in between holds whole
+    // records of the old or the new set, and damaged ones are left out.
+    return file->Resize(written ? bytes.size() : 0) && written;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::vector<HeldProcess> HoldJournal::Read() noexcept {
+  std::vector<HeldProcess> held;
+  try {
+    const auto file = files_.Open(path_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    std::uint64_t size = 0;
+    if (!file || !file->Size(size)) return held;
+    const std::uint64_t count = std::min<std::uint64_t>(size / kHoldRecordSize, kMaxRecords);
+    std::vector<std::byte> bytes(static_cast<std::size_t>(count * kHoldRecordSize));
+    std::size_t got = 0;
+    if (!file->ReadAt(0, bytes, got)) return held;
+    for (std::size_t at = 0; at + kHoldRecordSize <= got; at += kHoldRecordSize) {
+      const auto process = DecodeHoldRecord(std::span(bytes).subspan(at).first<kHoldRecordSize>());
+      if (process && std::none_of(held.begin(), held.end(), [&](const HeldProcess& h) { return h.Pid == process->Pid; })) {
+        held.push_back(*process);
+      }
+    }
+  } catch (...) {
+    held.clear();
+  }
+  return held;
+}
+
+}  // namespace kavelin

@@ -1,0 +1,60 @@
+#pragma once
+// Hold.dat beside Kavelin.exe: the processes Kavelin holds suspended, kept
+// on disk so that a Kavelin that ends abnormally (a crash, ended from outside)
+// leaves no process stuck that the next start knows nothing of.
+//
+// The file is an array of 24-byte records, rewritten whole after every change
+// of what is held. A record carries a mark and a checksum: a torn or damaged
+// record is left out, never trusted to resume or end anything. Bytes past the
+// last whole record are ignored. At most kMaxRecords are kept.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "watch/held_processes.h"
+
+namespace kavelin {
+
+inline constexpr std::size_t kHoldRecordSize = 24;
+using HoldRecordBytes = std::array<std::byte, kHoldRecordSize>;
+
+// Byte layout of one record, little-endian: the mark "KHLD", the PID, the
+// creation time, the path hash, and an FNV-1a checksum of the 20 bytes before it.
+struct HoldRecordLayout {
+  static constexpr std::size_t Mark = 0;
+  static constexpr std::size_t Pid = 4;
+  static constexpr std::size_t CreationTime = 8;
+  static constexpr std::size_t PathHash = 16;
+  static constexpr std::size_t Checksum = 20;
+};
+static_assert(HoldRecordLayout::Checksum + 4 == kHoldRecordSize);
+
+[[nodiscard]] HoldRecordBytes EncodeHoldRecord(const HeldProcess& process) noexcept;
+// The process a record names; nothing for a torn or damaged record.
+[[nodiscard]] std::optional<HeldProcess> DecodeHoldRecord(std::span<const std::byte, kHoldRecordSize> record) noexcept;
+
+class HoldJournal {
+ public:
+  static constexpr std::size_t kMaxRecords = 4096;
+
+  HoldJournal(platform::FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+
+  // Replaces what the journal holds. False when it could not be written.
+  [[nodiscard]] bool Write(const std::vector<HeldProcess>& held) noexcept;
+  // The processes the journal names, damaged records left out.
+  [[nodiscard]] std::vector<HeldProcess> Read() noexcept;
+
+  [[nodiscard]] const std::string& Path() const noexcept { return path_; }
+
+ private:
+  platform::FileSystem& files_;
+  std::string path_;
+};
+
+}  // namespace kavelin

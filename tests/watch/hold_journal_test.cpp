@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_processes.h"
+#include "watch/held_processes.h"
+#include "watch/hold_journal.h"
+
+namespace kavelin {
+namespace {
+
+constexpr const char* kJournal = "C:\\Kavelin\\Hold.dat";
+
+std::string Bytes(const HoldRecordBytes& record) {
+  return std::string(reinterpret_cast<const char*>(record.data()), record.size());
+}
+
+struct HoldJournalTest : testing::Test {
+  platform::fake::FakeFileSystem files;
+  platform::fake::FakeProcesses processes;
+  HoldJournal journal{files, kJournal};
+
+  std::uint64_t Started(std::uint32_t pid) { return processes.Start(pid, 600, "C:\\a.exe").CreationTime; }
+};
+
+TEST_F(HoldJournalTest, FollowsEveryHoldAndEveryDecision) {
+  HeldProcesses held(processes, &journal);
+  const std::uint64_t a = Started(900), b = Started(901);
+  ASSERT_TRUE(held.Hold({900, a}));
+  ASSERT_TRUE(held.Hold({901, 0}));  // creation time not known yet
+  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, a}, {901, 0}}));
+  held.LearnCreationTime(901, b);
+  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, a}, {901, b}}));
+  held.Release(900);
+  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{901, b}}));
+  held.Forget(901);
+  EXPECT_TRUE(journal.Read().empty());
+  EXPECT_EQ(files.Contents(kJournal).size(), 0u);  // it never grows past what is held
+}
+
+TEST_F(HoldJournalTest, TakenOverHoldsAreNotSuspendedAgainAndTheJournalNamesOnlyThem) {
+  const std::uint64_t running = Started(900);
+  (void)processes.Suspend(900);  // the earlier run's hold
+  ASSERT_TRUE(journal.Write({{900, running, 0}, {901, 77, 0}}));
+  processes.Calls.clear();
+  HeldProcesses held(processes, &journal);
+  held.Adopt({{900, running, 0}});
+  EXPECT_TRUE(processes.Calls.empty());
+  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, running, 0}}));
+  held.Release(900);
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+  EXPECT_TRUE(journal.Read().empty());
+}
+
+TEST_F(HoldJournalTest, DamagedTornOrForeignBytesAreNeverTrusted) {
+  const HeldProcess good{900, 1234, ImagePathHash("C:\\a.exe")};
+  std::string flipped = Bytes(EncodeHoldRecord({901, 99}));
+  flipped[5] = static_cast<char>(flipped[5] ^ 1);  // the PID changed under its checksum
+  std::string foreign = Bytes(EncodeHoldRecord({902, 98, 5}));
+  foreign[0] = 'X';
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<HeldProcess> read;
+  } cases[] = {
+      {"a torn last record", Bytes(EncodeHoldRecord(good)) + Bytes(EncodeHoldRecord({901, 5})).substr(0, 13), {good}},
+      {"a flipped bit", flipped + Bytes(EncodeHoldRecord(good)), {good}},
+      {"another mark", foreign, {}},
+      {"garbage", std::string(240, '\x5A'), {}},
+      {"text", "900 1234\r\n901 99\r\n", {}},
+      {"the same PID twice", Bytes(EncodeHoldRecord(good)) + Bytes(EncodeHoldRecord({900, 5})), {good}},
+      {"empty", "", {}},
+  };
+  for (const Case& c : cases) {
+    files.PutFile(kJournal, c.bytes);
+    EXPECT_EQ(journal.Read(), c.read) << c.what;
+  }
+  EXPECT_TRUE(HoldJournal(files, "C:\\Kavelin\\none.dat").Read().empty());
+}
+
+TEST_F(HoldJournalTest, AFullJournalKeepsItsBound) {
+  std::vector<HeldProcess> many;
+  for (std::uint32_t pid = 1; pid <= HoldJournal::kMaxRecords + 10; ++pid) many.push_back({pid * 4, pid});
+  ASSERT_TRUE(journal.Write(many));
+  EXPECT_EQ(files.Contents(kJournal).size(), HoldJournal::kMaxRecords * kHoldRecordSize);
+  EXPECT_EQ(journal.Read().size(), HoldJournal::kMaxRecords);
+  // A journal that cannot be written does not stop a hold.
+  files.FailWhen = [](platform::fake::FileOperation, const std::string&) { return true; };
+  HeldProcesses held(processes, &journal);
+  Started(900);
+  EXPECT_TRUE(held.Hold({900, 0}));
+}
+
+}  // namespace
+}  // namespace kavelin

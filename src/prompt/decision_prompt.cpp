@@ -184,9 +184,11 @@ bool DecisionPrompt::ParentStartedShownProcess(const std::vector<platform::Proce
 }
 
 void DecisionPrompt::StoreTrust() {
-  const auto store = [this](const std::string& path, RuleKind kind, RuleRecord& rule) {
+  bool unwritten = false;
+  const auto store = [this, &unwritten](const std::string& path, RuleKind kind, RuleRecord& rule) {
     const RuleResult result = MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::PromptTrust, path, kind);
     rule = result.Rule;
+    unwritten = unwritten || result.Outcome == RuleOutcome::NotStored;
     return result.Outcome == RuleOutcome::Stored;
   };
   const auto show = [this](const RuleRecord& rule) {
@@ -208,6 +210,10 @@ void DecisionPrompt::StoreTrust() {
       break;
     }
   }
+  // Trust.dat could not be written (another program holds it locked): the
+  // user must know that the next start will be asked about again. The
+  // program runs all the same, as chosen.
+  if (unwritten) AppMessageBox(services_.Boxes, nullptr, std::string(kRuleNotStoredText), platform::kMbIconWarning);
 }
 
 void DecisionPrompt::StoreBan() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/settings.h"
 #include "log/log_record.h"
@@ -37,6 +38,9 @@
 #include "watch/pending_queue.h"
 
 namespace kavelin {
+
+// Said when a trust rule chosen at the prompt could not be written to Trust.dat.
+inline constexpr std::string_view kRuleNotStoredText = "无法完成操作";
 
 // The hidden pause between two presented processes, in milliseconds.
 inline constexpr std::uint32_t kPromptPauseMs = 200;

@@ -134,6 +134,35 @@ TEST_F(PromptTest, TrustingTheSameProgramTwiceAppendsTwoEqualRules) {
   EXPECT_EQ(rules[0], rules[1]);
 }
 
+TEST_F(PromptTest, TrustWithTrustDatLockedRunsTheProgramSaysSoAndWritesNothing) {
+  RuleRecord existing;
+  existing.Path.Assign("C:\\Other\\tool.exe");
+  existing.Hash.Assign("900150983CD24FB0D6963F7D28E17F72");
+  ASSERT_TRUE(rules.AppendRule(existing));
+  const std::string before = files.Contents(kTrustPath);
+  Intercept(700, 600, kApp, kLauncher);
+  processes.Calls.clear();
+  // Another program holds Trust.dat open without sharing it.
+  files.FailWhen = [](platform::fake::FileOperation operation, const std::string& path) {
+    return operation == platform::fake::FileOperation::Open && path == kTrustPath;
+  };
+  Decide(PromptOption::Trust, false, kTrustBoth);
+  EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Resume(700)}));
+  ASSERT_EQ(boxes.Calls.size(), 1u);  // once, though neither rule was stored
+  EXPECT_EQ(boxes.Calls[0].Text, "无法完成操作");
+  EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbIconWarning);
+  files.FailWhen = nullptr;
+  EXPECT_EQ(files.Contents(kTrustPath), before);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged()[0].Mode, 2);
+  // Trust.dat free again: the next decision stores as usual.
+  Intercept(701, 600, kApp, kLauncher);
+  Decide(PromptOption::Trust);
+  EXPECT_EQ(Rules().size(), 2u);
+  EXPECT_EQ(boxes.Calls.size(), 1u);
+  EXPECT_EQ(files.Contents(kTrustPath).substr(0, before.size()), before);
+}
+
 TEST_F(PromptTest, BanPlacesTheMarkerThenStoresOneRecordWithoutHash) {
   ruleManager.Open = true;
   Intercept(700, 600, kApp, kLauncher);

@@ -28,6 +28,18 @@ TEST_F(SettingsTest, FirstRunGivesTheDefaultsAndWritesOnlyTheMark) {
   EXPECT_EQ(SetIni(), "[Set]\r\nInstall=1\r\n");
 }
 
+TEST_F(SettingsTest, GarbageOrHugeSetIniGivesTheDefaults) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
+  std::string huge;
+  while (huge.size() < 10u << 20) huge += "Protect=0 but not in any section, padding padding padding\r\n";
+  for (const std::string& contents : {binary, huge}) {
+    scratch.Write("Set.ini", contents);
+    Settings defaults;
+    EXPECT_EQ(LoadSettings(*profile, dir), defaults) << contents.size();
+  }
+}
+
 TEST_F(SettingsTest, FirstRunThenExitWritesEveryKeyInOrder) {
   ASSERT_TRUE(SaveSettings(*profile, dir, LoadSettings(*profile, dir)));
   EXPECT_EQ(SetIni(),

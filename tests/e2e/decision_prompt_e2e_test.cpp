@@ -470,6 +470,28 @@ TEST_F(DecisionPromptTest, TwoHelpersStartedTogetherArePresentedOneAfterTheOther
   EXPECT_EQ(Logged().size(), 2u);
 }
 
+TEST_F(DecisionPromptTest, TrustWhileAnotherProgramLocksTrustDatSaysSoLeavesItAsItWasAndRunsTheProgram) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  HelperRun run(helper, L"--count");
+  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  ASSERT_NE(window, nullptr);
+  const std::string before = folder.Read(L"Trust.dat");
+  // Open without sharing, as an editor or a backup program might.
+  HANDLE lock = ::CreateFileW(folder.PathOf(L"Trust.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  PromptWindow(window).Decide(L"以后不再拦截", 0);
+  const HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), L"无法完成操作");
+  ClickButton(FindChild(box, L"Button"));
+  ::CloseHandle(lock);
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
+  EXPECT_EQ(folder.Read(L"Trust.dat"), before);
+}
+
 TEST_F(DecisionPromptTest, ExitIsRefusedWhileThePromptIsOpen) {
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());

@@ -163,6 +163,23 @@ TEST_F(PromptTest, TrustWithTrustDatLockedRunsTheProgramSaysSoAndWritesNothing) 
   EXPECT_EQ(files.Contents(kTrustPath).substr(0, before.size()), before);
 }
 
+TEST_F(PromptTest, ADecisionAppliesWhileLogDatIsLockedAndTheNextIsLoggedNormally) {
+  Intercept(700, 600, kApp, kLauncher);
+  processes.Calls.clear();
+  files.FailWhen = [](platform::fake::FileOperation operation, const std::string& path) {
+    return operation == platform::fake::FileOperation::Open && path == kLogPath;
+  };
+  Decide(PromptOption::Block);
+  EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Kill(700)}));
+  EXPECT_TRUE(Logged().empty());
+  files.FailWhen = nullptr;
+  Intercept(701, 600, kApp, kLauncher);
+  Decide(PromptOption::Allow);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged()[0].Mode, 0);
+  EXPECT_EQ(files.Contents(kLogPath).size(), kLogRecordSize);
+}
+
 TEST_F(PromptTest, BanPlacesTheMarkerThenStoresOneRecordWithoutHash) {
   ruleManager.Open = true;
   Intercept(700, 600, kApp, kLauncher);

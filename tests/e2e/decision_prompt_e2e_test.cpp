@@ -492,6 +492,41 @@ TEST_F(DecisionPromptTest, TrustWhileAnotherProgramLocksTrustDatSaysSoLeavesItAs
   EXPECT_EQ(folder.Read(L"Trust.dat"), before);
 }
 
+// The path as code page 936 stores it.
+std::string InCodePage936(const std::wstring& path) {
+  const int size = ::WideCharToMultiByte(936, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+  ::WideCharToMultiByte(936, 0, path.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+TEST_F(DecisionPromptTest, AProgramInAChineseNamedFolderIsHeldShownTrustedAndStoredInCodePage936) {
+  const HelperProgram chinese(folder, L"下载的软件\\安装程序.exe");
+  ASSERT_TRUE(chinese.Copied());
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  HelperRun run(chinese, L"--count");
+  ASSERT_TRUE(run.Started());
+  const HWND window = WaitForPromptOf(kavelin, chinese, run.Pid());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(ShowsPath(PromptWindow(window).FileName(), chinese.Path()));
+  EXPECT_FALSE(run.Counting());
+  PromptWindow(window).Decide(L"以后不再拦截", 0);
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
+
+  const std::string stored = InCodePage936(chinese.Path());
+  ASSERT_NE(stored.find('\xB0'), std::string::npos);  // double-byte characters, not question marks
+  const auto rules = Rules();
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(std::string(rules[0].Path.Raw().substr(0, stored.size())), stored);
+  EXPECT_EQ(rules[0].Path.Read(), Narrow(chinese.Path()));
+  const auto logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(std::string(logged[0].ImagePath.Raw().substr(0, stored.size())), stored);
+  EXPECT_EQ(logged[0].Mode, 2);
+}
+
 TEST_F(DecisionPromptTest, ExitIsRefusedWhileThePromptIsOpen) {
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());

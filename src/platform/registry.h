@@ -32,6 +32,10 @@ class Registry {
   // Opens an existing key. key is untouched on failure.
   [[nodiscard]] virtual RegistryStatus OpenKey(RegistryRoot root, const std::string& path,
                                                std::unique_ptr<RegistryKey>& key) noexcept = 0;
+  // Opens an existing key for reading its values only, which an account
+  // without write rights on it may still do. key is untouched on failure.
+  [[nodiscard]] virtual RegistryStatus OpenKeyToRead(RegistryRoot root, const std::string& path,
+                                                     std::unique_ptr<RegistryKey>& key) noexcept = 0;
 };
 
 }  // namespace kavelin::platform

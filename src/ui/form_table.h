@@ -23,6 +23,7 @@ enum class ControlKind : std::uint8_t {
   Check,    // a check box; the window ticks it, a click only reports
   Combo,    // a drop-down list; the window fills it, a change of item reports as a click
   TextBox,  // a multi-line, read-only text without a border
+  Container,  // a borderless box that groups option buttons into a set of their own; draws nothing
 };
 
 struct FontSpec {
@@ -33,6 +34,14 @@ struct FontSpec {
 };
 
 inline constexpr std::uint32_t kDefaultColour = 0xFFFFFFFF;
+// A colour of the system's scheme, followed as the user changes it: the high
+// bit and the system colour's index, as in 0x80000005 for the window colour.
+inline constexpr std::uint32_t kSystemColourFlag = 0x80000000;
+[[nodiscard]] constexpr std::uint32_t SystemColour(int index) noexcept {
+  return kSystemColourFlag | static_cast<std::uint32_t>(index);
+}
+inline constexpr std::uint32_t kSystemWindow = SystemColour(5);      // COLOR_WINDOW
+inline constexpr std::uint32_t kSystemWindowText = SystemColour(8);  // COLOR_WINDOWTEXT
 
 struct ControlSpec {
   ControlKind Kind = ControlKind::Label;
@@ -45,13 +54,13 @@ struct ControlSpec {
   int Height = 0;
   const char* Caption = "";
   FontSpec Font{};
-  std::uint32_t Colour = kDefaultColour;  // text colour, 0x00BBGGRR
+  std::uint32_t Colour = kDefaultColour;  // text colour, 0x00BBGGRR or a system colour
   const char* ToolTip = nullptr;
   int Icon = 0;          // icon resource of a picture or image
   bool Hidden = false;
   bool Default = false;     // the button Enter presses
   bool HandCursor = false;  // links always have it
-  std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR; by default that of the form
+  std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR or a system colour; by default that of the form
   bool Border = false;                        // a thin single-line border
 };
 

@@ -19,6 +19,7 @@
 #include "platform/win32/win32_own_process.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
+#include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_system_paths.h"
@@ -26,6 +27,8 @@
 #include "prompt/decision_windows.h"
 #include "prompt/win32/prompt_window.h"
 #include "rules/rule_store.h"
+#include "settings/settings_dialog.h"
+#include "settings/win32/settings_window.h"
 #include "watch/watch_tick.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
@@ -62,6 +65,17 @@ class NoRuleManager final : public RuleManagerLists {
  public:
   bool RuleManagerOpen() const noexcept override { return false; }
   void AddRuleToLists(const RuleRecord&) noexcept override {}
+};
+
+// The pop-up as the settings dialog closes it.
+class PopupSwitch final : public settings::InfoPopupSwitch {
+ public:
+  explicit PopupSwitch(notify::win32::InfoPopupWindow& popup) : popup_(popup) {}
+  bool InfoVisible() const noexcept override { return popup_.InfoVisible(); }
+  void Close() noexcept override { popup_.Close(); }
+
+ private:
+  notify::win32::InfoPopupWindow& popup_;
 };
 
 // A hidden window that owns every top-level window of the program: owned
@@ -131,8 +145,16 @@ int Run() {
   promptWindow.Attach(prompt);
   decisions.Attach(prompt);
 
+  platform::win32::Win32Registry registry;
+  PopupSwitch popupSwitch(info);
+  const settings::SettingsDialogServices settingsServices{registry, module, profile, boxes, popupSwitch};
+  const std::string programDirectory = launch->ProgramDirectory;
+
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
                                  [&prompt] { return prompt.PromptOpen(); }};
+  context.OpenSettings = [&] {
+    settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);
+  };
   app::win32::MainWindow mainWindow(context, protection, [&watch] { watch.WatchTick(); });
   if (!mainWindow.Open()) return 1;
   return RunMessageLoop();

@@ -87,6 +87,18 @@ RegistryStatus FakeRegistry::OpenKey(RegistryRoot root, const std::string& path,
   }
 }
 
+RegistryStatus FakeRegistry::OpenKeyToRead(RegistryRoot root, const std::string& path,
+                                           std::unique_ptr<RegistryKey>& key) noexcept {
+  try {
+    const std::string name = KeyName(root, path);
+    if (!keys_.count(name)) return kRegistryNotFound;
+    key = std::make_unique<FakeRegistryKey>(*this, name);
+    return kRegistrySuccess;
+  } catch (...) {
+    return kRegistryAccessDenied;
+  }
+}
+
 const FakeRegistry::Values* FakeRegistry::ValuesOf(RegistryRoot root, const std::string& path) const {
   const auto it = keys_.find(KeyName(root, path));
   return it == keys_.end() ? nullptr : &it->second;

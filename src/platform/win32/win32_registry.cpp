@@ -107,4 +107,15 @@ RegistryStatus Win32Registry::OpenKey(RegistryRoot root, const std::string& path
   }
 }
 
+RegistryStatus Win32Registry::OpenKeyToRead(RegistryRoot root, const std::string& path,
+                                            std::unique_ptr<RegistryKey>& key) noexcept {
+  try {
+    UniqueRegistryKey handle;
+    const LSTATUS status = RegOpenKeyExW(RootKey(root), Widen(path).c_str(), 0, KEY_QUERY_VALUE, handle.Put());
+    return Wrap(status, std::move(handle), key);
+  } catch (...) {
+    return kOutOfMemory;
+  }
+}
+
 }  // namespace kavelin::platform::win32

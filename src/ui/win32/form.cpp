@@ -58,6 +58,17 @@ DWORD StyleOf(FormBorder border) noexcept {
   return WS_POPUP;
 }
 
+bool IsSystemColour(std::uint32_t colour) noexcept {
+  return colour != kDefaultColour && (colour & kSystemColourFlag) != 0;
+}
+
+// The RGB value of a table colour; fallback for kDefaultColour.
+COLORREF RgbOf(std::uint32_t colour, COLORREF fallback) noexcept {
+  if (colour == kDefaultColour) return fallback;
+  if (IsSystemColour(colour)) return ::GetSysColor(static_cast<int>(colour & ~kSystemColourFlag));
+  return colour;
+}
+
 DWORD ExStyleOf(FormBorder border) noexcept {
   return border == FormBorder::FixedTool ? WS_EX_TOOLWINDOW : 0;
 }
@@ -146,6 +157,9 @@ void Form::CreateControls() {
         windowClass = L"EDIT";
         style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
         break;
+      case ControlKind::Container:
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
     }
     if (item.Border) style |= WS_BORDER;
     const TwipsRect place = PlaceOnForm(spec_->Controls, item);
@@ -163,10 +177,11 @@ void Form::CreateControls() {
     controls_.push_back(std::move(control));
     ApplyFont(controls_.back());
   }
-  // Frames lie beneath the controls drawn on them. A child window created
-  // later goes below the earlier ones, so they move down once all exist.
+  // Frames and containers lie beneath the controls drawn on them. A child
+  // window created later goes below the earlier ones, so they move down once
+  // all exist.
   for (const auto& control : controls_) {
-    if (control.Layout->Kind == ControlKind::Frame) {
+    if (control.Layout->Kind == ControlKind::Frame || control.Layout->Kind == ControlKind::Container) {
       ::SetWindowPos(control.Window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
@@ -332,6 +347,7 @@ Form* Form::FromHandle(HWND window) noexcept {
 
 HBRUSH Form::BrushOf(std::uint32_t colour) {
   if (colour == kDefaultColour) return ::GetSysColorBrush(COLOR_BTNFACE);
+  if (IsSystemColour(colour)) return ::GetSysColorBrush(static_cast<int>(colour & ~kSystemColourFlag));
   for (const auto& [made, brush] : brushes_) {
     if (made == colour) return static_cast<HBRUSH>(brush.Get());
   }
@@ -373,9 +389,8 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                                                                             : spec_->Background;
       // A text box draws its lines over what it scrolled: it needs an opaque background.
       ::SetBkMode(dc, control != nullptr && control->Layout->Kind == ControlKind::TextBox ? OPAQUE : TRANSPARENT);
-      ::SetBkColor(dc, background != kDefaultColour ? background : ::GetSysColor(COLOR_BTNFACE));
-      ::SetTextColor(dc, control != nullptr && control->Colour != kDefaultColour ? control->Colour
-                                                                                    : ::GetSysColor(COLOR_BTNTEXT));
+      ::SetBkColor(dc, RgbOf(background, ::GetSysColor(COLOR_BTNFACE)));
+      ::SetTextColor(dc, RgbOf(control != nullptr ? control->Colour : kDefaultColour, ::GetSysColor(COLOR_BTNTEXT)));
       return reinterpret_cast<LRESULT>(BrushOf(background));
     }
     case WM_ERASEBKGND:

@@ -172,6 +172,23 @@ TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
   EXPECT_TRUE(TrayTipBecomes(kTipPaused));
 }
 
+TEST_F(AppShellTest, MinimisingHidesTheWindowLikeTheCloseBox) {
+  folder.Write(L"Set.ini", kFirstRunSettings);
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
+  // Without a taskbar button a minimised window would be left as a bare
+  // caption in a corner of the desktop: it goes to the tray instead.
+  ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) == FALSE; }, 5s));
+  SaveScreenshot("main-window-minimised");
+  EXPECT_TRUE(kavelin.Running());
+  kavelin.SendTrayMouse(WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE && ::IsIconic(main) == FALSE; }, 5s));
+}
+
 TEST_F(AppShellTest, AboutLinkOpensTheAboutWindow) {
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());

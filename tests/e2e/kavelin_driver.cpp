@@ -92,11 +92,12 @@ std::wstring Widen(const std::string& utf8) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds poll) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!ready()) {
     if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(poll);
   }
   return true;
 }

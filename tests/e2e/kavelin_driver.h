@@ -15,8 +15,9 @@ namespace kavelin::e2e {
 
 using namespace std::chrono_literals;
 
-// Polls until ready() or the time is up; true when ready.
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout = 10s);
+// Polls every poll until ready() or the time is up; true when ready.
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout = 10s,
+               std::chrono::milliseconds poll = 20ms);
 
 // A new empty folder under the temporary folder, removed with its contents.
 class TempFolder {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/log_store.h"
+#include "log/log_viewer_table.h"
 #include "platform/ansi_codec.h"
 #include "platform/fake/fake_message_boxes.h"
 #include "support/scratch_files.h"
@@ -218,6 +219,13 @@ TEST_F(LogViewerTest, LargeShowTogglesSizesAndIsWrittenAtOnce) {
   viewer.ToggleLargeShow();
   EXPECT_EQ(profile.Writes.back(), "LargeShow=0");
   EXPECT_EQ(viewer.DisplaySize().ColumnTwips, 8000);
+}
+
+TEST(LogListPlaceTest, ListFillsTheClientAreaAboveTheStatusBarUnlessTheWindowIsTooSmall) {
+  EXPECT_EQ(PlaceLogList(13000, 6915, 12870, 6390, 330), (LogListPlace{true, 12870, 6060}));
+  EXPECT_EQ(PlaceLogList(3999, 6915, 3870, 6390, 330), LogListPlace{});
+  EXPECT_EQ(PlaceLogList(4000, 2999, 3870, 2475, 330), LogListPlace{});
+  EXPECT_EQ(PlaceLogList(4000, 3000, 3870, 300, 330), (LogListPlace{true, 3870, 300}));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ int Run() {
   const std::string programDirectory = launch->ProgramDirectory;
 
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
-                                 [&prompt] { return prompt.PromptOpen(); }};
+                                 [&prompt] { return prompt.PromptOpen(); }, {}, {}};
   context.OpenSettings = [&] {
     settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);
   };

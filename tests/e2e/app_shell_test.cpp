@@ -172,19 +172,21 @@ TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
   EXPECT_TRUE(TrayTipBecomes(kTipPaused));
 }
 
-TEST_F(AppShellTest, MinimisingHidesTheWindowLikeTheCloseBox) {
+TEST_F(AppShellTest, MinimisedWindowLeavesNothingOnTheDesktopAndComesBackFromTheTray) {
   folder.Write(L"Set.ini", kFirstRunSettings);
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
-  // Without a taskbar button a minimised window would be left as a bare
-  // caption in a corner of the desktop: it goes to the tray instead.
+  // The window has no taskbar button: minimised, it must not stay behind as
+  // a bare caption on the desktop. (Under Wine it is parked off the screen.)
   ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) == FALSE; }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return ::IsIconic(main) != FALSE; }, 5s));
+  RECT window{}, screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, overlap{};
+  ::GetWindowRect(main, &window);
+  EXPECT_FALSE(::IntersectRect(&overlap, &window, &screen)) << window.left << ", " << window.top;
   SaveScreenshot("main-window-minimised");
-  EXPECT_TRUE(kavelin.Running());
   kavelin.SendTrayMouse(WM_LBUTTONDBLCLK);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE && ::IsIconic(main) == FALSE; }, 5s));
 }

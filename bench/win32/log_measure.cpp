@@ -25,13 +25,14 @@
 
 #include "e2e/kavelin_driver.h"
 #include "log/log_record.h"
-#include "log/log_viewer_table.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::e2e {
 namespace {
 
 constexpr int kPrograms = 200;
+// "保存日志..." among the context menu's items, separators left out.
+constexpr int kSaveItem = 4;
 
 std::int64_t Now() {
   LARGE_INTEGER now;
@@ -141,8 +142,13 @@ int MeasureOne(int records, const std::vector<std::string>& programs) {
   ::Sleep(300);
   const double whileOpen = PrivateMiB(kavelin.Pid());
 
-  // "保存日志...": the save dialog, a name, its OK.
-  ::PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kLogMenuSave, 0), 0);
+  // "保存日志..." from the list's context menu: the save dialog, a name, its OK.
+  RightClickAt(list, {20, 8});
+  const HWND menu = kavelin.WaitForMenu();
+  if (menu == nullptr || !ChooseMenuItem(menu, kSaveItem)) {
+    std::fprintf(stderr, "no context menu\n");
+    return 1;
+  }
   HWND dialog = nullptr;
   WaitUntil([&] {
     dialog = kavelin.FindWindowOf(L"#32770", L"保存");

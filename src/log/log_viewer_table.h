@@ -3,40 +3,29 @@
 // along its bottom, and the list's context menu.
 
 #include <array>
-#include <cstdint>
+
+#include "ui/form_table.h"
 
 namespace kavelin {
 
-// The window's outer size as designed, and the width it takes when it opens; twips.
+// The window's outer size: its width as it opens, its height as designed; twips.
 inline constexpr int kLogWindowWidth = 13000;
 inline constexpr int kLogWindowHeight = 6915;
 inline constexpr int kLogStatusBarHeight = 330;
 
-// The context menu's commands, as the window's menu item ids.
-enum LogMenuCommand : std::uint16_t {
-  kLogMenuRefresh = 1,
-  kLogMenuLarge,
-  kLogMenuLocate,
-  kLogMenuCopy,
-  kLogMenuSave,
-  kLogMenuClear,
-};
-
-struct LogMenuItem {
-  std::uint16_t Command;  // 0 for a separator
-  const char* Name;
-  const char* Caption;
-};
-inline constexpr std::array<LogMenuItem, 8> kLogMenuItems = {{
-    {kLogMenuRefresh, "mnuRefresh", "刷新"},
-    {kLogMenuLarge, "mnuLarge", "200%比例显示"},
-    {0, "mnuSpt1", "-"},
-    {kLogMenuLocate, "mnuLocalFile", "定位"},
-    {kLogMenuCopy, "mnuCopy", "复制"},
-    {0, "mnuSpt3", "-"},
-    {kLogMenuSave, "mnuSave", "保存日志..."},
-    {kLogMenuClear, "mnuClear", "清除日志"},
+// The context menu mnuMain, top to bottom.
+inline constexpr std::array<ui::MenuItemSpec, 8> kLogMenuItems = {{
+    {"mnuRefresh", "刷新"},
+    {"mnuLarge", "200%比例显示"},
+    {"mnuSpt1", "-"},
+    {"mnuLocalFile", "定位"},
+    {"mnuCopy", "复制"},
+    {"mnuSpt3", "-"},
+    {"mnuSave", "保存日志..."},
+    {"mnuClear", "清除日志"},
 }};
+
+[[nodiscard]] const ui::FormSpec& LogViewerForm() noexcept;
 
 // Where the list goes when the window is resized, in twips of the client
 // area: at (0, 0), as wide as the client area, above the status bar.

@@ -29,7 +29,7 @@ constexpr ControlSpec Option(const char* name, int index, const char* container,
 }
 
 constexpr ControlSpec Box(const char* name, int top) {
-  return {.Kind = ControlKind::Container, .Name = name, .Container = "Frame1", .Left = 600, .Top = top,
+  return {.Kind = ControlKind::Panel, .Name = name, .Container = "Frame1", .Left = 600, .Top = top,
           .Width = 2175, .Height = 795};
 }
 

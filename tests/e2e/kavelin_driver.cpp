@@ -223,11 +223,26 @@ bool KavelinProcess::ChooseTrayItem(const std::wstring& caption, const std::func
   HWND menu = nullptr;
   if (!WaitUntil([&] { return (menu = FindTopWindow(pid_, L"#32768", nullptr, true)) != nullptr; })) return false;
   if (whileOpen) whileOpen();
+  return ChooseMenuItem(menu, static_cast<int>(item - kTrayItems.begin()));
+}
+
+HWND KavelinProcess::WaitForMenu(std::chrono::milliseconds timeout) const {
+  HWND menu = nullptr;
+  WaitUntil([&] { return (menu = FindTopWindow(pid_, L"#32768", nullptr, true)) != nullptr; }, timeout);
+  return menu;
+}
+
+bool ChooseMenuItem(HWND menu, int position) {
   // The menu follows the keyboard: the first Down selects the top item, and
   // separators are stepped over.
-  for (auto i = kTrayItems.begin(); i <= item; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  for (int i = 0; i <= position; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
   return WaitUntil([&] { return !::IsWindowVisible(menu); });
+}
+
+void RightClickAt(HWND control, POINT client) {
+  ::PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
+  ::PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
 }
 
 HWND KavelinProcess::WaitForMessageBox(std::chrono::milliseconds timeout) const {

@@ -69,6 +69,8 @@ class KavelinProcess {
 
   // A message box of this copy: its text, and a click on one of its buttons.
   HWND WaitForMessageBox(std::chrono::milliseconds timeout = 10s) const;
+  // A pop-up menu of this copy that is open now.
+  HWND WaitForMenu(std::chrono::milliseconds timeout = 10s) const;
 
  private:
   HANDLE process_ = nullptr;
@@ -105,6 +107,12 @@ class CountingProgram {
 // The text of a message box: its STATIC message.
 [[nodiscard]] std::wstring MessageBoxText(HWND box);
 void ClickButton(HWND button);
+// Chooses an item of an open pop-up menu by the keyboard, as a user would:
+// position counts the items from 0, separators left out. Waits until the menu
+// has closed.
+bool ChooseMenuItem(HWND menu, int position);
+// A right click on a point of a control's client area, as the mouse gives it.
+void RightClickAt(HWND control, POINT client);
 // A left click on a control, as the mouse gives it.
 void ClickControl(HWND control);
 

@@ -8,6 +8,8 @@
 #include "app/win32/app_context.h"
 #include "app/win32/main_window.h"
 #include "log/log_store.h"
+#include "log/log_viewer.h"
+#include "log/win32/log_window.h"
 #include "notify/win32/info_popup_window.h"
 #include "platform/file_version.h"
 #include "platform/win32/win32_clock.h"
@@ -25,6 +27,7 @@
 #include "platform/win32/win32_system_paths.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
+#include "prompt/locate_file.h"
 #include "prompt/win32/prompt_window.h"
 #include "rules/rule_store.h"
 #include "settings/settings_dialog.h"
@@ -76,6 +79,21 @@ class PopupSwitch final : public settings::InfoPopupSwitch {
 
  private:
   notify::win32::InfoPopupWindow& popup_;
+};
+
+// "定位" of the log viewer: Explorer with the file selected, as from the prompt.
+class LocateInExplorer final : public FileLocator {
+ public:
+  LocateInExplorer(platform::FileSystem& files, platform::Shell& shell, platform::MessageBoxes& boxes)
+      : files_(files), shell_(shell), boxes_(boxes) {}
+  void Locate(const std::string& path, platform::NativeWindow owner) noexcept override {
+    LocateFile(files_, shell_, boxes_, path, owner);
+  }
+
+ private:
+  platform::FileSystem& files_;
+  platform::Shell& shell_;
+  platform::MessageBoxes& boxes_;
 };
 
 // A hidden window that owns every top-level window of the program: owned
@@ -152,6 +170,9 @@ int Run() {
 
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
                                  [&prompt] { return prompt.PromptOpen(); }, {}, {}};
+  LocateInExplorer locator(files, shell, boxes);
+  const LogViewerServices logServices{files, boxes, profile, log, locator};
+  context.OpenLogViewer = [&] { log::win32::OpenLogViewer(owner.Get(), logServices, settings, programDirectory); };
   context.OpenSettings = [&] {
     settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);
   };

@@ -72,6 +72,7 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(Status(viewer), L"日志-> 2");
   EXPECT_EQ(Rows(viewer), 14);
+  ::Sleep(1000);  // the list draws its rows once it has taken its place
   SaveScreenshot("log-viewer");
 
   // A name typed without extension gets ".txt".
@@ -133,6 +134,7 @@ TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceAndShowsLargeIcons) {
   // 32-pixel icons and a 12-point font: fewer rows fit the same list.
   EXPECT_TRUE(WaitUntil([&] { return rowsPerPage() * 3 < smallRows * 2; })) << smallRows << " " << rowsPerPage();
   EXPECT_EQ(Rows(viewer), 7);
+  ::Sleep(1000);
   SaveScreenshot("log-viewer-200");
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));

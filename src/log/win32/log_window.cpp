@@ -41,6 +41,7 @@ class LogWindow final : public ui::win32::Form {
   void InitSet() {
     ::SetWindowPos(Handle(), nullptr, 0, 0, ToPixels(kLogWindowWidth), ToPixels(kLogWindowHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnScreen();
     menu_.Check("mnuLarge", viewer_.LargeShow());
     // The column's width follows LargeShow only here, when the window opens.
     List().SetColumnWidth(0, ToPixels(viewer_.DisplaySize().ColumnTwips));

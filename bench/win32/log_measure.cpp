@@ -2,12 +2,13 @@
 //
 //   kavelin_log_measure RECORDS...
 //     For each count, writes a Log.dat of that many records over 200 distinct
-//     programs (the first 200 programs of the system folder, so that every
+//     programs (the first 200 programs under the Windows folder, so that every
 //     icon is a real one) into a fresh folder, starts Kavelin.exe there with
 //     protection off, and opens "查看日志" from the tray. It prints the time
 //     from the menu choice to the window showing its status line "日志-> N"
-//     with the list filled, Kavelin's private memory before and while the
-//     viewer is open (after the list was scrolled to its last row), and the
+//     with the list filled, Kavelin's memory (private bytes, or the working
+//     set where Wine reports none) before and while the viewer is open (after
+//     the list was scrolled through to its last row), and the
 //     time "保存日志..." takes for all rows from the save dialog's OK to the
 //     viewer answering again, with the size of the file written.
 //
@@ -46,17 +47,33 @@ double Milliseconds(std::int64_t ticks) {
   return 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
 }
 
-std::vector<std::string> SystemPrograms() {
-  wchar_t system[MAX_PATH] = {};
-  ::GetSystemDirectoryW(system, MAX_PATH);
-  std::vector<std::string> programs;
+// The first 200 programs under the Windows folder, its subfolders included.
+void FindPrograms(const std::wstring& folder, std::vector<std::string>& programs, int depth) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW((std::wstring(system) + L"\\*.exe").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return programs;
+  const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> folders;
   do {
-    programs.push_back(platform::win32::Narrow(std::wstring(system) + L"\\" + found.cFileName));
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      folders.push_back(folder + L"\\" + name);
+    } else if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".exe") == 0) {
+      programs.push_back(platform::win32::Narrow(folder + L"\\" + name));
+    }
   } while (programs.size() < kPrograms && ::FindNextFileW(search, &found));
   ::FindClose(search);
+  for (const auto& inner : folders) {
+    if (programs.size() >= kPrograms || depth > 3) break;
+    FindPrograms(inner, programs, depth + 1);
+  }
+}
+
+std::vector<std::string> SystemPrograms() {
+  wchar_t windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(windows, MAX_PATH);
+  std::vector<std::string> programs;
+  FindPrograms(windows, programs, 0);
   return programs;
 }
 
@@ -81,7 +98,10 @@ std::string LogOf(int records, const std::vector<std::string>& programs) {
   return bytes;
 }
 
-double PrivateMiB(DWORD pid) {
+// The process's memory as the system counts it: its private bytes where the
+// system reports them (Windows), else its working set (Wine reports no
+// private bytes for another process).
+double MemoryMiB(DWORD pid) {
   const HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
   if (process == nullptr) return -1;
   PROCESS_MEMORY_COUNTERS_EX counters{};
@@ -89,7 +109,9 @@ double PrivateMiB(DWORD pid) {
   const BOOL got =
       ::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
   ::CloseHandle(process);
-  return got ? static_cast<double>(counters.PrivateUsage) / (1024.0 * 1024.0) : -1;
+  if (!got) return -1;
+  const SIZE_T bytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.WorkingSetSize;
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 bool Responds(HWND window) {
@@ -97,8 +119,16 @@ bool Responds(HWND window) {
   return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &result) != 0;
 }
 
-int MeasureOne(int records, const std::vector<std::string>& programs) {
+int MeasureOne(int records, std::vector<std::string> programs) {
   TempFolder folder;
+  // A Wine prefix holds fewer programs than that: copies under other names make up the rest.
+  const std::size_t found = programs.size();
+  for (std::size_t i = found; i < kPrograms; ++i) {
+    const std::wstring copy = folder.PathOf(L"program" + std::to_wstring(i) + L".exe");
+    if (::CopyFileW(platform::win32::Widen(programs[i % found]).c_str(), copy.c_str(), FALSE)) {
+      programs.push_back(platform::win32::Narrow(copy));
+    }
+  }
   folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
   folder.Write(L"Log.dat", LogOf(records, programs));
   KavelinProcess kavelin(folder, L"/min");
@@ -107,11 +137,12 @@ int MeasureOne(int records, const std::vector<std::string>& programs) {
     return 1;
   }
   ::Sleep(500);
-  const double before = PrivateMiB(kavelin.Pid());
+  const double before = MemoryMiB(kavelin.Pid());
 
   const std::wstring status = L"日志-> " + std::to_wstring(records);
-  const std::int64_t chosen = Now();
-  if (!kavelin.ChooseTrayItem(L"查看日志")) {
+  std::int64_t chosen = 0;
+  // The time runs from the moment the menu item is chosen.
+  if (!kavelin.ChooseTrayItem(L"查看日志", [&] { chosen = Now(); })) {
     std::fprintf(stderr, "no tray menu\n");
     return 1;
   }
@@ -140,7 +171,7 @@ int MeasureOne(int records, const std::vector<std::string>& programs) {
   ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rows - 1), FALSE);
   Responds(viewer);
   ::Sleep(300);
-  const double whileOpen = PrivateMiB(kavelin.Pid());
+  const double whileOpen = MemoryMiB(kavelin.Pid());
 
   // "保存日志..." from the list's context menu: the save dialog, a name, its OK.
   RightClickAt(list, {20, 8});
@@ -172,9 +203,9 @@ int MeasureOne(int records, const std::vector<std::string>& programs) {
   ::GetFileAttributesExW(saved.c_str(), GetFileExInfoStandard, &attributes);
   const double savedMiB = static_cast<double>(attributes.nFileSizeLow) / (1024.0 * 1024.0);
 
-  std::printf("%7d records: open %7.1f ms; private memory %.1f MiB before, %.1f MiB open (+%.1f MiB); "
+  std::printf("%7d records over %zu programs: open %7.1f ms; memory %.1f MiB before, %.1f MiB open (+%.1f MiB); "
               "save %7.1f ms (%.1f MiB)\n",
-              records, openMs, before, whileOpen, whileOpen - before, Milliseconds(done - confirmed), savedMiB);
+              records, programs.size(), openMs, before, whileOpen, whileOpen - before, Milliseconds(done - confirmed), savedMiB);
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   return 0;
 }
@@ -189,7 +220,6 @@ int wmain(int argc, wchar_t** argv) {
       std::fprintf(stderr, "no programs in the system folder\n");
       return 1;
     }
-    std::printf("log over %zu distinct programs\n", programs.size());
     int failed = 0;
     for (int i = 1; i < argc; ++i) failed |= kavelin::e2e::MeasureOne(static_cast<int>(std::wcstol(argv[i], nullptr, 10)), programs);
     if (argc < 2) failed = kavelin::e2e::MeasureOne(10000, programs) | kavelin::e2e::MeasureOne(100000, programs);

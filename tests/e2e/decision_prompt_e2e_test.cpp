@@ -89,6 +89,18 @@ TEST_F(DecisionPromptTest, HeldHelperIsPresentedAndAllowRunsIt) {
   EXPECT_EQ(popupStyle & (WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_NOACTIVATE),
             WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_NOACTIVATE);
   SaveScreenshot("info-popup");
+  // "x" closes the pop-up at the release of the button over it, not at the press.
+  const HWND popup = kavelin.FindWindowOf(L"frm_Inf");
+  const HWND close = FindChild(popup, L"Static", L"x");
+  ASSERT_NE(close, nullptr);
+  RECT place{};
+  ::GetWindowRect(close, &place);
+  ::MapWindowPoints(nullptr, popup, reinterpret_cast<POINT*>(&place), 2);
+  const LPARAM at = MAKELPARAM(place.left + 2, place.top + 2);
+  ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_TRUE(::IsWindowVisible(popup));
+  ::SendMessageW(popup, WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(::IsWindow(popup));
 
   const auto logged = Logged();
   ASSERT_EQ(folder.Read(L"Log.dat").size(), kLogRecordSize);

@@ -18,6 +18,19 @@
 namespace kavelin::e2e {
 namespace {
 
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* locked = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      text = locked;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
 // The context menu's items, separators left out.
 enum MenuItem { kRefresh, kLarge, kLocate, kCopy, kSave, kClear };
 
@@ -74,6 +87,26 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   EXPECT_EQ(Rows(viewer), 14);
   ::Sleep(1000);  // the list draws its rows once it has taken its place
   SaveScreenshot("log-viewer");
+
+  // "复制" on the newest record's program row (the second row) puts the whole row on the clipboard.
+  const HWND list = List(viewer);
+  RECT header{}, client{};
+  ::GetWindowRect(FindChild(list, L"SysHeader32"), &header);
+  ::GetClientRect(list, &client);
+  const int top = header.bottom - header.top;
+  const int perPage = static_cast<int>(::SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_GT(perPage, 0);
+  const int rowHeight = (client.bottom - top) / perPage;
+  ASSERT_TRUE(Choose(kavelin, viewer, kCopy, {20, top + rowHeight + rowHeight / 2}));
+  EXPECT_EQ(::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"程序> " + helper.Path(); }, 5s)) << ClipboardText();
+  // A right click below the last row leaves no row selected.
+  RightClickAt(list, {20, client.bottom - 4});
+  const HWND menu = kavelin.WaitForMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(menu); }));
 
   // A name typed without extension gets ".txt".
   ASSERT_TRUE(Choose(kavelin, viewer, kSave));

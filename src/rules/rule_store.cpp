@@ -157,6 +157,34 @@ bool RuleStore::FindRule(const RuleRecord& query) noexcept {
   }
 }
 
+bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
+  try {
+    const auto file = files_.Open(trustPath_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    std::uint64_t size = 0;
+    if (!file || !file->Size(size)) return false;
+    const std::uint64_t count = size / kRecord;
+    std::vector<RuleRecord> read;
+    read.reserve(static_cast<std::size_t>(count));
+    std::vector<std::byte> block;
+    for (std::uint64_t first = 0; first < count;) {
+      const std::uint64_t wanted = std::min(count - first, kFindBlockRecords);
+      block.resize(static_cast<std::size_t>(wanted * kRecord));
+      std::size_t got = 0;
+      if (!file->ReadAt(first * kRecord, block, got)) return false;
+      const std::size_t whole = got / kRecord;
+      for (std::size_t i = 0; i < whole; ++i) {
+        read.push_back(DecodeRuleRecord(std::span<const std::byte, kRuleRecordSize>(block.data() + i * kRecord, kRecord)));
+      }
+      if (whole < wanted) break;  // the file was cut meanwhile: what was read stands
+      first += wanted;
+    }
+    rules = std::move(read);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool RuleStore::DeleteTrust(std::int32_t dwIndex) noexcept {
   if (!FileExists(files_, trustPath_)) return false;
   (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);

@@ -25,7 +25,14 @@
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
 #include "prompt/win32/prompt_window.h"
+#include "platform/win32/win32_clipboard.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_shell_folders.h"
+#include "rules/program_picker.h"
+#include "rules/rule_manager.h"
 #include "rules/rule_store.h"
+#include "rules/win32/program_picker_window.h"
+#include "rules/win32/rule_manager_window.h"
 #include "watch/watch_tick.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
@@ -56,12 +63,15 @@ class WatchQueue final : public PromptQueue {
   ProcessWatch& watch_;
 };
 
-// The rule manager joins the program with its own subsystem; until then it
-// is never open, and it reads the prompt's rules from Trust.dat when it opens.
-class NoRuleManager final : public RuleManagerLists {
+// The rule manager's lists as the decision prompt fills them.
+class ManagerLists final : public RuleManagerLists {
  public:
-  bool RuleManagerOpen() const noexcept override { return false; }
-  void AddRuleToLists(const RuleRecord&) noexcept override {}
+  explicit ManagerLists(RuleManager& manager) : manager_(manager) {}
+  bool RuleManagerOpen() const noexcept override { return manager_.RuleManagerOpen(); }
+  void AddRuleToLists(const RuleRecord& rule) noexcept override { manager_.AddRuleToLists(rule); }
+
+ private:
+  RuleManager& manager_;
 };
 
 // A hidden window that owns every top-level window of the program: owned
@@ -121,7 +131,17 @@ int Run() {
                      launch->OwnPid);
   WatchSwitch protection(watch);
   WatchQueue queue(watch);
-  NoRuleManager ruleManager;
+  platform::win32::Win32Clipboard clipboard;
+  platform::win32::Win32Registry registry;
+  platform::win32::Win32ShellFolders shellFolders;
+  rules::win32::RuleManagerWindow managerWindow(owner.Get());
+  RuleManager manager({files, rules, boxes, clipboard}, managerWindow);
+  managerWindow.Attach(manager);
+  rules::win32::ProgramPickerWindow pickerWindow([&managerWindow] { return managerWindow.Handle(); });
+  ProgramPicker picker({registry, files, shellFolders, rules, boxes}, manager, pickerWindow);
+  pickerWindow.Attach(picker);
+  managerWindow.OnRecentPrograms([&picker] { picker.Open(); });
+  ManagerLists ruleManager(manager);
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell;
   prompt::win32::PromptWindow promptWindow(owner.Get());
@@ -132,7 +152,7 @@ int Run() {
   decisions.Attach(prompt);
 
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
-                                 [&prompt] { return prompt.PromptOpen(); }};
+                                 [&prompt] { return prompt.PromptOpen(); }, [&manager] { manager.Open(); }};
   app::win32::MainWindow mainWindow(context, protection, [&watch] { watch.WatchTick(); });
   if (!mainWindow.Open()) return 1;
   return RunMessageLoop();

@@ -198,6 +198,8 @@ void MainWindow::OpenLink(LinkTarget target) {
       settings::win32::OpenAboutWindow(app_.Owner);
       break;
     case LinkTarget::RuleManager:
+      if (app_.OpenRuleManager) app_.OpenRuleManager();
+      break;
     case LinkTarget::LogViewer:
     case LinkTarget::Settings:
       // These windows join the program with their own subsystems.

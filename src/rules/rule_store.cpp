@@ -19,8 +19,10 @@ constexpr std::uint64_t kRecord = kRuleRecordSize;
 // time, so ten thousand rules take ten reads instead of ten thousand.
 constexpr std::uint64_t kFindBlockRecords = 1024;
 // DeleteTrust moves the records after the deleted one through a buffer of at
-// most this many records rather than reading the whole file.
-constexpr std::int64_t kMoveChunkRecords = 10;
+// most this many records (74 KiB) rather than reading the whole file. The
+// rule manager deletes many rules one by one: fewer, larger moves keep that
+// quick on a file of ten thousand rules.
+constexpr std::int64_t kMoveChunkRecords = 256;
 
 std::string LowerAscii(std::string text) {
   for (char& c : text) {

@@ -359,24 +359,31 @@ constexpr SIZE_T kTextChars = 2048;
 
 }  // namespace
 
+std::wstring ItemText(const RemoteMemory& remote, HWND list, int index, int column) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = reinterpret_cast<wchar_t*>(remote.At(kRecordBytes));
+  item.cchTextMax = static_cast<int>(kTextChars);
+  remote.Write(0, &item, sizeof(item));
+  const auto length = static_cast<std::size_t>(
+      ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.At(0))));
+  std::wstring text(std::min<std::size_t>(length, kTextChars), L'\0');
+  if (!text.empty()) remote.Read(kRecordBytes, text.data(), text.size() * sizeof(wchar_t));
+  return text;
+}
+
 std::vector<std::wstring> ListTexts(HWND list, int column) {
   std::vector<std::wstring> texts;
   RemoteMemory remote(list, kRecordBytes + kTextChars * sizeof(wchar_t));
   if (!remote.Valid()) return texts;
   const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = reinterpret_cast<wchar_t*>(remote.At(kRecordBytes));
-    item.cchTextMax = static_cast<int>(kTextChars);
-    remote.Write(0, &item, sizeof(item));
-    const auto length = static_cast<std::size_t>(
-        ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.At(0))));
-    std::wstring text(length, L'\0');
-    if (length > 0) remote.Read(kRecordBytes, text.data(), length * sizeof(wchar_t));
-    texts.push_back(text);
-  }
+  for (int i = 0; i < count; ++i) texts.push_back(ItemText(remote, list, i, column));
   return texts;
+}
+
+std::wstring ListText(HWND list, int item, int column) {
+  RemoteMemory remote(list, kRecordBytes + kTextChars * sizeof(wchar_t));
+  return remote.Valid() ? ItemText(remote, list, item, column) : std::wstring();
 }
 
 void SelectListItem(HWND list, int item, bool selected) {

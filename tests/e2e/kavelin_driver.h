@@ -111,6 +111,8 @@ void ClickControl(HWND control);
 // exchanged through memory in that process.
 // The texts of a list view's column, top to bottom.
 [[nodiscard]] std::vector<std::wstring> ListTexts(HWND list, int column = 0);
+// The text of one item's column.
+[[nodiscard]] std::wstring ListText(HWND list, int item, int column = 0);
 // Selects (or deselects) one item, or every item with item -1.
 void SelectListItem(HWND list, int item, bool selected = true);
 [[nodiscard]] int ListSelectedCount(HWND list);

@@ -307,6 +307,16 @@ TEST_F(RuleManagerTest, PickerListsTheShellsProgramsAndAddAllReportsTheDuplicate
   EXPECT_EQ(stored[2].Hash.Read(), Md5Of(c.Path()));
   EXPECT_EQ(kavelin.FindWindowOf(L"frm_App"), nullptr);
   EXPECT_TRUE(WaitUntil([&] { return window.Paths(0).size() == stored.size(); }, 5s));
+
+  // Closed, the manager opens again from the tray, read afresh.
+  ::PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return kavelin.FindWindowOf(L"frm_Trust") == nullptr; }));
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"应用程序规则"));
+  const HWND again = kavelin.WaitForWindow(L"frm_Trust", L"规则");
+  ASSERT_NE(again, nullptr);
+  const RulesWindow reopened(again);
+  ASSERT_TRUE(reopened.Complete());
+  EXPECT_TRUE(WaitUntil([&] { return reopened.Paths(0).size() == stored.size(); }, 5s));
 }
 
 }  // namespace

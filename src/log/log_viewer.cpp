@@ -73,7 +73,13 @@ void LogViewer::LocateRow(std::int64_t selectedRow, platform::NativeWindow windo
   }
 }
 
-std::string LogViewer::CopyText(std::int64_t selectedRow) const { return rows_.RowText(selectedRow); }
+void LogViewer::CopyRow(std::int64_t selectedRow) noexcept {
+  if (selectedRow < 1 || selectedRow > rows_.RowCount()) return;
+  try {
+    (void)services_.Clipboard.SetText(rows_.RowText(selectedRow));
+  } catch (...) {
+  }
+}
 
 void LogViewer::SaveTo(const std::string& path, platform::NativeWindow window) noexcept {
   if (path.empty()) return;

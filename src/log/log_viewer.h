@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "log/log_rows.h"
 #include "log/log_store.h"
+#include "platform/clipboard.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/native_window.h"
@@ -61,6 +62,7 @@ struct LogViewerServices {
   platform::FileSystem& Files;
   platform::MessageBoxes& Boxes;
   platform::ProfileFile& Profile;
+  platform::Clipboard& Clipboard;
   LogStore& Store;
   FileLocator& Locator;
 };
@@ -81,8 +83,8 @@ class LogViewer {
   void ToggleLargeShow() noexcept;
   // "定位" on the selected row (from 1; 0 for none).
   void LocateRow(std::int64_t selectedRow, platform::NativeWindow window) noexcept;
-  // "复制": the selected row's whole text; empty when none is selected.
-  [[nodiscard]] std::string CopyText(std::int64_t selectedRow) const;
+  // "复制": the selected row's whole text, label included, onto the clipboard.
+  void CopyRow(std::int64_t selectedRow) noexcept;
   // "保存日志..." once the dialog gave path (empty: cancelled, nothing
   // happens). A file that cannot be written gives "无法完成操作".
   void SaveTo(const std::string& path, platform::NativeWindow window) noexcept;

@@ -8,15 +8,46 @@
 #include <vector>
 
 #include "kavelin_driver.h"
+#include "prompt_rig.h"
 #include "log/log_record.h"
 #include "platform/win32/wide_text.h"
-#include "prompt_steps.h"
 #include "rules/rule_record.h"
 #include "support/record_files.h"
 #include "ui/text_fit.h"
 
 namespace kavelin::e2e {
 namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+// The message of the pop-up on screen; empty when none shows.
+std::wstring PopUpText(const KavelinProcess& kavelin) {
+  const HWND popup = kavelin.FindWindowOf(L"frm_Inf");
+  if (popup == nullptr || !::IsWindowVisible(popup)) return {};
+  const HWND text = FindChild(popup, L"Edit");
+  return text != nullptr ? WindowText(text) : std::wstring();
+}
+
+bool PopUpEndsWith(const KavelinProcess& kavelin, const std::wstring& ending) {
+  return WaitUntil([&] {
+    const std::wstring text = PopUpText(kavelin);
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+  }, 5s);
+}
+
+std::uint64_t Ticks(const platform::SystemTime& time) {
+  SYSTEMTIME system{time.Year, time.Month, time.DayOfWeek, time.Day, time.Hour, time.Minute, time.Second, 0};
+  FILETIME file{};
+  ::SystemTimeToFileTime(&system, &file);
+  return (static_cast<std::uint64_t>(file.dwHighDateTime) << 32 | file.dwLowDateTime) / 10'000'000;
+}
+
+platform::SystemTime Now() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
 
 struct DecisionPromptTest : ::testing::Test {
   TempFolder folder;

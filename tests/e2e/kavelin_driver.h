@@ -116,6 +116,26 @@ void RightClickAt(HWND control, POINT client);
 // A left click on a control, as the mouse gives it.
 void ClickControl(HWND control);
 
+// List views, tab strips and menus of another process: their records are
+// exchanged through memory in that process.
+// The texts of a list view's column, top to bottom.
+[[nodiscard]] std::vector<std::wstring> ListTexts(HWND list, int column = 0);
+// The text of one item's column.
+[[nodiscard]] std::wstring ListText(HWND list, int item, int column = 0);
+// Selects (or deselects) one item, or every item with item -1.
+void SelectListItem(HWND list, int item, bool selected = true);
+[[nodiscard]] int ListSelectedCount(HWND list);
+// A left click on a tab, as the mouse gives it; the strip reports the change.
+void ClickTab(HWND tabs, int tab);
+// A right click on a point of a control (client pixels).
+void RightClickControl(HWND control, int x, int y);
+// The menu this process pops up next: chooses the item reached after downs
+// presses of Down (the first selects the top item; separators are stepped
+// over, disabled items are not), or closes it when downs is 0.
+bool ChooseFromPopupMenu(DWORD pid, int downs);
+// The pop-up menu this process shows now, or null.
+[[nodiscard]] HWND VisibleMenu(DWORD pid);
+
 // The tips and balloons the notification area shows now for the icons that
 // start with prefix, read from the taskbar's tooltip controls.
 struct TrayText {

@@ -13,7 +13,7 @@
 #include "platform/ansi_codec.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
-#include "prompt_steps.h"
+#include "prompt_rig.h"
 
 namespace kavelin::e2e {
 namespace {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "kavelin_driver.h"
-#include "prompt_steps.h"
+#include "prompt_rig.h"
 
 namespace kavelin::e2e {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(SettingsTest, FiltersChangedAtOkReachSetIniAtOnceAndTheNextDecisionFollow
   PromptWindow(prompt).Decide(L"允许");
   EXPECT_TRUE(PromptCloses(kavelin));
   EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
-  EXPECT_FALSE(WaitUntil([&] { return !PopUpText(kavelin).empty(); }, 1s));
+  EXPECT_FALSE(WaitUntil([&] { return !ShownPopUpText(kavelin).empty(); }, 1s));
   EXPECT_EQ(folder.Read(L"Log.dat"), "");
 }
 

@@ -8,6 +8,7 @@
 #include "log/log_store.h"
 #include "log/log_viewer_table.h"
 #include "platform/ansi_codec.h"
+#include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_message_boxes.h"
 #include "support/scratch_files.h"
 
@@ -57,8 +58,9 @@ struct LogViewerTest : ::testing::Test {
   platform::fake::FakeMessageBoxes boxes;
   NullProfile profile;
   RecordingLocator locator;
+  platform::fake::FakeClipboard clipboard;
   Settings settings;
-  LogViewer viewer{{scratch.Files(), boxes, profile, store, locator}, settings, "C:\\Kavelin"};
+  LogViewer viewer{{scratch.Files(), boxes, profile, clipboard, store, locator}, settings, "C:\\Kavelin"};
   int window = 0;
 
   // Three records, oldest first: a user's block of the parent too, a trust of
@@ -141,8 +143,10 @@ TEST_F(LogViewerTest, LocateHandsOnThePathAloneAndCopyTheWholeRow) {
   EXPECT_EQ(locator.Paths, (std::vector<std::string>{"C:\\a.exe", "(n/a)"}));
   EXPECT_EQ(locator.Owner, &window);
   EXPECT_EQ(LocatePathOf("no mark"), "o mark");
-  EXPECT_EQ(viewer.CopyText(6), "结果-> 允许  自动-> 父程序规则");
-  EXPECT_EQ(viewer.CopyText(0), "");
+  viewer.CopyRow(6);  // a result row, whole
+  viewer.CopyRow(0);  // nothing selected: the clipboard keeps it
+  EXPECT_EQ(clipboard.Text, "结果-> 允许  自动-> 父程序规则");
+  EXPECT_EQ(clipboard.Puts, 1);
 }
 
 TEST_F(LogViewerTest, SavedTextIsEveryRowWithCrLfInTheAnsiCodePage) {

@@ -12,6 +12,7 @@
 #include "log/win32/log_window.h"
 #include "notify/win32/info_popup_window.h"
 #include "platform/file_version.h"
+#include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_instance_mutex.h"
@@ -23,13 +24,18 @@
 #include "platform/win32/win32_profile_file.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_shell_folders.h"
 #include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_system_paths.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
 #include "prompt/locate_file.h"
 #include "prompt/win32/prompt_window.h"
+#include "rules/program_picker.h"
+#include "rules/rule_manager.h"
 #include "rules/rule_store.h"
+#include "rules/win32/program_picker_window.h"
+#include "rules/win32/rule_manager_window.h"
 #include "settings/settings_dialog.h"
 #include "settings/win32/settings_window.h"
 #include "watch/watch_tick.h"
@@ -62,12 +68,15 @@ class WatchQueue final : public PromptQueue {
   ProcessWatch& watch_;
 };
 
-// The rule manager joins the program with its own subsystem; until then it
-// is never open, and it reads the prompt's rules from Trust.dat when it opens.
-class NoRuleManager final : public RuleManagerLists {
+// The rule manager's lists as the decision prompt fills them.
+class ManagerLists final : public RuleManagerLists {
  public:
-  bool RuleManagerOpen() const noexcept override { return false; }
-  void AddRuleToLists(const RuleRecord&) noexcept override {}
+  explicit ManagerLists(RuleManager& manager) : manager_(manager) {}
+  bool RuleManagerOpen() const noexcept override { return manager_.RuleManagerOpen(); }
+  void AddRuleToLists(const RuleRecord& rule) noexcept override { manager_.AddRuleToLists(rule); }
+
+ private:
+  RuleManager& manager_;
 };
 
 // The pop-up as the settings dialog closes it.
@@ -153,7 +162,17 @@ int Run() {
                      launch->OwnPid);
   WatchSwitch protection(watch);
   WatchQueue queue(watch);
-  NoRuleManager ruleManager;
+  platform::win32::Win32Clipboard clipboard;
+  platform::win32::Win32Registry registry;
+  platform::win32::Win32ShellFolders shellFolders;
+  rules::win32::RuleManagerWindow managerWindow(owner.Get());
+  RuleManager manager({files, rules, boxes, clipboard}, managerWindow);
+  managerWindow.Attach(manager);
+  rules::win32::ProgramPickerWindow pickerWindow([&managerWindow] { return managerWindow.Handle(); });
+  ProgramPicker picker({registry, files, shellFolders, rules, boxes}, manager, pickerWindow);
+  pickerWindow.Attach(picker);
+  managerWindow.OnRecentPrograms([&picker] { picker.Open(); });
+  ManagerLists ruleManager(manager);
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell;
   prompt::win32::PromptWindow promptWindow(owner.Get());
@@ -163,15 +182,14 @@ int Run() {
   promptWindow.Attach(prompt);
   decisions.Attach(prompt);
 
-  platform::win32::Win32Registry registry;
   PopupSwitch popupSwitch(info);
   const settings::SettingsDialogServices settingsServices{registry, module, profile, boxes, popupSwitch};
   const std::string programDirectory = launch->ProgramDirectory;
 
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
-                                 [&prompt] { return prompt.PromptOpen(); }, {}, {}};
+                                 [&prompt] { return prompt.PromptOpen(); }, [&manager] { manager.Open(); }, {}, {}};
   LocateInExplorer locator(files, shell, boxes);
-  const LogViewerServices logServices{files, boxes, profile, log, locator};
+  const LogViewerServices logServices{files, boxes, profile, clipboard, log, locator};
   context.OpenLogViewer = [&] { log::win32::OpenLogViewer(owner.Get(), logServices, settings, programDirectory); };
   context.OpenSettings = [&] {
     settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);

@@ -197,14 +197,14 @@ void MainWindow::OpenLink(LinkTarget target) {
     case LinkTarget::About:
       settings::win32::OpenAboutWindow(app_.Owner);
       break;
+    case LinkTarget::RuleManager:
+      if (app_.OpenRuleManager) app_.OpenRuleManager();
+      break;
     case LinkTarget::LogViewer:
       if (app_.OpenLogViewer) app_.OpenLogViewer();
       break;
     case LinkTarget::Settings:
       if (app_.OpenSettings) app_.OpenSettings();
-      break;
-    case LinkTarget::RuleManager:
-      // The rule manager joins the program with its own subsystem.
       break;
   }
 }

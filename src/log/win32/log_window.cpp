@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "log/log_viewer_table.h"
-#include "ui/win32/clipboard.h"
 #include "ui/win32/file_dialogs.h"
 #include "ui/win32/file_icons.h"
 #include "ui/win32/form.h"
@@ -119,7 +118,7 @@ class LogWindow final : public ui::win32::Form {
     } else if (command == "mnuLocalFile") {
       viewer_.LocateRow(SelectedRow(), Handle());
     } else if (command == "mnuCopy") {
-      if (const std::int64_t row = SelectedRow()) ui::win32::SetClipboardText(Handle(), viewer_.CopyText(row));
+      viewer_.CopyRow(SelectedRow());
     } else if (command == "mnuSave") {
       const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle);
       if (path.empty()) return;

@@ -19,7 +19,6 @@ class FakeRegistry final : public Registry {
                            std::unique_ptr<RegistryKey>& key) noexcept override;
   RegistryStatus OpenKey(RegistryRoot root, const std::string& path,
                          std::unique_ptr<RegistryKey>& key) noexcept override;
-  // Allowed also while DenyWrites holds; the key's writes still fail then.
   RegistryStatus OpenKeyToRead(RegistryRoot root, const std::string& path,
                                std::unique_ptr<RegistryKey>& key) noexcept override;
 

@@ -1,11 +1,8 @@
 #pragma once
-// Steps of the end-to-end cases around the decision prompt: the watch's
-// helper program copied into the test's folder and started by the test, the
-// prompt on screen read and decided, and the pop-up read.
+// The watch's helper program as the end-to-end cases start it, and the
+// decision prompt as they read and answer it.
 #include <windows.h>
 
-#include <chrono>
-#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <thread>
@@ -13,14 +10,10 @@
 
 #include "../watch/helper/watch_helper_shared.h"
 #include "kavelin_driver.h"
-#include "platform/clock.h"
 #include "platform/win32/wide_text.h"
 #include "ui/text_fit.h"
 
 namespace kavelin::e2e {
-
-using platform::win32::Narrow;
-using platform::win32::Widen;
 
 // <flavour>\tests\e2e\kavelin_e2e_tests.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
 inline std::wstring BuiltHelperPath() {
@@ -146,19 +139,6 @@ inline bool ProcessEnded(DWORD pid, DWORD& exitCode, std::chrono::milliseconds t
   return ended;
 }
 
-// Reports a control's click (or a change of its item) to its window, as the
-// control does itself when the user clicks it. Waits for the window to handle
-// it unless the handler may itself wait (a message box, a pause).
-inline void ReportToWindow(HWND control, WORD code = BN_CLICKED, bool wait = true) {
-  const HWND window = ::GetParent(control);
-  const WPARAM command = MAKEWPARAM(::GetDlgCtrlID(control), code);
-  if (wait) {
-    ::SendMessageW(window, WM_COMMAND, command, reinterpret_cast<LPARAM>(control));
-  } else {
-    ::PostMessageW(window, WM_COMMAND, command, reinterpret_cast<LPARAM>(control));
-  }
-}
-
 // The decision prompt on screen: its labels are read by the fixed text before them.
 class PromptWindow {
  public:
@@ -222,7 +202,7 @@ class PromptWindow {
 
 // Whether the prompt shows path: in full, or shortened when it is too wide.
 inline bool ShowsPath(const std::wstring& shown, const std::wstring& path) {
-  return shown == path || shown == Widen(FitPath(Narrow(path), 40));
+  return shown == path || shown == platform::win32::Widen(FitPath(platform::win32::Narrow(path), 40));
 }
 
 // Waits until the prompt presents the process pid of program; any other
@@ -253,32 +233,5 @@ inline bool PromptCloses(const KavelinProcess& kavelin) {
   return WaitUntil([&] { return kavelin.FindWindowOf(L"frm_Mon") == nullptr; }, 5s);
 }
 
-// The message of the pop-up on screen; empty when none shows.
-inline std::wstring PopUpText(const KavelinProcess& kavelin) {
-  const HWND popup = kavelin.FindWindowOf(L"frm_Inf");
-  if (popup == nullptr || !::IsWindowVisible(popup)) return {};
-  const HWND text = FindChild(popup, L"Edit");
-  return text != nullptr ? WindowText(text) : std::wstring();
-}
-
-inline bool PopUpEndsWith(const KavelinProcess& kavelin, const std::wstring& ending) {
-  return WaitUntil([&] {
-    const std::wstring text = PopUpText(kavelin);
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-  }, 5s);
-}
-
-inline std::uint64_t Ticks(const platform::SystemTime& time) {
-  SYSTEMTIME system{time.Year, time.Month, time.DayOfWeek, time.Day, time.Hour, time.Minute, time.Second, 0};
-  FILETIME file{};
-  ::SystemTimeToFileTime(&system, &file);
-  return (static_cast<std::uint64_t>(file.dwHighDateTime) << 32 | file.dwLowDateTime) / 10'000'000;
-}
-
-inline platform::SystemTime Now() {
-  SYSTEMTIME now{};
-  ::GetLocalTime(&now);
-  return {now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
-}
 
 }  // namespace kavelin::e2e

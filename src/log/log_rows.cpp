@@ -1,6 +1,8 @@
 #include "log/log_rows.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <span>
 
 #include "common/text.h"
@@ -83,7 +85,7 @@ void LogRows::ReadLog(platform::FileSystem& files, const std::string& logPath) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kRecordsPerRead, count - first));
     std::size_t got = 0;
     if (!file->ReadAt(first * kLogRecordSize, std::span(buffer.data(), wanted * kLogRecordSize), got)) return;
-    for (std::size_t i = 0; i + 1 <= got / kLogRecordSize; ++i) {
+    for (std::size_t i = 0; i < got / kLogRecordSize; ++i) {
       const std::span<const std::byte> bytes(buffer.data() + i * kLogRecordSize, kLogRecordSize);
       Record record{};
       record.ImagePath = Intern(FieldOf(bytes, offsetof(LogRecord, ImagePath), 260));

@@ -17,7 +17,8 @@ constexpr std::array kControls = {
     ControlSpec{.Kind = ControlKind::Label, .Name = "Label1", .Left = 420, .Top = 120, .Caption = "Kavelin信息",
                 .Font = {"宋体", 9}, .Colour = 0x000000},
     ControlSpec{.Kind = ControlKind::Image, .Name = "imgMain", .Left = 120, .Top = 90, .Width = 195, .Height = 195},
-    ControlSpec{.Kind = ControlKind::Link, .Name = "lblClose", .Left = 4680, .Top = 75, .Caption = "x",
+    // A plain label with the arrow pointer; the window finds clicks on it by place.
+    ControlSpec{.Kind = ControlKind::Label, .Name = "lblClose", .Left = 4680, .Top = 75, .Caption = "x",
                 .Font = {"Tahoma", 9}, .Colour = 0x808080},
     ControlSpec{.Kind = ControlKind::TextBox, .Name = "txtMsg", .Left = 360, .Top = 420, .Width = 4155,
                 .Height = 1035, .Font = {"Tahoma", 8}, .Colour = kMessageColour},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kavelin::platform {
 
@@ -21,6 +22,9 @@ class RegistryKey {
   [[nodiscard]] virtual RegistryStatus SetString(const std::string& name, const std::string& data) noexcept = 0;
   [[nodiscard]] virtual RegistryStatus GetString(const std::string& name, std::string& data) noexcept = 0;
   [[nodiscard]] virtual RegistryStatus DeleteValue(const std::string& name) noexcept = 0;
+  // The names of all values of the key, in the registry's order; no data is
+  // read, so no value is too long. names is untouched on failure.
+  [[nodiscard]] virtual RegistryStatus ValueNames(std::vector<std::string>& names) noexcept = 0;
 };
 
 class Registry {
@@ -32,6 +36,9 @@ class Registry {
   // Opens an existing key. key is untouched on failure.
   [[nodiscard]] virtual RegistryStatus OpenKey(RegistryRoot root, const std::string& path,
                                                std::unique_ptr<RegistryKey>& key) noexcept = 0;
+  // Opens an existing key only to read its values. key is untouched on failure.
+  [[nodiscard]] virtual RegistryStatus OpenKeyToRead(RegistryRoot root, const std::string& path,
+                                                     std::unique_ptr<RegistryKey>& key) noexcept = 0;
 };
 
 }  // namespace kavelin::platform

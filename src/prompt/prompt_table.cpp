@@ -80,7 +80,7 @@ constexpr ui::FormSpec kPromptForm{.ClassName = "frm_Mon",
 // The tip's label sits at its top-left corner; the window takes the label's size.
 constexpr std::array kTipControls = {
     ControlSpec{.Kind = ControlKind::Label, .Name = "lblTip", .Left = 0, .Top = 0, .Caption = "", .Font = kTahoma825,
-                .Colour = 0x000000, .Background = 0xFFFFFF, .Border = true},
+                .Colour = ui::kSystemWindowText, .Background = ui::kSystemWindow, .Border = true},
 };
 
 constexpr ui::FormSpec kTipForm{.ClassName = "frm_Tip",
@@ -89,7 +89,7 @@ constexpr ui::FormSpec kTipForm{.ClassName = "frm_Tip",
                                 .Height = 255,
                                 .Border = ui::FormBorder::None,
                                 .Controls = kTipControls,
-                                .Background = 0xFFFFFF};
+                                .Background = ui::kSystemWindow};
 
 }  // namespace
 

@@ -11,11 +11,13 @@ namespace {
 // clang-format off
 constexpr RulePlaceRules kPromptTrust{false, false, false, MarkerTiming::None,       {}, {}, {}, {}};
 constexpr RulePlaceRules kPromptBan  {false, false, true,  MarkerTiming::BeforeRule, {}, {}, {}, kBanFailedText};
-constexpr RulePlaceRules kRuleManager{true,  true,  true,  MarkerTiming::AfterRule,
-                                      kFileMissingText, kNoHashText, kDuplicateRuleText, {}};
+// A ban added in the manager or the picker whose marker cannot be placed is
+// no ban: nothing is stored, as at the prompt.
+constexpr RulePlaceRules kRuleManager{true,  true,  true,  MarkerTiming::BeforeRule,
+                                      kFileMissingText, kNoHashText, kDuplicateRuleText, kBanFailedText};
 // The picker says nothing per program; it sums the duplicates up in
-// kSomeDuplicatesText after the last one.
-constexpr RulePlaceRules kPicker     {false, false, true,  MarkerTiming::AfterRule,  {}, {}, {}, {}};
+// kSomeDuplicatesText and failed bans in kBanFailedText after the last one.
+constexpr RulePlaceRules kPicker     {false, false, true,  MarkerTiming::BeforeRule, {}, {}, {}, {}};
 // clang-format on
 
 RuleResult Done(RuleOutcome outcome, const RuleRecord& rule) { return {outcome, rule}; }

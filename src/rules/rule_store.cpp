@@ -19,8 +19,10 @@ constexpr std::uint64_t kRecord = kRuleRecordSize;
 // time, so ten thousand rules take ten reads instead of ten thousand.
 constexpr std::uint64_t kFindBlockRecords = 1024;
 // DeleteTrust moves the records after the deleted one through a buffer of at
-// most this many records rather than reading the whole file.
-constexpr std::int64_t kMoveChunkRecords = 10;
+// most this many records (74 KiB) rather than reading the whole file. The
+// rule manager deletes many rules one by one: fewer, larger moves keep that
+// quick on a file of ten thousand rules.
+constexpr std::int64_t kMoveChunkRecords = 256;
 
 std::string LowerAscii(std::string text) {
   for (char& c : text) {
@@ -154,6 +156,34 @@ bool RuleStore::FindRule(const RuleRecord& query) noexcept {
       first += wanted;
     }
     return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
+  try {
+    const auto file = files_.Open(trustPath_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    std::uint64_t size = 0;
+    if (!file || !file->Size(size)) return false;
+    const std::uint64_t count = size / kRecord;
+    std::vector<RuleRecord> read;
+    read.reserve(static_cast<std::size_t>(count));
+    std::vector<std::byte> block;
+    for (std::uint64_t first = 0; first < count;) {
+      const std::uint64_t wanted = std::min(count - first, kFindBlockRecords);
+      block.resize(static_cast<std::size_t>(wanted * kRecord));
+      std::size_t got = 0;
+      if (!file->ReadAt(first * kRecord, block, got)) return false;
+      const std::size_t whole = got / kRecord;
+      for (std::size_t i = 0; i < whole; ++i) {
+        read.push_back(DecodeRuleRecord(std::span<const std::byte, kRuleRecordSize>(block.data() + i * kRecord, kRecord)));
+      }
+      if (whole < wanted) break;  // the file was cut meanwhile: what was read stands
+      first += wanted;
+    }
+    rules = std::move(read);
+    return true;
   } catch (...) {
     return false;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "rules/rule_record.h"
@@ -30,6 +31,9 @@ class RuleStore {
   // file is missing, dwIndex is no record of it, or on error; a failed delete
   // leaves the file as it was.
   [[nodiscard]] bool DeleteTrust(std::int32_t dwIndex) noexcept;
+  // Every whole record, in file order (record n at n - 1). False when the file
+  // cannot be read; rules is untouched then. A missing file is not created.
+  [[nodiscard]] bool ReadRules(std::vector<RuleRecord>& rules) noexcept;
 
   [[nodiscard]] const std::string& TrustPath() const noexcept { return trustPath_; }
 

@@ -30,4 +30,15 @@ bool SetAutoStartup(platform::Registry& registry, platform::ModuleInfo& module, 
   return key->DeleteValue(kAppTitle) == platform::kRegistrySuccess;
 }
 
+bool AutoStartupRegistered(platform::Registry& registry, platform::ModuleInfo& module) {
+  const std::string exePath = GetExePath(module);
+  if (exePath.empty()) return false;
+  std::unique_ptr<platform::RegistryKey> key;
+  if (registry.OpenKeyToRead(platform::RegistryRoot::LocalMachine, kRunKeyPath, key) != platform::kRegistrySuccess) {
+    return false;
+  }
+  std::string data;
+  return key->GetString(kAppTitle, data) == platform::kRegistrySuccess && data == AutoStartupCommand(exePath);
+}
+
 }  // namespace kavelin

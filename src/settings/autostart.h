@@ -23,4 +23,9 @@ inline constexpr const char* kRunKeyPath = "SOFTWARE\\Microsoft\\Windows\\Curren
 // that is not there, or writing without the right to, gives false.
 bool SetAutoStartup(platform::Registry& registry, platform::ModuleInfo& module, bool bOn);
 
+// Whether the Run value is there and starts this executable, read back with
+// read access only. Asked when a change failed, so that AutoStartup can say
+// what really happens at the next logon.
+[[nodiscard]] bool AutoStartupRegistered(platform::Registry& registry, platform::ModuleInfo& module);
+
 }  // namespace kavelin

@@ -23,7 +23,26 @@ enum class ControlKind : std::uint8_t {
   Check,    // a check box; the window ticks it, a click only reports
   Combo,    // a drop-down list; the window fills it, a change of item reports as a click
   TextBox,  // a multi-line, read-only text without a border
+  Panel,    // a borderless area that other controls name as their container
+  ListView,   // a report-view list with the columns of the table
+  TabStrip,   // tabs with the captions of the table; the controls of a tab lie over it
+  StatusBar,  // docked to the bottom edge of the form, whatever its place in the table
 };
+
+// A column of a list view: its header text and width in twips.
+struct ColumnSpec {
+  const char* Caption = "";
+  int Width = 0;
+};
+
+// Options of a list view, to combine.
+inline constexpr std::uint32_t kListCheckBoxes = 0x01;      // a check box before every item
+inline constexpr std::uint32_t kListVirtual = 0x02;         // the window supplies texts and icons on demand
+inline constexpr std::uint32_t kListSingleSelect = 0x04;    // one item at a time; multiple by default
+inline constexpr std::uint32_t kListFullRowSelect = 0x08;   // the whole row shows selected
+inline constexpr std::uint32_t kListKeepSelection = 0x10;   // the selection shows without the focus
+inline constexpr std::uint32_t kListGridLines = 0x20;
+inline constexpr std::uint32_t kListNoBorder = 0x40;
 
 struct FontSpec {
   const char* Face = nullptr;  // nullptr: the window's default font
@@ -33,6 +52,14 @@ struct FontSpec {
 };
 
 inline constexpr std::uint32_t kDefaultColour = 0xFFFFFFFF;
+// A colour of the system's scheme, followed as the user changes it: the high
+// bit and the system colour's index, as in 0x80000005 for the window colour.
+inline constexpr std::uint32_t kSystemColourFlag = 0x80000000;
+[[nodiscard]] constexpr std::uint32_t SystemColour(int index) noexcept {
+  return kSystemColourFlag | static_cast<std::uint32_t>(index);
+}
+inline constexpr std::uint32_t kSystemWindow = SystemColour(5);      // COLOR_WINDOW
+inline constexpr std::uint32_t kSystemWindowText = SystemColour(8);  // COLOR_WINDOWTEXT
 
 struct ControlSpec {
   ControlKind Kind = ControlKind::Label;
@@ -45,20 +72,25 @@ struct ControlSpec {
   int Height = 0;
   const char* Caption = "";
   FontSpec Font{};
-  std::uint32_t Colour = kDefaultColour;  // text colour, 0x00BBGGRR
+  std::uint32_t Colour = kDefaultColour;  // text colour, 0x00BBGGRR or a system colour
   const char* ToolTip = nullptr;
   int Icon = 0;          // icon resource of a picture or image
   bool Hidden = false;
   bool Default = false;     // the button Enter presses
   bool HandCursor = false;  // links always have it
-  std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR; by default that of the form
+  std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR or a system colour; by default that of the form
   bool Border = false;                        // a thin single-line border
+  std::span<const ColumnSpec> Columns{};      // a list view's columns
+  std::span<const char* const> Tabs{};        // a tab strip's captions, left to right
+  std::uint32_t ListOptions = 0;              // kList... for a list view
 };
 
 enum class FormBorder : std::uint8_t {
   FixedSingle,  // caption, system menu and minimise box, no sizing, no maximise box
   FixedTool,    // a tool window: caption and close box only
   None,         // no border, no caption
+  Sizable,      // caption, system menu, minimise and maximise boxes, a sizing border
+  SizableNoMinimize,  // the same without the minimise box
 };
 
 struct FormSpec {
@@ -70,6 +102,12 @@ struct FormSpec {
   bool ProgramIcon = false;  // shows the program's icon in its caption
   std::span<const ControlSpec> Controls{};
   std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR; by default the button face
+};
+
+// An item of a pop-up menu, top to bottom; the caption "-" makes a separator.
+struct MenuItemSpec {
+  const char* Name = "";
+  const char* Caption = "";
 };
 
 struct TwipsRect {

@@ -172,6 +172,25 @@ TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
   EXPECT_TRUE(TrayTipBecomes(kTipPaused));
 }
 
+TEST_F(AppShellTest, MinimisedWindowLeavesNothingOnTheDesktopAndComesBackFromTheTray) {
+  folder.Write(L"Set.ini", kFirstRunSettings);
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
+  // The window has no taskbar button: minimised, it must not stay behind as
+  // a bare caption on the desktop. (Under Wine it is parked off the screen.)
+  ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsIconic(main) != FALSE; }, 5s));
+  RECT window{}, screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, overlap{};
+  ::GetWindowRect(main, &window);
+  EXPECT_FALSE(::IntersectRect(&overlap, &window, &screen)) << window.left << ", " << window.top;
+  SaveScreenshot("main-window-minimised");
+  kavelin.SendTrayMouse(WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE && ::IsIconic(main) == FALSE; }, 5s));
+}
+
 TEST_F(AppShellTest, AboutLinkOpensTheAboutWindow) {
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());

@@ -8,12 +8,10 @@
 #include <cwchar>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../watch/helper/watch_helper_shared.h"
 #include "kavelin_driver.h"
-#include "prompt_driver.h"
+#include "prompt_rig.h"
 #include "log/log_record.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
@@ -27,163 +25,6 @@ namespace {
 
 using platform::win32::Narrow;
 using platform::win32::Widen;
-
-// <flavour>\tests\e2e\kavelin_e2e_tests.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
-std::wstring BuiltHelperPath() {
-  wchar_t self[MAX_PATH + 1] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  for (int up = 0; up < 2; ++up) path = path.substr(0, path.find_last_of(L'\\'));
-  return path + L"\\watch\\" WATCH_HELPER_EXE;
-}
-
-std::wstring LongPathOf(const std::wstring& path) {
-  wchar_t longPath[MAX_PATH + 1] = {};
-  const DWORD length = ::GetLongPathNameW(path.c_str(), longPath, MAX_PATH);
-  return length > 0 && length <= MAX_PATH ? std::wstring(longPath, length) : path;
-}
-
-std::wstring OwnPath() {
-  wchar_t self[MAX_PATH + 1] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return LongPathOf(self);
-}
-
-// A copy of the helper in the test's folder, under the name given (folders
-// included), and the shared memory its copies count in.
-class HelperProgram {
- public:
-  HelperProgram(const TempFolder& folder, const std::wstring& name) : path_(folder.PathOf(name)) {
-    for (std::size_t slash = path_.find(L'\\', folder.Path().size() + 1); slash != std::wstring::npos;
-         slash = path_.find(L'\\', slash + 1)) {
-      ::CreateDirectoryW(path_.substr(0, slash).c_str(), nullptr);
-    }
-    copied_ = ::CopyFileW(BuiltHelperPath().c_str(), path_.c_str(), FALSE) != FALSE;
-    path_ = LongPathOf(path_);
-  }
-  [[nodiscard]] bool Copied() const noexcept { return copied_; }
-  [[nodiscard]] const std::wstring& Path() const noexcept { return path_; }
-
- private:
-  std::wstring path_;
-  bool copied_ = false;
-};
-
-// One running copy of the helper, started by the test, counting in its own
-// shared memory; ended when the object goes.
-class HelperRun {
- public:
-  HelperRun(const HelperProgram& program, const std::wstring& commands) {
-    static int serial = 0;
-    const std::wstring map = L"kavelin-prompt-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(++serial);
-    mapping_ = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared),
-                                    map.c_str());
-    if (mapping_ != nullptr) {
-      shared_ = static_cast<WatchHelperShared*>(
-          ::MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WatchHelperShared)));
-    }
-    std::wstring line = L"\"" + program.Path() + L"\" --map " + map + L" " + commands;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (::CreateProcessW(program.Path().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                         &info)) {
-      ::CloseHandle(info.hThread);
-      process_ = info.hProcess;
-      pid_ = info.dwProcessId;
-    }
-  }
-  ~HelperRun() {
-    if (process_ != nullptr) {
-      ::TerminateProcess(process_, 1);
-      ::WaitForSingleObject(process_, 5000);
-      ::CloseHandle(process_);
-    }
-    if (const DWORD child = ChildPid()) {
-      if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, child)) {
-        ::TerminateProcess(process, 1);
-        ::CloseHandle(process);
-      }
-    }
-    if (shared_ != nullptr) ::UnmapViewOfFile(shared_);
-    if (mapping_ != nullptr) ::CloseHandle(mapping_);
-  }
-  HelperRun(const HelperRun&) = delete;
-  HelperRun& operator=(const HelperRun&) = delete;
-
-  [[nodiscard]] bool Started() const noexcept { return process_ != nullptr && shared_ != nullptr; }
-  [[nodiscard]] DWORD Pid() const noexcept { return pid_; }
-  [[nodiscard]] DWORD ChildPid() const noexcept { return shared_ ? static_cast<DWORD>(shared_->ChildPid) : 0; }
-  [[nodiscard]] std::int64_t Counter() const noexcept { return shared_ ? shared_->Counter : 0; }
-  // Releases a helper waiting in --await-go.
-  void Go() const noexcept {
-    if (shared_ != nullptr) shared_->Go = 1;
-  }
-  // Whether the count goes on over a short while.
-  [[nodiscard]] bool Counting() const {
-    const std::int64_t before = Counter();
-    std::this_thread::sleep_for(400ms);
-    return Counter() != before;
-  }
-  [[nodiscard]] bool Ended(std::chrono::milliseconds timeout = 10s) const {
-    return ::WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
-  }
-  [[nodiscard]] DWORD ExitCode() const noexcept {
-    DWORD code = STILL_ACTIVE;
-    ::GetExitCodeProcess(process_, &code);
-    return code;
-  }
-
- private:
-  HANDLE mapping_ = nullptr;
-  WatchHelperShared* shared_ = nullptr;
-  HANDLE process_ = nullptr;
-  DWORD pid_ = 0;
-};
-
-// Ends a process by PID, for a parent that only Kavelin should have ended.
-bool ProcessEnded(DWORD pid, DWORD& exitCode, std::chrono::milliseconds timeout = 10s) {
-  HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return true;  // gone already
-  const bool ended = ::WaitForSingleObject(process, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
-  ::GetExitCodeProcess(process, &exitCode);
-  ::CloseHandle(process);
-  return ended;
-}
-
-// Whether the prompt shows path: in full, or shortened when it is too wide.
-bool ShowsPath(const std::wstring& shown, const std::wstring& path) {
-  return shown == path || shown == Widen(FitPath(Narrow(path), 40));
-}
-
-// Waits until the prompt presents the process pid of program; any other
-// process the prompt presents meanwhile (a program of the test machine) is allowed.
-HWND WaitForPromptOf(const KavelinProcess& kavelin, const HelperProgram& program, DWORD pid,
-                     std::chrono::milliseconds timeout = 15s) {
-  HWND found = nullptr;
-  DWORD decided = 0;
-  WaitUntil([&] {
-    const HWND window = VisiblePrompt(kavelin);
-    if (window == nullptr) return false;
-    const PromptWindow prompt(window);
-    const DWORD shown = prompt.Pid();
-    if (shown == pid && ShowsPath(prompt.FileName(), program.Path())) {
-      found = window;
-      return true;
-    }
-    if (shown != 0 && shown != decided && !ShowsPath(prompt.FileName(), program.Path())) {
-      decided = shown;
-      prompt.Decide(L"允许");
-    }
-    return false;
-  }, timeout);
-  return found;
-}
-
-bool PromptCloses(const KavelinProcess& kavelin) {
-  return WaitUntil([&] { return VisiblePrompt(kavelin) == nullptr; }, 5s);
-}
 
 // The message of the pop-up on screen; empty when none shows.
 std::wstring PopUpText(const KavelinProcess& kavelin) {
@@ -259,6 +100,17 @@ TEST_F(DecisionPromptTest, HeldHelperIsPresentedAndAllowRunsIt) {
   // Topmost, without a close box, and a close request changes nothing.
   EXPECT_NE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU, 0);
+  // The trust scope's items, read through the drop-down list itself.
+  const HWND combo = FindChild(window, L"ComboBox");
+  std::vector<std::wstring> items;
+  for (LRESULT i = 0; i < ::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+    wchar_t item[64] = {};
+    if (::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 64) {
+      ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+    }
+    items.emplace_back(item);
+  }
+  EXPECT_EQ(items, (std::vector<std::wstring>{L"程序", L"父程序", L"程序和父程序"}));
   ::SendMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(::IsWindowVisible(window));
 
@@ -273,6 +125,18 @@ TEST_F(DecisionPromptTest, HeldHelperIsPresentedAndAllowRunsIt) {
   EXPECT_EQ(popupStyle & (WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_NOACTIVATE),
             WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_NOACTIVATE);
   SaveScreenshot("info-popup");
+  // "x" closes the pop-up at the release of the button over it, not at the press.
+  const HWND popup = kavelin.FindWindowOf(L"frm_Inf");
+  const HWND close = FindChild(popup, L"Static", L"x");
+  ASSERT_NE(close, nullptr);
+  RECT place{};
+  ::GetWindowRect(close, &place);
+  ::MapWindowPoints(nullptr, popup, reinterpret_cast<POINT*>(&place), 2);
+  const LPARAM at = MAKELPARAM(place.left + 2, place.top + 2);
+  ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_TRUE(::IsWindowVisible(popup));
+  ::SendMessageW(popup, WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(::IsWindow(popup));
 
   const auto logged = Logged();
   ASSERT_EQ(folder.Read(L"Log.dat").size(), kLogRecordSize);

@@ -12,7 +12,7 @@
 #include "kavelin_driver.h"
 #include "log/log_record.h"
 #include "platform/win32/wide_text.h"
-#include "prompt_driver.h"
+#include "prompt_rig.h"
 #include "rules/rule_record.h"
 #include "support/record_files.h"
 #include "watch/file_facts.h"

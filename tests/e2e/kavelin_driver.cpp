@@ -92,11 +92,12 @@ std::wstring Widen(const std::string& utf8) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds poll) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!ready()) {
     if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(poll);
   }
   return true;
 }
@@ -222,11 +223,26 @@ bool KavelinProcess::ChooseTrayItem(const std::wstring& caption, const std::func
   HWND menu = nullptr;
   if (!WaitUntil([&] { return (menu = FindTopWindow(pid_, L"#32768", nullptr, true)) != nullptr; })) return false;
   if (whileOpen) whileOpen();
+  return ChooseMenuItem(menu, static_cast<int>(item - kTrayItems.begin()));
+}
+
+HWND KavelinProcess::WaitForMenu(std::chrono::milliseconds timeout) const {
+  HWND menu = nullptr;
+  WaitUntil([&] { return (menu = FindTopWindow(pid_, L"#32768", nullptr, true)) != nullptr; }, timeout);
+  return menu;
+}
+
+bool ChooseMenuItem(HWND menu, int position) {
   // The menu follows the keyboard: the first Down selects the top item, and
   // separators are stepped over.
-  for (auto i = kTrayItems.begin(); i <= item; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  for (int i = 0; i <= position; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
   return WaitUntil([&] { return !::IsWindowVisible(menu); });
+}
+
+void RightClickAt(HWND control, POINT client) {
+  ::PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
+  ::PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
 }
 
 HWND KavelinProcess::WaitForMessageBox(std::chrono::milliseconds timeout) const {
@@ -319,6 +335,109 @@ void ClickButton(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
 void ClickControl(HWND control) {
   ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   ::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+namespace {
+
+// Memory in another process, freed with the object.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND window, SIZE_T size) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    process_ = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_ != nullptr) {
+      memory_ = static_cast<char*>(::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    }
+  }
+  ~RemoteMemory() {
+    if (memory_ != nullptr) ::VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+    if (process_ != nullptr) ::CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  [[nodiscard]] char* At(SIZE_T offset) const { return memory_ + offset; }
+  [[nodiscard]] bool Valid() const { return memory_ != nullptr; }
+  void Write(SIZE_T offset, const void* data, SIZE_T size) const {
+    ::WriteProcessMemory(process_, memory_ + offset, data, size, nullptr);
+  }
+  void Read(SIZE_T offset, void* data, SIZE_T size) const {
+    ::ReadProcessMemory(process_, memory_ + offset, data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  char* memory_ = nullptr;
+};
+
+constexpr SIZE_T kRecordBytes = 1024;
+constexpr SIZE_T kTextChars = 2048;
+
+}  // namespace
+
+std::wstring ItemText(const RemoteMemory& remote, HWND list, int index, int column) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = reinterpret_cast<wchar_t*>(remote.At(kRecordBytes));
+  item.cchTextMax = static_cast<int>(kTextChars);
+  remote.Write(0, &item, sizeof(item));
+  const auto length = static_cast<std::size_t>(
+      ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.At(0))));
+  std::wstring text(std::min<std::size_t>(length, kTextChars), L'\0');
+  if (!text.empty()) remote.Read(kRecordBytes, text.data(), text.size() * sizeof(wchar_t));
+  return text;
+}
+
+std::vector<std::wstring> ListTexts(HWND list, int column) {
+  std::vector<std::wstring> texts;
+  RemoteMemory remote(list, kRecordBytes + kTextChars * sizeof(wchar_t));
+  if (!remote.Valid()) return texts;
+  const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) texts.push_back(ItemText(remote, list, i, column));
+  return texts;
+}
+
+std::wstring ListText(HWND list, int item, int column) {
+  RemoteMemory remote(list, kRecordBytes + kTextChars * sizeof(wchar_t));
+  return remote.Valid() ? ItemText(remote, list, item, column) : std::wstring();
+}
+
+void SelectListItem(HWND list, int item, bool selected) {
+  RemoteMemory remote(list, kRecordBytes);
+  if (!remote.Valid()) return;
+  LVITEMW change{};
+  change.stateMask = LVIS_SELECTED;
+  change.state = selected ? LVIS_SELECTED : 0;
+  remote.Write(0, &change, sizeof(change));
+  ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(remote.At(0)));
+}
+
+int ListSelectedCount(HWND list) { return static_cast<int>(::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)); }
+
+void ClickTab(HWND tabs, int tab) {
+  RemoteMemory remote(tabs, kRecordBytes);
+  if (!remote.Valid()) return;
+  ::SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(remote.At(0)));
+  RECT rect{};
+  remote.Read(0, &rect, sizeof(rect));
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  ::PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageW(tabs, WM_LBUTTONUP, 0, at);
+}
+
+void RightClickControl(HWND control, int x, int y) {
+  ::PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+  ::PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+HWND VisibleMenu(DWORD pid) { return FindTopWindow(pid, L"#32768", nullptr, true); }
+
+bool ChooseFromPopupMenu(DWORD pid, int downs) {
+  HWND menu = nullptr;
+  if (!WaitUntil([&] { return (menu = VisibleMenu(pid)) != nullptr; })) return false;
+  for (int i = 0; i < downs; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageW(menu, WM_KEYDOWN, downs == 0 ? VK_ESCAPE : VK_RETURN, 0);
+  return WaitUntil([&] { return !::IsWindowVisible(menu); });
 }
 
 std::vector<TrayText> ReadTrayTexts(const std::wstring& prefix) {

@@ -15,8 +15,9 @@ namespace kavelin::e2e {
 
 using namespace std::chrono_literals;
 
-// Polls until ready() or the time is up; true when ready.
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout = 10s);
+// Polls every poll until ready() or the time is up; true when ready.
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout = 10s,
+               std::chrono::milliseconds poll = 20ms);
 
 // A new empty folder under the temporary folder, removed with its contents.
 class TempFolder {
@@ -68,6 +69,8 @@ class KavelinProcess {
 
   // A message box of this copy: its text, and a click on one of its buttons.
   HWND WaitForMessageBox(std::chrono::milliseconds timeout = 10s) const;
+  // A pop-up menu of this copy that is open now.
+  HWND WaitForMenu(std::chrono::milliseconds timeout = 10s) const;
 
  private:
   HANDLE process_ = nullptr;
@@ -104,8 +107,34 @@ class CountingProgram {
 // The text of a message box: its STATIC message.
 [[nodiscard]] std::wstring MessageBoxText(HWND box);
 void ClickButton(HWND button);
+// Chooses an item of an open pop-up menu by the keyboard, as a user would:
+// position counts the items from 0, separators left out. Waits until the menu
+// has closed.
+bool ChooseMenuItem(HWND menu, int position);
+// A right click on a point of a control's client area, as the mouse gives it.
+void RightClickAt(HWND control, POINT client);
 // A left click on a control, as the mouse gives it.
 void ClickControl(HWND control);
+
+// List views, tab strips and menus of another process: their records are
+// exchanged through memory in that process.
+// The texts of a list view's column, top to bottom.
+[[nodiscard]] std::vector<std::wstring> ListTexts(HWND list, int column = 0);
+// The text of one item's column.
+[[nodiscard]] std::wstring ListText(HWND list, int item, int column = 0);
+// Selects (or deselects) one item, or every item with item -1.
+void SelectListItem(HWND list, int item, bool selected = true);
+[[nodiscard]] int ListSelectedCount(HWND list);
+// A left click on a tab, as the mouse gives it; the strip reports the change.
+void ClickTab(HWND tabs, int tab);
+// A right click on a point of a control (client pixels).
+void RightClickControl(HWND control, int x, int y);
+// The menu this process pops up next: chooses the item reached after downs
+// presses of Down (the first selects the top item; separators are stepped
+// over, disabled items are not), or closes it when downs is 0.
+bool ChooseFromPopupMenu(DWORD pid, int downs);
+// The pop-up menu this process shows now, or null.
+[[nodiscard]] HWND VisibleMenu(DWORD pid);
 
 // The tips and balloons the notification area shows now for the icons that
 // start with prefix, read from the taskbar's tooltip controls.

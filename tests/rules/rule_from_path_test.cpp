@@ -83,9 +83,11 @@ TEST_F(RuleFromPathTest, EachPlaceChecksStoresAndReportsItsOwnWay) {
       {Picker, "app.exe", parent, Stored, "", 4, false},
       {Picker, "app.exe", parent, Duplicate, "", 4, false},       // skipped without a word
       {Picker, "empty.exe", program, Stored, "", 5, false},       // a blank hash is not refused
-      {RuleManager, "app.exe", ban, Stored, "", 6, true},         // marker after the rule
+      {RuleManager, "app.exe", ban, Stored, "", 6, true},
       {PromptBan, "app.exe", ban, Duplicate, "", 6, true},
       {PromptBan, "tool.exe", ban, BanFailed, kBanFailedText, 6, false},
+      {RuleManager, "tool.exe", ban, BanFailed, kBanFailedText, 6, false},  // no marker, no rule
+      {Picker, "tool.exe", ban, BanFailed, "", 6, false},                  // summed up by the picker
       {PromptBan, "other.exe", ban, Stored, "", 7, true},
       {Picker, "gone.exe", ban, Stored, "", 8, true},
   };
@@ -126,9 +128,9 @@ TEST_F(RuleFromPathTest, BanWhoseRuleCannotBeStoredLeavesNoMarkerOfItsOwn) {
   ASSERT_TRUE(SetBanMarker(scratch_.Files(), scratch_.PathOf("held.exe"), BanMarkerAction::Place));
   EXPECT_EQ(Make(RulePlace::PromptBan, "held.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::BanFailed);
   EXPECT_TRUE(MarkerStands("held.exe"));
-  // The manager and the picker place the marker only for a stored rule.
-  EXPECT_EQ(Make(RulePlace::RuleManager, "app.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::NotStored);
-  EXPECT_EQ(Make(RulePlace::Picker, "app.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::NotStored);
+  // So do the manager and the picker.
+  EXPECT_EQ(Make(RulePlace::RuleManager, "app.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::BanFailed);
+  EXPECT_EQ(Make(RulePlace::Picker, "app.exe", RuleKind::BannedProgram).Outcome, RuleOutcome::BanFailed);
   EXPECT_FALSE(MarkerStands("app.exe"));
 }
 

@@ -142,21 +142,21 @@ TEST_F(RuleStoreTest, LookupReadsInLargeBlocks) {
   EXPECT_LE(scratch_.Fake()->ReadCalls - before, 2u);
 }
 
-TEST_F(RuleStoreTest, DeleteMovesLaterRecordsUpInChunksOfTen) {
+TEST_F(RuleStoreTest, DeleteMovesLaterRecordsUpInChunksOf256) {
   struct Case {
     int index;
     bool removed;
     std::string remaining;
     int moves;  // chunk writes, counted on the fake
   } cases[] = {
-      {1, true, NumberedRange(2, 25), 3},  // 10, 10 and 4 records
-      {15, true, NumberedRange(1, 14) + NumberedRange(16, 25), 1},
-      {25, true, NumberedRange(1, 24), 0},  // the last: only cut off
-      {0, false, NumberedRange(1, 25), 0},
-      {26, false, NumberedRange(1, 25), 0},
+      {1, true, NumberedRange(2, 600), 3},  // 256, 256 and 87 records
+      {400, true, NumberedRange(1, 399) + NumberedRange(401, 600), 1},
+      {600, true, NumberedRange(1, 599), 0},  // the last: only cut off
+      {0, false, NumberedRange(1, 600), 0},
+      {601, false, NumberedRange(1, 600), 0},
   };
   for (const auto& c : cases) {
-    scratch_.Write("Trust.dat", NumberedRange(1, 25));
+    scratch_.Write("Trust.dat", NumberedRange(1, 600));
     scratch_.SetReadOnly("Trust.dat", true);
     if (scratch_.Fake()) {
       std::fill(std::begin(counts_), std::end(counts_), 0);
@@ -186,13 +186,13 @@ TEST_F(RuleStoreTest, FailedDeleteLeavesTheFileAsItWas) {
       {"opening the file", FileOperation::Open, 1},
   };
   for (const auto& c : cases) {
-    scratch_.Write("Trust.dat", NumberedRange(1, 25));
+    scratch_.Write("Trust.dat", NumberedRange(1, 600));
     scratch_.SetReadOnly("Trust.dat", true);
     std::fill(std::begin(counts_), std::end(counts_), 0);
     CountOperations(c.failing, c.failAt);
     EXPECT_FALSE(store_.DeleteTrust(1)) << c.label;
     scratch_.Fake()->FailWhen = nullptr;
-    EXPECT_TRUE(TrustBytes() == NumberedRange(1, 25)) << c.label << ": no rule lost, none twice";
+    EXPECT_TRUE(TrustBytes() == NumberedRange(1, 600)) << c.label << ": no rule lost, none twice";
     EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat")) << c.label;
   }
 }

@@ -56,6 +56,14 @@ TEST_F(AutostartTest, SwitchingOffDeletesTheEntryAndFailsWhenItIsMissing) {
   EXPECT_FALSE(SetAutoStartup(*registry.Registry, module, false));
 }
 
+TEST_F(AutostartTest, RegisteredMeansAnEntryThatStartsThisExecutable) {
+  EXPECT_FALSE(AutoStartupRegistered(*registry.Registry, module));
+  ASSERT_TRUE(SetAutoStartup(*registry.Registry, module, true));
+  EXPECT_TRUE(AutoStartupRegistered(*registry.Registry, module));
+  module.ExecutablePath = "D:\\Moved\\Kavelin.exe";
+  EXPECT_FALSE(AutoStartupRegistered(*registry.Registry, module));
+}
+
 TEST_F(AutostartTest, UnknownExecutablePathWritesNothing) {
   module.ExecutablePath.reset();
   EXPECT_FALSE(SetAutoStartup(*registry.Registry, module, true));
@@ -69,6 +77,8 @@ TEST_F(AutostartTest, WithoutWriteRightsBothDirectionsFail) {
   registry.Fake->DenyWrites = true;
   EXPECT_FALSE(SetAutoStartup(*registry.Registry, module, true));
   EXPECT_FALSE(SetAutoStartup(*registry.Registry, module, false));
+  // What is registered can still be read, and it is this executable.
+  EXPECT_TRUE(AutoStartupRegistered(*registry.Registry, module));
 }
 
 }  // namespace

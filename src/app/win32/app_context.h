@@ -25,6 +25,12 @@ struct AppContext {
   // Tells whether the decision prompt is open; the exit is refused then.
   // Empty until the prompt is part of the program.
   std::function<bool()> PromptOpen;
+  // Opens the rule manager, or brings it forward when it is open.
+  std::function<void()> OpenRuleManager;
+  // Open the log viewer "日志" and the settings dialog "设置" (or bring them
+  // forward when they are open).
+  std::function<void()> OpenLogViewer;
+  std::function<void()> OpenSettings;
 };
 
 }  // namespace kavelin::app::win32

@@ -13,8 +13,11 @@
 #include "app/win32/crash_trace.h"
 #include "app/win32/main_window.h"
 #include "log/log_store.h"
+#include "log/log_viewer.h"
+#include "log/win32/log_window.h"
 #include "notify/win32/info_popup_window.h"
 #include "platform/file_version.h"
+#include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_instance_mutex.h"
@@ -24,14 +27,23 @@
 #include "platform/win32/win32_own_process.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
+#include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_shell_folders.h"
 #include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_system_paths.h"
 #include "platform/win32/wide_text.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
+#include "prompt/locate_file.h"
 #include "prompt/win32/prompt_window.h"
+#include "rules/program_picker.h"
+#include "rules/rule_manager.h"
 #include "rules/rule_store.h"
+#include "rules/win32/program_picker_window.h"
+#include "rules/win32/rule_manager_window.h"
+#include "settings/settings_dialog.h"
+#include "settings/win32/settings_window.h"
 #include "watch/cached_file_versions.h"
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
@@ -111,12 +123,41 @@ class WatchWakeWindow {
   ui::win32::UniqueWindow window_;
 };
 
-// The rule manager joins the program with its own subsystem; until then it
-// is never open, and it reads the prompt's rules from Trust.dat when it opens.
-class NoRuleManager final : public RuleManagerLists {
+// The rule manager's lists as the decision prompt fills them.
+class ManagerLists final : public RuleManagerLists {
  public:
-  bool RuleManagerOpen() const noexcept override { return false; }
-  void AddRuleToLists(const RuleRecord&) noexcept override {}
+  explicit ManagerLists(RuleManager& manager) : manager_(manager) {}
+  bool RuleManagerOpen() const noexcept override { return manager_.RuleManagerOpen(); }
+  void AddRuleToLists(const RuleRecord& rule) noexcept override { manager_.AddRuleToLists(rule); }
+
+ private:
+  RuleManager& manager_;
+};
+
+// The pop-up as the settings dialog closes it.
+class PopupSwitch final : public settings::InfoPopupSwitch {
+ public:
+  explicit PopupSwitch(notify::win32::InfoPopupWindow& popup) : popup_(popup) {}
+  bool InfoVisible() const noexcept override { return popup_.InfoVisible(); }
+  void Close() noexcept override { popup_.Close(); }
+
+ private:
+  notify::win32::InfoPopupWindow& popup_;
+};
+
+// "定位" of the log viewer: Explorer with the file selected, as from the prompt.
+class LocateInExplorer final : public FileLocator {
+ public:
+  LocateInExplorer(platform::FileSystem& files, platform::Shell& shell, platform::MessageBoxes& boxes)
+      : files_(files), shell_(shell), boxes_(boxes) {}
+  void Locate(const std::string& path, platform::NativeWindow owner) noexcept override {
+    LocateFile(files_, shell_, boxes_, path, owner);
+  }
+
+ private:
+  platform::FileSystem& files_;
+  platform::Shell& shell_;
+  platform::MessageBoxes& boxes_;
 };
 
 // A hidden window that owns every top-level window of the program: owned
@@ -202,7 +243,17 @@ int Run() {
   watch.TakeOver(journal.Read());
 
   WatchQueue queue(intake);
-  NoRuleManager ruleManager;
+  platform::win32::Win32Clipboard clipboard;
+  platform::win32::Win32Registry registry;
+  platform::win32::Win32ShellFolders shellFolders;
+  rules::win32::RuleManagerWindow managerWindow(owner.Get());
+  RuleManager manager({files, rules, boxes, clipboard}, managerWindow);
+  managerWindow.Attach(manager);
+  rules::win32::ProgramPickerWindow pickerWindow([&managerWindow] { return managerWindow.Handle(); });
+  ProgramPicker picker({registry, files, shellFolders, rules, boxes}, manager, pickerWindow);
+  pickerWindow.Attach(picker);
+  managerWindow.OnRecentPrograms([&picker] { picker.Open(); });
+  ManagerLists ruleManager(manager);
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell;
   prompt::win32::PromptWindow promptWindow(owner.Get());
@@ -214,11 +265,21 @@ int Run() {
   // Before anything can be held: see Prepare.
   (void)promptWindow.Prepare();
 
+  PopupSwitch popupSwitch(info);
+  const settings::SettingsDialogServices settingsServices{registry, module, profile, boxes, popupSwitch};
+  const std::string programDirectory = launch->ProgramDirectory;
+
   WatchThread watchThread(watch, relief, *mailbox);
   if (!watchThread.Start()) return 1;
   WatchSwitch protection(watchThread);
   app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
-                                 [&prompt] { return prompt.PromptOpen(); }};
+                                 [&prompt] { return prompt.PromptOpen(); }, [&manager] { manager.Open(); }, {}, {}};
+  LocateInExplorer locator(files, shell, boxes);
+  const LogViewerServices logServices{files, boxes, profile, clipboard, log, locator};
+  context.OpenLogViewer = [&] { log::win32::OpenLogViewer(owner.Get(), logServices, settings, programDirectory); };
+  context.OpenSettings = [&] {
+    settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);
+  };
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection, [&] {

@@ -198,9 +198,13 @@ void MainWindow::OpenLink(LinkTarget target) {
       settings::win32::OpenAboutWindow(app_.Owner);
       break;
     case LinkTarget::RuleManager:
+      if (app_.OpenRuleManager) app_.OpenRuleManager();
+      break;
     case LinkTarget::LogViewer:
+      if (app_.OpenLogViewer) app_.OpenLogViewer();
+      break;
     case LinkTarget::Settings:
-      // These windows join the program with their own subsystems.
+      if (app_.OpenSettings) app_.OpenSettings();
       break;
   }
 }

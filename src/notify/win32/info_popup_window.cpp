@@ -32,11 +32,57 @@ void InfoForm::OnCreated() {
   }
 }
 
-void InfoForm::OnClick(const ui::ControlSpec& control) {
-  if (std::string_view(control.Name) == "lblClose") owner_.popup_.Close();
+void InfoForm::OnMouseMove(POINT clientPixels) {
+  if (PartAt(clientPixels) == Part::Background) owner_.popup_.MouseActivity();
 }
 
-void InfoForm::OnMouseMove(POINT) { owner_.popup_.MouseActivity(); }
+InfoForm::Part InfoForm::PartAt(POINT clientPixels) const noexcept {
+  if (const int arrow = ArrowAt(clientPixels); arrow >= 0) return arrow == 0 ? Part::ArrowUp : Part::ArrowDown;
+  const int x = ToTwips(clientPixels.x);
+  const int y = ToTwips(clientPixels.y);
+  const auto inside = [&](const char* name) {
+    const ui::TwipsRect place = ControlPlace(name);
+    return x >= place.Left && x < place.Left + place.Width && y >= place.Top && y < place.Top + place.Height;
+  };
+  if (inside("lblClose")) return Part::Close;
+  if (inside("Label1")) return Part::Title;
+  if (inside("imgMain")) return Part::Icon;
+  return Part::Background;
+}
+
+void InfoForm::ButtonDown(POINT clientPixels, bool left, bool doubleClick) {
+  const Part part = PartAt(clientPixels);
+  pressed_.reset();
+  switch (part) {
+    case Part::ArrowUp:
+    case Part::ArrowDown:
+      // A double click scrolls once more at its second press; a click, at its release.
+      if (left && doubleClick) owner_.popup_.ScrollClick(part == Part::ArrowDown);
+      if (left && !doubleClick) pressed_ = part;
+      return;
+    case Part::Close:
+      if (left) pressed_ = part;
+      return;
+    case Part::Title:
+    case Part::Icon:
+      return;
+    case Part::Background:
+      if (left) owner_.popup_.MouseActivity();  // the window's click
+      ui::win32::DragWindow(Handle());          // any button moves the window
+      return;
+  }
+}
+
+void InfoForm::ButtonUp(POINT clientPixels) {
+  const std::optional<Part> pressed = pressed_;
+  pressed_.reset();
+  if (!pressed || PartAt(clientPixels) != *pressed) return;
+  if (*pressed == Part::Close) {
+    owner_.popup_.Close();  // destroys this window: nothing of it is touched afterwards
+  } else {
+    owner_.popup_.ScrollClick(*pressed == Part::ArrowDown);
+  }
+}
 
 void InfoForm::OnTimer(int id) {
   if (id == kFadeTimer) owner_.popup_.FadeTimerTick();
@@ -101,18 +147,19 @@ LRESULT InfoForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // the user's window keeps the focus
-    case WM_LBUTTONDBLCLK:
-      if (const int arrow = ArrowAt(point); arrow >= 0) owner_.popup_.ScrollClick(arrow == 1);
-      return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
-      if (const int arrow = ArrowAt(point); arrow >= 0 && message == WM_LBUTTONDOWN) {
-        owner_.popup_.ScrollClick(arrow == 1);
-        return 0;
-      }
-      owner_.popup_.MouseActivity();
-      ui::win32::DragWindow(Handle());
+    case WM_MBUTTONDBLCLK: {
+      const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+      const bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+      ButtonDown(point, left, doubleClick);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      ButtonUp(point);
       return 0;
     default:
       break;
@@ -125,8 +172,12 @@ LRESULT CALLBACK InfoForm::MessageProc(HWND window, UINT message, WPARAM wParam,
   try {
     auto* form = reinterpret_cast<InfoForm*>(data);
     switch (message) {
+      case WM_SETCURSOR:
+        // The message is read, not edited: the arrow, not the text cursor.
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
       case WM_MOUSEMOVE:
-      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:  // its click
         form->owner_.popup_.MouseActivity();
         break;
       case WM_NCDESTROY:

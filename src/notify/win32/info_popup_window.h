@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "notify/info_announcer.h"
@@ -22,11 +23,19 @@ class InfoForm final : public ui::win32::Form {
 
  private:
   void OnCreated() override;
-  void OnClick(const ui::ControlSpec& control) override;
   void OnMouseMove(POINT clientPixels) override;
   void OnTimer(int id) override;
   void OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) override;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // What lies under a point of the window. The labels and the picture take
+  // the mouse themselves: only the background and the message take part in
+  // the hold, and only the background starts a drag.
+  enum class Part : std::uint8_t { Background, Title, Icon, Close, ArrowUp, ArrowDown };
+  [[nodiscard]] Part PartAt(POINT clientPixels) const noexcept;
+  // A left button pressed and released over the same "x" or arrow is its click.
+  void ButtonDown(POINT clientPixels, bool left, bool doubleClick);
+  void ButtonUp(POINT clientPixels);
 
   void Paint(HDC dc);
   // The arrow under the point (twips on the window): 0 up, 1 down, -1 none.
@@ -36,6 +45,7 @@ class InfoForm final : public ui::win32::Form {
 
   InfoPopupWindow& owner_;
   ui::win32::UniqueGdiObject arrowFont_;
+  std::optional<Part> pressed_;  // the left button went down over it
 };
 
 class InfoPopupWindow final : public InfoPopupView, public InfoAnnouncer {

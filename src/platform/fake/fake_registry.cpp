@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace kavelin::platform::fake {
 namespace {
@@ -35,6 +36,17 @@ class FakeRegistryKey final : public RegistryKey {
       const auto it = values.find(Lower(name));
       if (it == values.end()) return kRegistryNotFound;
       data = it->second.Data;
+      return kRegistrySuccess;
+    } catch (...) {
+      return kRegistryAccessDenied;
+    }
+  }
+
+  RegistryStatus ValueNames(std::vector<std::string>& names) noexcept override {
+    try {
+      std::vector<std::string> found;
+      for (const auto& [lower, value] : owner_.keys_[keyName_]) found.push_back(value.Name);
+      names = std::move(found);
       return kRegistrySuccess;
     } catch (...) {
       return kRegistryAccessDenied;
@@ -80,6 +92,19 @@ RegistryStatus FakeRegistry::OpenKey(RegistryRoot root, const std::string& path,
     const std::string name = KeyName(root, path);
     if (!keys_.count(name)) return kRegistryNotFound;
     if (DenyWrites) return kRegistryAccessDenied;
+    key = std::make_unique<FakeRegistryKey>(*this, name);
+    return kRegistrySuccess;
+  } catch (...) {
+    return kRegistryAccessDenied;
+  }
+}
+
+RegistryStatus FakeRegistry::OpenKeyToRead(RegistryRoot root, const std::string& path,
+                                           std::unique_ptr<RegistryKey>& key) noexcept {
+  try {
+    // Reading needs no write rights.
+    const std::string name = KeyName(root, path);
+    if (!keys_.count(name)) return kRegistryNotFound;
     key = std::make_unique<FakeRegistryKey>(*this, name);
     return kRegistrySuccess;
   } catch (...) {

@@ -19,6 +19,8 @@ class FakeRegistry final : public Registry {
                            std::unique_ptr<RegistryKey>& key) noexcept override;
   RegistryStatus OpenKey(RegistryRoot root, const std::string& path,
                          std::unique_ptr<RegistryKey>& key) noexcept override;
+  RegistryStatus OpenKeyToRead(RegistryRoot root, const std::string& path,
+                               std::unique_ptr<RegistryKey>& key) noexcept override;
 
   // Test set-up and inspection. Values of one key, by lower-case name: the name
   // as first written, and the data.

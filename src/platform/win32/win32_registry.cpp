@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -68,6 +71,34 @@ class Win32RegistryKey final : public RegistryKey {
     }
   }
 
+  RegistryStatus ValueNames(std::vector<std::string>& names) noexcept override {
+    try {
+      DWORD longest = 0;
+      LSTATUS status = RegQueryInfoKeyW(key_.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        &longest, nullptr, nullptr, nullptr);
+      if (status != ERROR_SUCCESS) return status;
+      std::vector<std::string> found;
+      // Value names are at most 16,383 characters; a value added meanwhile may be longer than the longest seen.
+      std::wstring name(std::max<DWORD>(longest, 260) + 1, L'\0');
+      for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        status = RegEnumValueW(key_.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA && name.size() < 16384) {
+          name.assign(16384, L'\0');
+          --index;
+          continue;
+        }
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS) return status;
+        found.push_back(Narrow(std::wstring_view(name.data(), length)));
+      }
+      names = std::move(found);
+      return ERROR_SUCCESS;
+    } catch (...) {
+      return kOutOfMemory;
+    }
+  }
+
  private:
   UniqueRegistryKey key_;
 };
@@ -101,6 +132,17 @@ RegistryStatus Win32Registry::OpenKey(RegistryRoot root, const std::string& path
   try {
     UniqueRegistryKey handle;
     const LSTATUS status = RegOpenKeyExW(RootKey(root), Widen(path).c_str(), 0, kValueAccess, handle.Put());
+    return Wrap(status, std::move(handle), key);
+  } catch (...) {
+    return kOutOfMemory;
+  }
+}
+
+RegistryStatus Win32Registry::OpenKeyToRead(RegistryRoot root, const std::string& path,
+                                            std::unique_ptr<RegistryKey>& key) noexcept {
+  try {
+    UniqueRegistryKey handle;
+    const LSTATUS status = RegOpenKeyExW(RootKey(root), Widen(path).c_str(), 0, KEY_QUERY_VALUE, handle.Put());
     return Wrap(status, std::move(handle), key);
   } catch (...) {
     return kOutOfMemory;

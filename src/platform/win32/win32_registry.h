@@ -12,6 +12,8 @@ class Win32Registry final : public Registry {
                            std::unique_ptr<RegistryKey>& key) noexcept override;
   RegistryStatus OpenKey(RegistryRoot root, const std::string& path,
                          std::unique_ptr<RegistryKey>& key) noexcept override;
+  RegistryStatus OpenKeyToRead(RegistryRoot root, const std::string& path,
+                               std::unique_ptr<RegistryKey>& key) noexcept override;
 };
 
 }  // namespace kavelin::platform::win32

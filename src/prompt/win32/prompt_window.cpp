@@ -1,5 +1,6 @@
 #include "prompt/win32/prompt_window.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <array>
@@ -15,6 +16,7 @@ using platform::win32::Widen;
 
 namespace {
 
+constexpr UINT_PTR kPathSubclassId = 2;
 constexpr std::array<const char*, 4> kOptionNames = {"Option1", "Option2", "Option3", "Option4"};
 constexpr std::array<PromptOption, 4> kOptions = {PromptOption::Allow, PromptOption::Block, PromptOption::Trust,
                                                   PromptOption::Ban};
@@ -58,6 +60,45 @@ void MonitorForm::OnCreated() {
   ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ToPixels(kSeparatorLeft),
                     ToPixels(kSeparatorTop), ToPixels(kSeparatorRight - kSeparatorLeft), 2, Handle(), nullptr,
                     ::GetModuleHandleW(nullptr), nullptr);
+  for (const char* path : {"txtFileName", "txtParent"}) {
+    if (const HWND label = Control(path)) {
+      ::SetWindowSubclass(label, PathProc, kPathSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    }
+  }
+}
+
+LRESULT CALLBACK MonitorForm::PathProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR data) noexcept {
+  try {
+    auto* form = reinterpret_cast<MonitorForm*>(data);
+    switch (message) {
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        if (DecisionPrompt* prompt = form->owner_.Prompt()) {
+          prompt->ClickPath(window == form->Control("txtParent") ? PanelText::Parent : PanelText::FileName);
+        }
+        return 0;
+      case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, PathProc, kPathSubclassId);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+  }
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+const ui::ControlSpec* MonitorForm::ControlAt(POINT clientPixels) const noexcept {
+  const int x = ToTwips(clientPixels.x);
+  const int y = ToTwips(clientPixels.y);
+  for (const ui::ControlSpec& control : PromptForm().Controls) {
+    if (control.Kind == ui::ControlKind::Frame) continue;
+    const HWND window = Control(control.Name, control.Index);
+    if (window == nullptr || !::IsWindowVisible(window)) continue;
+    if (Contains(ControlPlace(control.Name, control.Index), x, y)) return &control;
+  }
+  return nullptr;
 }
 
 void MonitorForm::OnClick(const ui::ControlSpec& control) {
@@ -93,14 +134,13 @@ void MonitorForm::OnLinkHover(const ui::ControlSpec& link) {
 void MonitorForm::OnMouseMove(POINT clientPixels) {
   DecisionPrompt* prompt = owner_.Prompt();
   if (prompt == nullptr) return;
-  // Labels let the mouse through to the window, so the command line is found here.
-  const int x = ToTwips(clientPixels.x);
-  const int y = ToTwips(clientPixels.y);
-  if (Contains(ControlPlace("txtParam"), x, y)) {
-    prompt->HoverText(PanelText::Param);
-  } else if (Contains(ControlPlace("Frame1"), x, y)) {
-    prompt->HoverPanel();
+  // Labels let the mouse through to the window, so the command line is found
+  // here. Only the panel's own surface hides the tip; a label keeps it.
+  if (const ui::ControlSpec* control = ControlAt(clientPixels)) {
+    if (std::string_view(control->Name) == "txtParam") prompt->HoverText(PanelText::Param);
+    return;
   }
+  if (Contains(ControlPlace("Frame1"), ToTwips(clientPixels.x), ToTwips(clientPixels.y))) prompt->HoverPanel();
 }
 
 void MonitorForm::OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) {
@@ -112,8 +152,12 @@ LRESULT MonitorForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      // No caption to speak of: the window moves from any point of its surface.
-      ui::win32::DragWindow(Handle());
+      // No caption to speak of: the window moves from any point of its
+      // surface and its frames, with any button; a label or picture keeps
+      // the press to itself.
+      if (ControlAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}) == nullptr) {
+        ui::win32::DragWindow(Handle());
+      }
       return 0;
     case WM_CLOSE:
       return 0;  // only a decision closes the prompt

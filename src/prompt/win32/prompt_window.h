@@ -30,6 +30,14 @@ class MonitorForm final : public ui::win32::Form {
   void OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) override;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // The control under a point of the window other than a frame, or nullptr:
+  // the labels and pictures take the mouse themselves.
+  [[nodiscard]] const ui::ControlSpec* ControlAt(POINT clientPixels) const noexcept;
+  // The two paths open Explorer at the press of any button; the left one
+  // arrives as their click, the others through this.
+  static LRESULT CALLBACK PathProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR data) noexcept;
+
   PromptWindow& owner_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "ui/twips.h"
+#include "ui/win32/list_view.h"
 
 namespace kavelin::ui::win32 {
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kFirstControlId = 100;
 constexpr UINT_PTR kLinkSubclassId = 1;
+constexpr UINT_PTR kListSubclassId = 2;
 constexpr int kComboListRows = 6;
 
 std::vector<Form*>& Registry() {
@@ -54,8 +56,23 @@ DWORD StyleOf(FormBorder border) noexcept {
       return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
     case FormBorder::None:
       return WS_POPUP;
+    case FormBorder::Sizable:
+      return WS_OVERLAPPEDWINDOW;
+    case FormBorder::SizableNoMinimize:
+      return WS_OVERLAPPEDWINDOW & ~WS_MINIMIZEBOX;
   }
   return WS_POPUP;
+}
+
+bool IsSystemColour(std::uint32_t colour) noexcept {
+  return colour != kDefaultColour && (colour & kSystemColourFlag) != 0;
+}
+
+// The RGB value of a table colour; fallback for kDefaultColour.
+COLORREF RgbOf(std::uint32_t colour, COLORREF fallback) noexcept {
+  if (colour == kDefaultColour) return fallback;
+  if (IsSystemColour(colour)) return ::GetSysColor(static_cast<int>(colour & ~kSystemColourFlag));
+  return colour;
 }
 
 DWORD ExStyleOf(FormBorder border) noexcept {
@@ -92,6 +109,8 @@ bool Form::Create(const FormSpec& layout, HWND owner) {
   Registry().push_back(this);
   CreateControls();
   CreateToolTips();
+  created_ = true;
+  DockStatusBars();
   OnCreated();
   return true;
 }
@@ -146,6 +165,28 @@ void Form::CreateControls() {
         windowClass = L"EDIT";
         style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
         break;
+      case ControlKind::Panel:
+        style |= SS_LEFT;
+        break;
+      case ControlKind::ListView: {
+        windowClass = WC_LISTVIEWW;
+        const std::uint32_t options = item.ListOptions;
+        // The window owns its image lists; the list only shows them.
+        style |= WS_TABSTOP | LVS_REPORT | LVS_SHAREIMAGELISTS | LVS_NOSORTHEADER;
+        if (options & kListVirtual) style |= LVS_OWNERDATA;
+        if (options & kListSingleSelect) style |= LVS_SINGLESEL;
+        if (options & kListKeepSelection) style |= LVS_SHOWSELALWAYS;
+        if (!(options & kListNoBorder)) style |= WS_BORDER;
+        break;
+      }
+      case ControlKind::TabStrip:
+        windowClass = WC_TABCONTROLW;
+        style |= WS_TABSTOP;
+        break;
+      case ControlKind::StatusBar:
+        windowClass = STATUSCLASSNAMEW;
+        style |= CCS_BOTTOM;
+        break;
     }
     if (item.Border) style |= WS_BORDER;
     const TwipsRect place = PlaceOnForm(spec_->Controls, item);
@@ -161,14 +202,65 @@ void Form::CreateControls() {
       ::SetWindowSubclass(control.Window, LinkProc, kLinkSubclassId, reinterpret_cast<DWORD_PTR>(this));
     }
     controls_.push_back(std::move(control));
+    SetUpCommonControl(controls_.back());
     ApplyFont(controls_.back());
   }
-  // Frames lie beneath the controls drawn on them. A child window created
-  // later goes below the earlier ones, so they move down once all exist.
-  for (const auto& control : controls_) {
-    if (control.Layout->Kind == ControlKind::Frame) {
-      ::SetWindowPos(control.Window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Frames and panels lie beneath the controls drawn on them, and tab strips
+  // beneath everything. A child window created later goes below the earlier
+  // ones, so they move down once all exist.
+  const auto sendToBottom = [this](ControlKind kind) {
+    for (const auto& control : controls_) {
+      if (control.Layout->Kind == kind) {
+        ::SetWindowPos(control.Window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
     }
+  };
+  sendToBottom(ControlKind::Frame);
+  sendToBottom(ControlKind::Panel);
+  sendToBottom(ControlKind::TabStrip);
+}
+
+void Form::SetUpCommonControl(ControlState& control) {
+  const ControlSpec& item = *control.Layout;
+  if (item.Kind == ControlKind::ListView) {
+    const std::uint32_t options = item.ListOptions;
+    DWORD extended = LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP;
+    if (options & kListCheckBoxes) extended |= LVS_EX_CHECKBOXES;
+    if (options & kListFullRowSelect) extended |= LVS_EX_FULLROWSELECT;
+    if (options & kListGridLines) extended |= LVS_EX_GRIDLINES;
+    ::SendMessageW(control.Window, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+    int column = 0;
+    for (const auto& spec : item.Columns) {
+      std::wstring caption = Widen(spec.Caption);
+      LVCOLUMNW added{};
+      added.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+      added.cx = ToPixels(spec.Width);
+      added.pszText = caption.data();
+      added.iSubItem = column;
+      ::SendMessageW(control.Window, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&added));
+      ++column;
+    }
+    ::SetWindowSubclass(control.Window, ListProc, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  } else if (item.Kind == ControlKind::TabStrip) {
+    int tab = 0;
+    for (const char* caption : item.Tabs) {
+      std::wstring text = Widen(caption);
+      TCITEMW added{};
+      added.mask = TCIF_TEXT;
+      added.pszText = text.data();
+      ::SendMessageW(control.Window, TCM_INSERTITEMW, static_cast<WPARAM>(tab++), reinterpret_cast<LPARAM>(&added));
+    }
+  } else if (item.Kind == ControlKind::StatusBar) {
+    // One panel across the whole bar.
+    const int whole = -1;
+    ::SendMessageW(control.Window, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&whole));
+  }
+}
+
+void Form::DockStatusBars() noexcept {
+  for (const auto& control : controls_) {
+    // A status bar places itself along the bottom edge when told the size changed.
+    if (control.Layout->Kind == ControlKind::StatusBar) ::SendMessageW(control.Window, WM_SIZE, 0, 0);
   }
 }
 
@@ -270,6 +362,13 @@ void Form::SetUnderline(std::string_view name, int index, bool underline) {
   ApplyFont(*control);
 }
 
+void Form::SetFont(std::string_view name, int index, const FontSpec& font) {
+  auto* control = Find(name, index);
+  if (control == nullptr) return;
+  control->Font = font;
+  ApplyFont(*control);
+}
+
 void Form::SetVisible(std::string_view name, int index, bool visible) {
   if (const HWND control = Control(name, index)) ::ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
 }
@@ -286,6 +385,35 @@ TwipsRect Form::ControlPlace(std::string_view name, int index) const noexcept {
   if (control == nullptr || !::GetWindowRect(control, &rect)) return {};
   ::MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&rect), 2);
   return {ToTwips(rect.left), ToTwips(rect.top), ToTwips(rect.right - rect.left), ToTwips(rect.bottom - rect.top)};
+}
+
+void Form::PlaceControl(std::string_view name, int index, const TwipsRect& place) {
+  auto* control = Find(name, index);
+  if (control == nullptr || place.Width < 0 || place.Height < 0) return;
+  const TwipsRect before = ControlPlace(name, index);
+  if (!::SetWindowPos(control->Window, nullptr, ToPixels(place.Left), ToPixels(place.Top), ToPixels(place.Width),
+                      ToPixels(place.Height), SWP_NOZORDER | SWP_NOACTIVATE)) {
+    return;
+  }
+  const int dx = place.Left - before.Left;
+  const int dy = place.Top - before.Top;
+  if (dx == 0 && dy == 0) return;
+  // What sits in the control moves with it.
+  for (const auto& inner : controls_) {
+    const char* container = inner.Layout->Container;
+    for (int depth = 0; container != nullptr && depth < 8; ++depth) {
+      if (container == name) {
+        RECT rect{};
+        ::GetWindowRect(inner.Window, &rect);
+        ::MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&rect), 2);
+        ::SetWindowPos(inner.Window, nullptr, rect.left + ToPixels(dx), rect.top + ToPixels(dy), 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      }
+      const ControlSpec* outer = FindControl(spec_->Controls, container);
+      container = outer != nullptr ? outer->Container : nullptr;
+    }
+  }
 }
 
 void Form::SetClientSize(int widthTwips, int heightTwips) noexcept {
@@ -307,6 +435,11 @@ void Form::CentreOnScreen() noexcept {
 int Form::ClientWidthTwips() const noexcept {
   RECT client{};
   return ::GetClientRect(window_, &client) ? ToTwips(client.right) : 0;
+}
+
+int Form::ClientHeightTwips() const noexcept {
+  RECT client{};
+  return ::GetClientRect(window_, &client) ? ToTwips(client.bottom) : 0;
 }
 
 void Form::Redraw(std::string_view name, int index) {
@@ -332,6 +465,7 @@ Form* Form::FromHandle(HWND window) noexcept {
 
 HBRUSH Form::BrushOf(std::uint32_t colour) {
   if (colour == kDefaultColour) return ::GetSysColorBrush(COLOR_BTNFACE);
+  if (IsSystemColour(colour)) return ::GetSysColorBrush(static_cast<int>(colour & ~kSystemColourFlag));
   for (const auto& [made, brush] : brushes_) {
     if (made == colour) return static_cast<HBRUSH>(brush.Get());
   }
@@ -373,9 +507,8 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                                                                             : spec_->Background;
       // A text box draws its lines over what it scrolled: it needs an opaque background.
       ::SetBkMode(dc, control != nullptr && control->Layout->Kind == ControlKind::TextBox ? OPAQUE : TRANSPARENT);
-      ::SetBkColor(dc, background != kDefaultColour ? background : ::GetSysColor(COLOR_BTNFACE));
-      ::SetTextColor(dc, control != nullptr && control->Colour != kDefaultColour ? control->Colour
-                                                                                    : ::GetSysColor(COLOR_BTNTEXT));
+      ::SetBkColor(dc, RgbOf(background, ::GetSysColor(COLOR_BTNFACE)));
+      ::SetTextColor(dc, RgbOf(control != nullptr ? control->Colour : kDefaultColour, ::GetSysColor(COLOR_BTNTEXT)));
       return reinterpret_cast<LRESULT>(BrushOf(background));
     }
     case WM_ERASEBKGND:
@@ -402,6 +535,15 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       OnMouseMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       break;
+    case WM_NOTIFY:
+      if (lParam != 0) return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+      break;
+    case WM_SIZE:
+      if (created_) {
+        DockStatusBars();
+        OnResize();
+      }
+      break;
     case WM_TIMER:
       OnTimer(static_cast<int>(wParam));
       return 0;
@@ -416,6 +558,44 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return OnMessage(message, wParam, lParam);
+}
+
+LRESULT Form::OnNotify(const NMHDR& header) {
+  auto* control = FindByWindow(header.hwndFrom);
+  if (control == nullptr) return DefaultHandling(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  const ControlSpec& spec = *control->Layout;
+  if (spec.Kind == ControlKind::ListView) {
+    switch (header.code) {
+      case LVN_GETDISPINFOW: {
+        auto& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header)).item;
+        std::string text;
+        int image = -1;
+        OnListItem(spec, item.iItem, item.iSubItem, text, image);
+        if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
+          const std::wstring wide = Widen(text);
+          const std::size_t length = std::min(wide.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+          wide.copy(item.pszText, length);
+          item.pszText[length] = L'\0';
+        }
+        if (item.mask & LVIF_IMAGE) item.iImage = image;
+        return 0;
+      }
+      case NM_CLICK:
+      case NM_RCLICK: {
+        const DWORD at = ::GetMessagePos();
+        POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+        ::ScreenToClient(control->Window, &point);
+        OnListMouse(spec, header.code == NM_CLICK ? 1 : 2, false, point);
+        return 0;
+      }
+      default:
+        break;
+    }
+  } else if (spec.Kind == ControlKind::TabStrip && header.code == TCN_SELCHANGE) {
+    OnTabChanged(spec, SelectedTab(control->Window));
+    return 0;
+  }
+  return DefaultHandling(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -433,6 +613,7 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       form->window_ = nullptr;
       form->toolTips_ = nullptr;
+      form->created_ = false;
       for (auto& control : form->controls_) control.Window = nullptr;
       auto& forms = Registry();
       forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
@@ -445,6 +626,32 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     // Nothing may unwind into user32; the message gets the system's handling.
     return ::DefWindowProcW(window, message, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK Form::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data) noexcept {
+  try {
+    auto* form = reinterpret_cast<Form*>(data);
+    int button = 0;
+    switch (message) {
+      case WM_LBUTTONDOWN: button = 1; break;
+      case WM_RBUTTONDOWN: button = 2; break;
+      case WM_MBUTTONDOWN: button = 3; break;
+      case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, ListProc, kListSubclassId);
+        break;
+      default:
+        break;
+    }
+    if (button != 0) {
+      if (auto* control = form->FindByWindow(window)) {
+        form->OnListMouse(*control->Layout, button, true,
+                          {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      }
+    }
+  } catch (...) {
+  }
+  return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Form::LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -9,6 +9,12 @@
 // box, a button a BUTTON, pictures and images owner-drawn STATICs. All of them
 // are children of the form itself, placed by adding the places of the frames
 // they sit in, so the form hears every click and colour request.
+//
+// The common controls of comctl32 v6 join them: a list view (SysListView32,
+// report view, worked on through ListView), a tab strip (SysTabControl32),
+// which lies beneath the controls placed over it, and a status bar
+// (msctls_statusbar32) docked to the bottom edge, whose window text is the
+// text of its first panel.
 #include <windows.h>
 
 #include <cstdint>
@@ -46,11 +52,17 @@ class Form {
   void SetText(std::string_view name, int index, const std::string& utf8);
   void SetColour(std::string_view name, int index, std::uint32_t colour);
   void SetUnderline(std::string_view name, int index, bool underline);
+  void SetFont(std::string_view name, int index, const FontSpec& font);
   void SetVisible(std::string_view name, int index, bool visible);
   // Moves a control to a place on the form's client area, in twips; its size stays.
   void MoveControl(std::string_view name, int index, int left, int top);
   [[nodiscard]] TwipsRect ControlPlace(std::string_view name, int index = -1) const noexcept;
+  // Places a control on the form's client area, in twips; the controls it
+  // contains (a frame's, a panel's) move with it. A size the control refuses
+  // leaves it as it was.
+  void PlaceControl(std::string_view name, int index, const TwipsRect& place);
   [[nodiscard]] int ClientWidthTwips() const noexcept;
+  [[nodiscard]] int ClientHeightTwips() const noexcept;
   void SetClientSize(int widthTwips, int heightTwips) noexcept;
   void CentreOnScreen() noexcept;
   void Redraw(std::string_view name, int index = -1);
@@ -72,6 +84,18 @@ class Form {
   virtual void OnLinkHover(const ControlSpec& /*link*/) {}
   virtual void OnMouseMove(POINT /*clientPixels*/) {}
   virtual void OnTimer(int /*id*/) {}
+  // The client area changed size; the status bars are docked already.
+  virtual void OnResize() {}
+  // A mouse button went down over a list view (before the list acts on it),
+  // or came up: button 1 left, 2 right, 3 middle; the point in the list's
+  // client pixels. A list view reports a right button's release once it has
+  // finished with the click.
+  virtual void OnListMouse(const ControlSpec& /*list*/, int /*button*/, bool /*down*/, POINT /*clientPixels*/) {}
+  // A virtual list asks for what row shows in column; image -1 for none.
+  virtual void OnListItem(const ControlSpec& /*list*/, int /*row*/, int /*column*/, std::string& /*text*/,
+                          int& /*image*/) {}
+  // The user picked another tab (from 0).
+  virtual void OnTabChanged(const ControlSpec& /*tabs*/, int /*tab*/) {}
   virtual void OnDestroyed() {}
   // Draws over a picture or image control after its icon.
   virtual void OnDrawPicture(const ControlSpec& control, HDC dc, const RECT& area);
@@ -93,11 +117,16 @@ class Form {
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR form) noexcept;
   static LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR form) noexcept;
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void CreateToolTips();
+  void SetUpCommonControl(ControlState& control);
+  LRESULT OnNotify(const NMHDR& header);
+  void DockStatusBars() noexcept;
   void FitToText(ControlState& control);
   ControlState* Find(std::string_view name, int index) noexcept;
   const ControlState* Find(std::string_view name, int index) const noexcept;
@@ -114,6 +143,7 @@ class Form {
   std::vector<ControlState> controls_;
   std::vector<std::pair<std::uint32_t, UniqueGdiObject>> brushes_;
   bool deleteWhenDestroyed_ = false;
+  bool created_ = false;  // every control exists
 };
 
 }  // namespace kavelin::ui::win32

@@ -1,6 +1,7 @@
 #pragma once
 // Owning wrappers for the user-interface handles of the window layer.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "platform/win32/unique_handle.h"
 
@@ -32,11 +33,18 @@ struct ScreenDcTraits {  // GetDC(nullptr)
   static void Close(Type h) noexcept { ::ReleaseDC(nullptr, h); }
 };
 
+struct ImageListTraits {
+  using Type = HIMAGELIST;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::ImageList_Destroy(h); }
+};
+
 using UniqueGdiObject = platform::win32::UniqueHandle<GdiObjectTraits>;
 using UniqueIcon = platform::win32::UniqueHandle<IconTraits>;
 using UniqueMenu = platform::win32::UniqueHandle<MenuTraits>;
 using UniqueWindow = platform::win32::UniqueHandle<WindowTraits>;
 using UniqueScreenDc = platform::win32::UniqueHandle<ScreenDcTraits>;
+using UniqueImageList = platform::win32::UniqueHandle<ImageListTraits>;
 
 // The system's DPI, by which twips become pixels.
 [[nodiscard]] int ScreenDpi() noexcept;

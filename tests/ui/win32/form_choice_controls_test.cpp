@@ -25,6 +25,8 @@ constexpr std::array kControls = {
                 .Height = 600},
     ControlSpec{.Kind = ControlKind::Label, .Name = "lblTip", .Left = 100, .Top = 2100, .Caption = "提示",
                 .Background = kPaleYellow, .Border = true},
+    ControlSpec{.Kind = ControlKind::Label, .Name = "lblSystem", .Left = 1500, .Top = 2100, .Caption = "系统",
+                .Colour = kSystemWindowText, .Background = kSystemWindow},
 };
 constexpr FormSpec kForm{.ClassName = "kavelin_choice_test", .Caption = "测试", .Width = 4000, .Height = 2600,
                          .Controls = kControls, .Background = kWhite};
@@ -96,6 +98,9 @@ TEST(FormChoiceTest, ControlsTakeTheirOwnOrTheFormsBackground) {
   };
   EXPECT_EQ(colourFor("txtMsg"), kWhite);
   EXPECT_EQ(colourFor("lblTip"), kPaleYellow);
+  // System colours follow the user's scheme: the window and its text colour.
+  EXPECT_EQ(colourFor("lblSystem"), ::GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_WINDOWTEXT));
   ::ReleaseDC(form.Handle(), dc);
   EXPECT_NE(::GetWindowLongPtrW(form.Control("lblTip"), GWL_STYLE) & WS_BORDER, 0);
 }

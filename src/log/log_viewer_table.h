@@ -1,0 +1,47 @@
+#pragma once
+// frm_Log "日志" as designed: one list over the whole window, a status bar
+// along its bottom, and the list's context menu.
+
+#include <array>
+
+#include "ui/form_table.h"
+
+namespace kavelin {
+
+// The window's outer size: its width as it opens, its height as designed; twips.
+inline constexpr int kLogWindowWidth = 13000;
+inline constexpr int kLogWindowHeight = 6915;
+inline constexpr int kLogStatusBarHeight = 330;
+
+// The context menu mnuMain, top to bottom.
+inline constexpr std::array<ui::MenuItemSpec, 8> kLogMenuItems = {{
+    {"mnuRefresh", "刷新"},
+    {"mnuLarge", "200%比例显示"},
+    {"mnuSpt1", "-"},
+    {"mnuLocalFile", "定位"},
+    {"mnuCopy", "复制"},
+    {"mnuSpt3", "-"},
+    {"mnuSave", "保存日志..."},
+    {"mnuClear", "清除日志"},
+}};
+
+[[nodiscard]] const ui::FormSpec& LogViewerForm() noexcept;
+
+// Where the list goes when the window is resized, in twips of the client
+// area: at (0, 0), as wide as the client area, above the status bar.
+struct LogListPlace {
+  bool Move = false;  // false: the window is too small and nothing moves
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const LogListPlace&, const LogListPlace&) = default;
+};
+// windowWidth and windowHeight are the window's outer size; below 4000 by
+// 3000 twips nothing is moved. A client area no higher than the status bar
+// gives the list its whole height.
+[[nodiscard]] constexpr LogListPlace PlaceLogList(int windowWidth, int windowHeight, int clientWidth,
+                                                  int clientHeight, int statusHeight) noexcept {
+  if (windowWidth < 4000 || windowHeight < 3000) return {};
+  return {true, clientWidth, clientHeight > statusHeight ? clientHeight - statusHeight : clientHeight};
+}
+
+}  // namespace kavelin

@@ -1,0 +1,165 @@
+#include "log/win32/log_window.h"
+
+#include <commctrl.h>
+
+#include <string_view>
+
+#include "log/log_viewer_table.h"
+#include "ui/win32/file_dialogs.h"
+#include "ui/win32/file_icons.h"
+#include "ui/win32/form.h"
+#include "ui/win32/list_view.h"
+#include "ui/win32/popup_menu.h"
+
+namespace kavelin::log::win32 {
+namespace {
+
+constexpr const char* kList = "lvMain";
+constexpr const char* kStatus = "sbMain";
+constexpr const char* kListFace = "tahoma";
+
+class LogWindow final : public ui::win32::Form {
+ public:
+  LogWindow(const LogViewerServices& services, Settings& settings, const std::string& programDirectory)
+      : viewer_(services, settings, programDirectory), icons_(settings.LargeShow), menu_(kLogMenuItems) {}
+
+  bool Open(HWND owner) {
+    if (!Create(LogViewerForm(), owner)) return false;
+    DeleteWhenDestroyed();
+    InitSet();
+    ReadLog();
+    ::ShowWindow(Handle(), SW_SHOWNORMAL);
+    ::SetForegroundWindow(Handle());
+    return true;
+  }
+
+ private:
+  [[nodiscard]] ui::win32::ListView List() const noexcept { return ui::win32::ListView(Control(kList)); }
+
+  // Each step runs even when one before it failed.
+  void InitSet() {
+    ::SetWindowPos(Handle(), nullptr, 0, 0, ToPixels(kLogWindowWidth), ToPixels(kLogWindowHeight),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnScreen();
+    menu_.Check("mnuLarge", viewer_.LargeShow());
+    // The column's width follows LargeShow only here, when the window opens.
+    List().SetColumnWidth(0, ToPixels(viewer_.DisplaySize().ColumnTwips));
+    ui::win32::MakeHeaderFlat(Control(kList));
+    OnResize();
+  }
+
+  // ReadLog: the list hidden while it is filled, icons and font at the size
+  // LargeShow asks for, the rows of Log.dat, no row selected, the status line.
+  void ReadLog(bool readFile = true) {
+    SetVisible(kList, -1, false);
+    ui::win32::ListView list = List();
+    list.SetVirtualCount(0);
+    const LogDisplaySize size = viewer_.DisplaySize();
+    icons_.Reset(viewer_.LargeShow());
+    list.SetSmallImages(icons_.Images());
+    SetFont(kList, -1, {kListFace, size.FontPoints});
+    if (readFile) viewer_.ReadLog();
+    list.SetVirtualCount(static_cast<int>(viewer_.Rows().RowCount()));
+    ui::win32::ClearSelection(Control(kList));
+    UpdateStatusLog();
+    SetVisible(kList, -1, true);
+  }
+
+  // The status line; a row cut off at the window's edge shows in full in a
+  // tip while the list holds rows.
+  void UpdateStatusLog() {
+    SetText(kStatus, -1, viewer_.StatusText());
+    const DWORD tips = viewer_.Rows().RowCount() > 0 ? LVS_EX_LABELTIP : 0;
+    ::SendMessageW(Control(kList), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, tips);
+  }
+
+  // The selected row, counted from 1; 0 for none.
+  [[nodiscard]] std::int64_t SelectedRow() const {
+    const auto selected = List().SelectedItems();
+    return selected.empty() ? 0 : selected.front() + 1;
+  }
+
+  void OnListItem(const ui::ControlSpec&, int row, int column, std::string& text, int& image) override {
+    if (column != 0) return;
+    const LogRows& rows = viewer_.Rows();
+    text = rows.RowText(row + 1);
+    if (const auto path = rows.IconPathOf(row + 1)) image = icons_.IndexOf(rows.Text(*path));
+  }
+
+  void OnListMouse(const ui::ControlSpec&, int button, bool down, POINT clientPixels) override {
+    if (down) {
+      // A press below the last row leaves no row selected.
+      if (List().HitTest(clientPixels) < 0) ui::win32::ClearSelection(Control(kList));
+      return;
+    }
+    if (button == 2) ShowMenu();
+  }
+
+  void ShowMenu() {
+    const LogMenuEnabling enabling = MenuEnablingFor(viewer_.Rows().RowCount(), SelectedRow());
+    menu_.Enable("mnuRefresh", enabling.Refresh);
+    menu_.Enable("mnuLarge", enabling.Large);
+    menu_.Enable("mnuLocalFile", enabling.Locate);
+    menu_.Enable("mnuCopy", enabling.Copy);
+    menu_.Enable("mnuSave", enabling.Save);
+    menu_.Enable("mnuClear", enabling.Clear);
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    Run(menu_.Track(Handle(), pointer));
+  }
+
+  void Run(std::string_view command) {
+    if (command == "mnuRefresh") {
+      ReadLog();
+    } else if (command == "mnuLarge") {
+      viewer_.ToggleLargeShow();
+      menu_.Check("mnuLarge", viewer_.LargeShow());
+      ReadLog(false);
+    } else if (command == "mnuLocalFile") {
+      viewer_.LocateRow(SelectedRow(), Handle());
+    } else if (command == "mnuCopy") {
+      viewer_.CopyRow(SelectedRow());
+    } else if (command == "mnuSave") {
+      const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle);
+      if (path.empty()) return;
+      const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+      viewer_.SaveTo(path, Handle());
+      ::SetCursor(previous);
+    } else if (command == "mnuClear") {
+      if (viewer_.ClearLog(Handle())) {
+        List().SetVirtualCount(0);
+        UpdateStatusLog();
+      }
+    }
+  }
+
+  void OnResize() override {
+    RECT outer{};
+    if (!::GetWindowRect(Handle(), &outer)) return;
+    const ui::TwipsRect status = ControlPlace(kStatus);
+    const LogListPlace place = PlaceLogList(ToTwips(outer.right - outer.left), ToTwips(outer.bottom - outer.top),
+                                            ClientWidthTwips(), ClientHeightTwips(), status.Height);
+    if (place.Move) PlaceControl(kList, -1, {0, 0, place.Width, place.Height});
+  }
+
+  LogViewer viewer_;
+  ui::win32::FileIconCache icons_;
+  ui::win32::PopupMenu menu_;
+};
+
+}  // namespace
+
+void OpenLogViewer(HWND owner, const LogViewerServices& services, Settings& settings,
+                   const std::string& programDirectory) {
+  for (ui::win32::Form* form : ui::win32::Form::OpenForms()) {
+    if (dynamic_cast<LogWindow*>(form) != nullptr) {
+      ::ShowWindow(form->Handle(), SW_RESTORE);
+      ::SetForegroundWindow(form->Handle());
+      return;
+    }
+  }
+  auto* window = new LogWindow(services, settings, programDirectory);
+  if (!window->Open(owner)) delete window;
+}
+
+}  // namespace kavelin::log::win32

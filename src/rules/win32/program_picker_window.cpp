@@ -1,0 +1,137 @@
+#include "rules/win32/program_picker_window.h"
+
+#include <commctrl.h>
+
+#include "rules/rule_windows_table.h"
+#include "ui/twips.h"
+#include "ui/win32/list_view.h"
+
+namespace kavelin::rules::win32 {
+
+using ui::win32::ListView;
+
+// ---- frm_App ----
+
+void AppForm::LayOut() {
+  const ui::TwipsRect bar = ControlPlace("sbMain");
+  const PickerLayout layout = LayOutPicker(ClientWidthTwips(), ClientHeightTwips(), bar.Height);
+  PlaceControl("lvMain", -1, layout.List);
+  const ui::TwipsRect panel = ControlPlace("picMain");
+  PlaceControl("picMain", -1, {layout.PanelLeft, 0, panel.Width, panel.Height});
+}
+
+void AppForm::OnClick(const ui::ControlSpec& control) {
+  ProgramPicker* picker = owner_.picker_;
+  if (picker == nullptr) return;
+  const std::string_view name = control.Name;
+  if (name == "cmdAdd") {
+    picker->Add(control.Index == 1);  // may destroy this window
+  } else if (name == "cmdSelect") {
+    if (control.Index == 0) {
+      picker->CheckAll();
+    } else {
+      picker->InvertChecks();
+    }
+  }
+}
+
+void AppForm::OnListMouse(const ui::ControlSpec&, int, bool down, POINT clientPixels) {
+  const HWND list = Control("lvMain");
+  if (down && ListView(list).HitTest(clientPixels) < 0) ui::win32::ClearSelection(list);
+}
+
+void AppForm::OnDestroyed() {
+  owner_.icons_.reset();
+  if (owner_.picker_ != nullptr) owner_.picker_->Closed();
+}
+
+// ---- the view ----
+
+bool ProgramPickerWindow::Load() noexcept {
+  try {
+    const HWND owner = owner_ ? owner_() : nullptr;
+    if (!form_.Create(ProgramPickerForm(), owner)) return false;
+    const HWND list = form_.Control("lvMain");
+    icons_ = std::make_unique<ui::win32::FileIconCache>(false);
+    ListView(list).SetSmallImages(icons_->Images());
+    ui::win32::MakeHeaderFlat(list);
+    form_.LayOut();
+    return true;
+  } catch (...) {
+    return form_.IsOpen();
+  }
+}
+
+void ProgramPickerWindow::Show() noexcept {
+  const HWND window = form_.Handle();
+  if (window == nullptr) return;
+  if (!::IsWindowVisible(window)) {
+    // Centred on the window that owns it.
+    RECT owner{}, own{};
+    const HWND ownerWindow = ::GetWindow(window, GW_OWNER);
+    if (ownerWindow != nullptr && ::GetWindowRect(ownerWindow, &owner) && ::GetWindowRect(window, &own)) {
+      ::SetWindowPos(window, nullptr, owner.left + ui::CentredStart(owner.right - owner.left, own.right - own.left),
+                     owner.top + ui::CentredStart(owner.bottom - owner.top, own.bottom - own.top), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
+}
+
+void ProgramPickerWindow::Hide() noexcept {
+  if (form_.IsOpen()) ::ShowWindow(form_.Handle(), SW_HIDE);
+}
+
+void ProgramPickerWindow::Unload() noexcept {
+  if (form_.IsOpen()) ::DestroyWindow(form_.Handle());
+}
+
+void ProgramPickerWindow::ShowPrograms(const std::vector<std::string>& paths) noexcept {
+  const HWND list = form_.Control("lvMain");
+  if (list == nullptr) return;
+  try {
+    ListView view(list);
+    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    view.Clear();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const int image = icons_ ? icons_->IndexOf(paths[i]) : -1;
+      view.Insert(static_cast<int>(i), paths[i], image);
+    }
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    ui::win32::ClearSelection(list);
+  } catch (...) {
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  }
+}
+
+void ProgramPickerWindow::ShowStatus(const std::string& text) noexcept {
+  try {
+    form_.SetText("sbMain", -1, text);
+  } catch (...) {
+  }
+}
+
+std::vector<bool> ProgramPickerWindow::CheckMarks() const {
+  const HWND list = form_.Control("lvMain");
+  std::vector<bool> marks;
+  if (list == nullptr) return marks;
+  const ListView view(list);
+  for (int i = 0; i < view.Count(); ++i) marks.push_back(view.Checked(i));
+  return marks;
+}
+
+void ProgramPickerWindow::SetCheckMarks(const std::vector<bool>& marks) noexcept {
+  const HWND list = form_.Control("lvMain");
+  if (list == nullptr) return;
+  ListView view(list);
+  for (int i = 0; i < view.Count() && static_cast<std::size_t>(i) < marks.size(); ++i) {
+    view.SetChecked(i, marks[static_cast<std::size_t>(i)]);
+  }
+}
+
+void ProgramPickerWindow::SetBusy(bool busy) noexcept {
+  ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+}  // namespace kavelin::rules::win32

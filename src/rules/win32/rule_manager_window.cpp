@@ -1,0 +1,227 @@
+#include "rules/win32/rule_manager_window.h"
+
+#include <commctrl.h>
+
+#include "rules/rule_windows_table.h"
+#include "ui/win32/file_dialogs.h"
+#include "ui/win32/list_view.h"
+
+namespace kavelin::rules::win32 {
+
+using ui::win32::ListView;
+
+namespace {
+
+bool IsName(const ui::ControlSpec& control, std::string_view name) noexcept { return control.Name == name; }
+
+}  // namespace
+
+// ---- frm_Trust ----
+
+void TrustForm::LayOut() {
+  const ui::TwipsRect bar = ControlPlace("sbMain");
+  const RuleManagerLayout layout =
+      LayOutRuleManager(ClientWidthTwips(), ClientHeightTwips(), bar.Height, kRulePanelWidth);
+  // Each step that fails is skipped: a negative size is refused.
+  PlaceControl("tsMain", -1, layout.Tabs);
+  const ui::TwipsRect panel = ControlPlace("picMain");
+  PlaceControl("picMain", -1, {layout.PanelLeft, kRulePanelTop, panel.Width, panel.Height});
+  for (const char* name : kRuleListNames) PlaceControl(name, -1, layout.List);
+}
+
+void TrustForm::OnClick(const ui::ControlSpec& control) {
+  RuleManager* manager = owner_.manager_;
+  if (manager == nullptr || !IsName(control, "cmdProg")) return;
+  switch (control.Index) {
+    case 0: {
+      // The add menu drops below the button.
+      const ui::TwipsRect panel = ControlPlace("picMain");
+      const ui::TwipsRect button = ControlPlace("cmdProg", 0);
+      POINT at{ToPixels(button.Left), ToPixels(panel.Top + button.Height)};
+      ::ClientToScreen(Handle(), &at);
+      if (owner_.addMenu_) RunMenuItem(owner_.addMenu_->Track(Handle(), at));
+      if (owner_.manager_ != nullptr) owner_.manager_->UpdateRuleCount();
+      break;
+    }
+    case 1: manager->DeleteSelected(); break;
+    case 2: manager->SelectAll(); break;
+    case 3: manager->SelectNone(); break;
+    default: break;
+  }
+}
+
+void TrustForm::RunMenuItem(std::string_view item) {
+  RuleManager* manager = owner_.manager_;
+  if (manager == nullptr || item.empty()) return;
+  if (item == "mnuAdd" || item == "mnuSelect") {
+    manager->AddFromFile();
+  } else if (item == "mnuDel") {
+    manager->DeleteSelected();
+  } else if (item == "mnuCopy") {
+    manager->CopySelected();
+  } else if (item == "mnuUseApp" && owner_.openPicker_) {
+    owner_.openPicker_();
+  }
+}
+
+void TrustForm::OnListMouse(const ui::ControlSpec& list, int button, bool down, POINT clientPixels) {
+  RuleManager* manager = owner_.manager_;
+  const int index = owner_.ListOf(list);
+  if (manager == nullptr || index < 0) return;
+  if (down) {
+    manager->ListMouseDown(index, ListView(owner_.List(index)).HitTest(clientPixels) >= 0);
+    return;
+  }
+  if (button != 2 || !owner_.contextMenu_) return;
+  const bool enabled = manager->ContextMenuEnabled(index);
+  owner_.contextMenu_->Enable("mnuDel", enabled);
+  owner_.contextMenu_->Enable("mnuCopy", enabled);
+  POINT at{};
+  ::GetCursorPos(&at);
+  RunMenuItem(owner_.contextMenu_->Track(Handle(), at));
+}
+
+void TrustForm::OnListItem(const ui::ControlSpec& list, int row, int column, std::string& text, int& image) {
+  RuleManager* manager = owner_.manager_;
+  const int index = owner_.ListOf(list);
+  if (manager == nullptr || index < 0) return;
+  const auto& items = manager->List(index);
+  if (row < 0 || static_cast<std::size_t>(row) >= items.size()) return;
+  const RuleItem& item = items[static_cast<std::size_t>(row)];
+  if (column == 0) {
+    text = item.Path;
+    if (const auto& icons = owner_.icons_[static_cast<std::size_t>(index)]) image = icons->IndexOf(item.Path);
+  } else {
+    text = item.Hash;
+  }
+}
+
+void TrustForm::OnTabChanged(const ui::ControlSpec&, int tab) {
+  if (owner_.manager_ != nullptr) owner_.manager_->ClickTab(tab);
+}
+
+void TrustForm::OnDestroyed() {
+  if (owner_.manager_ != nullptr) owner_.manager_->Unloaded();
+  for (auto& icons : owner_.icons_) icons.reset();
+}
+
+LRESULT TrustForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    ::DestroyWindow(Handle());
+    return 0;
+  }
+  return DefaultHandling(message, wParam, lParam);
+}
+
+// ---- the view ----
+
+HWND RuleManagerWindow::List(int list) const noexcept {
+  return list >= 0 && list < 3 ? form_.Control(kRuleListNames[list]) : nullptr;
+}
+
+int RuleManagerWindow::ListOf(const ui::ControlSpec& control) const noexcept {
+  for (int list = 0; list < 3; ++list) {
+    if (control.Name == std::string_view(kRuleListNames[list])) return list;
+  }
+  return -1;
+}
+
+bool RuleManagerWindow::Load() noexcept {
+  try {
+    if (!form_.Create(RuleManagerForm(), owner_)) return false;
+    for (int list = 0; list < 3; ++list) {
+      icons_[static_cast<std::size_t>(list)] = std::make_unique<ui::win32::FileIconCache>(false);
+      ListView(List(list)).SetSmallImages(icons_[static_cast<std::size_t>(list)]->Images());
+      ui::win32::MakeHeaderFlat(List(list));
+    }
+    if (!contextMenu_) contextMenu_ = std::make_unique<ui::win32::PopupMenu>(RuleManagerContextMenu());
+    if (!addMenu_) addMenu_ = std::make_unique<ui::win32::PopupMenu>(RuleManagerAddMenu());
+    form_.LayOut();
+    form_.CentreOnScreen();
+    return true;
+  } catch (...) {
+    return form_.IsOpen();
+  }
+}
+
+void RuleManagerWindow::Show() noexcept {
+  const HWND window = form_.Handle();
+  if (window == nullptr) return;
+  ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  ::SetForegroundWindow(window);
+}
+
+void RuleManagerWindow::ListChanged(int list) noexcept {
+  if (manager_ == nullptr || List(list) == nullptr) return;
+  ListView(List(list)).SetVirtualCount(static_cast<int>(manager_->List(list).size()));
+}
+
+void RuleManagerWindow::RowsAddedOnTop(int list, int count) noexcept {
+  if (manager_ == nullptr || List(list) == nullptr) return;
+  try {
+    ListView view(List(list));
+    const std::vector<int> selected = view.SelectedItems();
+    view.SetVirtualCount(static_cast<int>(manager_->List(list).size()));
+    for (const int row : selected) view.SetSelected(row + count, true);
+  } catch (...) {
+  }
+}
+
+std::vector<int> RuleManagerWindow::SelectedRows(int list) const {
+  if (List(list) == nullptr) return {};
+  return ListView(List(list)).SelectedItems();
+}
+
+void RuleManagerWindow::SelectAll(int list, bool selected) noexcept {
+  if (List(list) != nullptr) ListView(List(list)).SelectAll(selected);
+}
+
+void RuleManagerWindow::ClearSelection(int list) noexcept {
+  if (List(list) != nullptr) ui::win32::ClearSelection(List(list));
+}
+
+void RuleManagerWindow::FocusList(int list) noexcept {
+  if (List(list) != nullptr) ::SetFocus(List(list));
+}
+
+void RuleManagerWindow::ShowList(int list) noexcept {
+  // The three lists lie on top of each other: the one asked for comes to the front.
+  for (int other = 0; other < 3; ++other) {
+    if (other != list && List(other) != nullptr) ::ShowWindow(List(other), SW_HIDE);
+  }
+  if (const HWND shown = List(list)) {
+    ::SetWindowPos(shown, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::InvalidateRect(shown, nullptr, TRUE);
+  }
+}
+
+void RuleManagerWindow::SelectTab(int tab) noexcept {
+  if (const HWND tabs = form_.Control("tsMain")) ui::win32::SelectTab(tabs, tab);
+}
+
+void RuleManagerWindow::ShowStatus(const std::string& text) noexcept {
+  try {
+    form_.SetText("sbMain", -1, text);
+  } catch (...) {
+  }
+}
+
+std::string RuleManagerWindow::AskForFile(const std::string& title) {
+  return ui::win32::OpenFileDialog(form_.Handle(), title);
+}
+
+void RuleManagerWindow::SetBusy(bool busy) noexcept {
+  ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+void RuleManagerWindow::SetEnabled(bool enabled) noexcept {
+  if (form_.IsOpen()) ::EnableWindow(form_.Handle(), enabled ? TRUE : FALSE);
+}
+
+void RuleManagerWindow::Repaint() noexcept {
+  if (form_.IsOpen()) {
+    ::RedrawWindow(form_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+}
+
+}  // namespace kavelin::rules::win32

@@ -1,0 +1,93 @@
+#include "settings/settings_dialog.h"
+
+#include "settings/autostart.h"
+#include "ui/app_message_box.h"
+
+namespace kavelin::settings {
+namespace {
+
+constexpr std::int32_t kOptionsPerGroup = 3;
+
+// A stored index selects its button; any other value leaves the design's button 0.
+std::int32_t SelectedButton(std::int32_t stored) noexcept {
+  return stored >= 0 && stored < kOptionsPerGroup ? stored : 0;
+}
+
+}  // namespace
+
+SettingsChoices InitConfig(const Settings& settings) noexcept {
+  SettingsChoices choices;
+  choices.Record = settings.Logger;
+  choices.LogType = SelectedButton(settings.LoggerType);
+  choices.ShowMsg = settings.ShowMessage;
+  choices.MsgType = SelectedButton(settings.MessageType);
+  choices.Sound = settings.Sound;
+  choices.MinRun = settings.Minimize;
+  choices.AutoStartup = settings.AutoStartup;
+  choices.Pos = SelectedButton(settings.MonLocate);
+  return choices;
+}
+
+SettingsDialog::SettingsDialog(SettingsDialogServices services, Settings& settings, std::string programDirectory)
+    : services_(services),
+      settings_(settings),
+      programDirectory_(std::move(programDirectory)),
+      choices_(InitConfig(settings)) {}
+
+void SettingsDialog::ClickCheck(CheckBox box) noexcept {
+  switch (box) {
+    case CheckBox::Record: choices_.Record = !choices_.Record; break;
+    case CheckBox::ShowMsg: choices_.ShowMsg = !choices_.ShowMsg; break;
+    case CheckBox::Sound: choices_.Sound = !choices_.Sound; break;
+    case CheckBox::MinRun: choices_.MinRun = !choices_.MinRun; break;
+    case CheckBox::AutoStartup: choices_.AutoStartup = !choices_.AutoStartup; break;
+  }
+}
+
+void SettingsDialog::SelectOption(OptionGroup group, std::int32_t index) noexcept {
+  if (index < 0 || index >= kOptionsPerGroup) return;
+  switch (group) {
+    case OptionGroup::LogType: choices_.LogType = index; break;
+    case OptionGroup::MsgType: choices_.MsgType = index; break;
+    case OptionGroup::Pos: choices_.Pos = index; break;
+  }
+}
+
+void SettingsDialog::Ok(platform::NativeWindow window) noexcept {
+  settings_.Logger = choices_.Record;
+  settings_.ShowMessage = choices_.ShowMsg;
+  settings_.Minimize = choices_.MinRun;
+  settings_.Sound = choices_.Sound;
+  ApplyAutoStartup(window);
+  if (!settings_.ShowMessage && services_.Popup.InfoVisible()) services_.Popup.Close();
+  // The groups are read whether or not they are enabled: turning logging off
+  // keeps the last chosen LoggerType.
+  settings_.LoggerType = choices_.LogType;
+  settings_.MessageType = choices_.MsgType;
+  settings_.MonLocate = choices_.Pos;
+  try {
+    (void)SaveSettings(services_.Profile, programDirectory_, settings_);
+  } catch (...) {
+    // Written again at the exit.
+  }
+}
+
+void SettingsDialog::ApplyAutoStartup(platform::NativeWindow window) noexcept {
+  const bool wanted = choices_.AutoStartup;
+  try {
+    if (SetAutoStartup(services_.Registry, services_.Module, wanted)) {
+      settings_.AutoStartup = wanted;
+      return;
+    }
+    // Deleting an entry that is not there fails too, and is just what was
+    // asked; only a real difference is reported.
+    settings_.AutoStartup = AutoStartupRegistered(services_.Registry, services_.Module);
+    if (settings_.AutoStartup != wanted) {
+      AppMessageBox(services_.Boxes, window, kAutoStartupFailedText, platform::kMbIconWarning);
+    }
+  } catch (...) {
+    // AutoStartup keeps what it said.
+  }
+}
+
+}  // namespace kavelin::settings

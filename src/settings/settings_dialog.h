@@ -1,0 +1,98 @@
+#pragma once
+// The settings dialog frm_Set "设置" as logic: which control shows which
+// setting, which option groups are enabled, and what OK stores. The window
+// shows Choices() after every event and closes when Ok or Cancel says so.
+//
+// The dialog is created for each opening and reads the settings in memory
+// once, at the start; nothing reaches the settings before OK.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/settings.h"
+#include "platform/message_box.h"
+#include "platform/module_info.h"
+#include "platform/native_window.h"
+#include "platform/profile_file.h"
+#include "platform/registry.h"
+
+namespace kavelin::settings {
+
+// What OK says when the autostart entry could not be changed as asked.
+inline constexpr const char* kAutoStartupFailedText = "无法更改开机自动启动设置";
+
+// The information pop-up as the dialog needs it: closed at OK when "显示信息窗口"
+// was cleared while one is on screen.
+class InfoPopupSwitch {
+ public:
+  virtual ~InfoPopupSwitch() = default;
+  [[nodiscard]] virtual bool InfoVisible() const noexcept = 0;
+  virtual void Close() noexcept = 0;
+};
+
+// The three groups of option buttons: optLogType, optMsgType, optPos.
+enum class OptionGroup : std::uint8_t { LogType, MsgType, Pos };
+// The check boxes.
+enum class CheckBox : std::uint8_t { Record, ShowMsg, Sound, MinRun, AutoStartup };
+
+struct SettingsChoices {
+  bool Record = false;       // chkRecord
+  bool ShowMsg = false;      // chkShowMsg
+  bool Sound = false;        // chkSound
+  bool MinRun = false;       // chkMinRun
+  bool AutoStartup = false;  // chkAutoStartup
+  // The selected button of each group, 0 to 2; button 0 as designed.
+  std::int32_t LogType = 0;
+  std::int32_t MsgType = 0;
+  std::int32_t Pos = 0;
+
+  // A group of option buttons is enabled exactly while its check box is ticked.
+  [[nodiscard]] bool LogTypeEnabled() const noexcept { return Record; }
+  [[nodiscard]] bool MsgTypeEnabled() const noexcept { return ShowMsg; }
+
+  friend bool operator==(const SettingsChoices&, const SettingsChoices&) = default;
+};
+
+// InitConfig: the settings as the controls show them. A LoggerType,
+// MessageType or MonLocate outside 0 to 2 leaves button 0 selected.
+[[nodiscard]] SettingsChoices InitConfig(const Settings& settings) noexcept;
+
+struct SettingsDialogServices {
+  platform::Registry& Registry;
+  platform::ModuleInfo& Module;
+  platform::ProfileFile& Profile;
+  platform::MessageBoxes& Boxes;
+  InfoPopupSwitch& Popup;
+};
+
+class SettingsDialog {
+ public:
+  SettingsDialog(SettingsDialogServices services, Settings& settings, std::string programDirectory);
+
+  [[nodiscard]] const SettingsChoices& Choices() const noexcept { return choices_; }
+
+  // A click on a check box turns its tick over; a click on an option button
+  // selects it within its group (a disabled one never reports a click).
+  void ClickCheck(CheckBox box) noexcept;
+  void SelectOption(OptionGroup group, std::int32_t index) noexcept;
+
+  // cmdOk: stores the choices into the settings, in this order: the four
+  // switches; AutoStartup and the autostart entry (written or deleted at every
+  // OK); the pop-up closed when it may no longer show; the three groups. Then
+  // the settings are written to Set.ini, so that a change survives a crash.
+  // When the autostart entry could not be changed, AutoStartup keeps what is
+  // really registered and the user is warned, in a box owned by window.
+  // cmdCancel, Esc and the close box change nothing: the window just closes.
+  void Ok(platform::NativeWindow window) noexcept;
+
+ private:
+  void ApplyAutoStartup(platform::NativeWindow window) noexcept;
+
+  SettingsDialogServices services_;
+  Settings& settings_;
+  std::string programDirectory_;
+  SettingsChoices choices_;
+};
+
+}  // namespace kavelin::settings

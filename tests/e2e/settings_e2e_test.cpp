@@ -1,0 +1,194 @@
+// The settings dialog "设置" of the real Kavelin.exe: opened from the tray and
+// from the status window, its changes stored at OK (Set.ini at once, the
+// autostart entry in the registry) and followed by the next decision, and
+// nothing changed by Cancel, Esc or the close box.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_steps.h"
+#include "kavelin_driver.h"
+#include "prompt_rig.h"
+
+namespace kavelin::e2e {
+namespace {
+
+constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// The Run value "Kavelin"; empty when there is none.
+std::wstring RunValue() {
+  wchar_t data[1024] = {};
+  DWORD bytes = sizeof(data) - sizeof(wchar_t);
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, kRunKey, L"Kavelin", RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS) {
+    return {};
+  }
+  return data;
+}
+
+void DeleteRunValue() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    ::RegDeleteValueW(key, L"Kavelin");
+    ::RegCloseKey(key);
+  }
+}
+
+// The dialog on screen; its buttons are found by caption, the second of two
+// equal captions (the pop-up's filter repeats the log's) by occurrence.
+class SettingsDialog {
+ public:
+  explicit SettingsDialog(HWND window) : window_(window) {}
+  [[nodiscard]] HWND Handle() const noexcept { return window_; }
+  [[nodiscard]] HWND Button(const wchar_t* caption, int occurrence = 0) const {
+    for (HWND button : Children(window_, L"Button")) {
+      if (WindowText(button) == caption && occurrence-- == 0) return button;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] bool Checked(const wchar_t* caption, int occurrence = 0) const {
+    return ::SendMessageW(Button(caption, occurrence), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  [[nodiscard]] bool Enabled(const wchar_t* caption, int occurrence = 0) const {
+    return ::IsWindowEnabled(Button(caption, occurrence)) != FALSE;
+  }
+  void Click(const wchar_t* caption, int occurrence = 0) const { ReportToWindow(Button(caption, occurrence)); }
+  // Posted: OK may show a message box before it returns.
+  void Ok() const { ReportToWindow(Button(L"确定(&A)"), BN_CLICKED, false); }
+
+ private:
+  HWND window_;
+};
+
+struct SettingsTest : ::testing::Test {
+  TempFolder folder;
+  void SetUp() override {
+    DeleteRunValue();
+    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
+  }
+  void TearDown() override { DeleteRunValue(); }
+
+  static HWND OpenFromTray(const KavelinProcess& kavelin) {
+    if (!kavelin.ChooseTrayItem(L"设置...")) return nullptr;
+    return WaitForDialog(kavelin);
+  }
+  static HWND WaitForDialog(const KavelinProcess& kavelin) {
+    HWND window = nullptr;
+    WaitUntil([&] {
+      window = kavelin.FindWindowOf(L"frm_Set", L"设置");
+      return window != nullptr && ::IsWindowVisible(window);
+    });
+    return window;
+  }
+  static bool Closes(HWND window) { return WaitUntil([&] { return !::IsWindow(window); }, 5s); }
+};
+
+TEST_F(SettingsTest, FiltersChangedAtOkReachSetIniAtOnceAndTheNextDecisionFollowsThem) {
+  const HelperProgram helper(folder, L"helper.exe");
+  ASSERT_TRUE(helper.Copied());
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND window = OpenFromTray(kavelin);
+  ASSERT_NE(window, nullptr);
+  const SettingsDialog dialog(window);
+  // A fixed tool window without minimise box or icon.
+  EXPECT_NE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  EXPECT_EQ(::GetWindowLongPtrW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_TRUE(dialog.Checked(L"记录操作日志(&L)"));
+  EXPECT_TRUE(dialog.Checked(L"所有操作", 0));
+  EXPECT_TRUE(dialog.Checked(L"屏幕右下(&X)"));
+  EXPECT_FALSE(dialog.Checked(L"开机自动启动Kavelin(&A)"));
+  EXPECT_TRUE(dialog.Enabled(L"自动操作", 1));
+  SaveScreenshot("settings-dialog");
+
+  dialog.Click(L"自动操作", 0);  // only automatic decisions are logged
+  dialog.Click(L"显示信息窗口(&M)");
+  EXPECT_TRUE(dialog.Checked(L"自动操作", 0));
+  EXPECT_FALSE(dialog.Checked(L"所有操作", 0));
+  EXPECT_FALSE(dialog.Enabled(L"自动操作", 1));  // the pop-up's filter follows its box at once
+  dialog.Ok();
+  ASSERT_TRUE(Closes(window));
+  const std::string ini = folder.Read(L"Set.ini");
+  EXPECT_NE(ini.find("LoggerType=2\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ShowMessage=0\r\n"), std::string::npos) << ini;
+
+  // The user's decision is neither logged nor announced now.
+  HelperRun run(helper, L"--count");
+  const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
+  ASSERT_NE(prompt, nullptr);
+  PromptWindow(prompt).Decide(L"允许");
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
+  EXPECT_FALSE(WaitUntil([&] { return !ShownPopUpText(kavelin).empty(); }, 1s));
+  EXPECT_EQ(folder.Read(L"Log.dat"), "");
+}
+
+TEST_F(SettingsTest, AutostartBoxWritesAndRemovesTheRunValue) {
+  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ASSERT_NE(main, nullptr);
+  const HWND link = FindChild(main, L"Static", L"设置");
+  ASSERT_NE(link, nullptr);
+  ClickControl(link);  // the status window's link
+  HWND window = WaitForDialog(kavelin);
+  ASSERT_NE(window, nullptr);
+  SettingsDialog(window).Click(L"开机自动启动Kavelin(&A)");
+  SettingsDialog(window).Ok();
+  ASSERT_TRUE(Closes(window));
+  const std::wstring value = RunValue();
+  const std::wstring ending = L"\\Kavelin.exe\" /Min";
+  ASSERT_GT(value.size(), ending.size());
+  EXPECT_EQ(value.front(), L'"');
+  EXPECT_EQ(value.substr(value.size() - ending.size()), ending);
+  EXPECT_NE(folder.Read(L"Set.ini").find("AutoStartup=1\r\n"), std::string::npos);
+
+  window = OpenFromTray(kavelin);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(SettingsDialog(window).Checked(L"开机自动启动Kavelin(&A)"));
+  SettingsDialog(window).Click(L"开机自动启动Kavelin(&A)");
+  SettingsDialog(window).Ok();
+  ASSERT_TRUE(Closes(window));
+  EXPECT_EQ(RunValue(), L"");
+  EXPECT_NE(folder.Read(L"Set.ini").find("AutoStartup=0\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, CancelEscAndTheCloseBoxChangeNothing) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const std::string before = folder.Read(L"Set.ini");
+  const auto leave = [](HWND window, int how) {
+    switch (how) {
+      case 0: ReportToWindow(SettingsDialog(window).Button(L"取消(&C)")); break;
+      // Esc reaches the dialog through the keyboard handling of Kavelin's message loop.
+      case 1: ::PostMessageW(SettingsDialog(window).Button(L"开启声音提示(&S)"), WM_KEYDOWN, VK_ESCAPE, 0); break;
+      default: ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    }
+  };
+  for (int how = 0; how < 3; ++how) {
+    const HWND window = OpenFromTray(kavelin);
+    ASSERT_NE(window, nullptr) << how;
+    const SettingsDialog dialog(window);
+    for (const wchar_t* box : {L"记录操作日志(&L)", L"显示信息窗口(&M)", L"开启声音提示(&S)", L"启动后不显示主界面(&H)",
+                               L"开机自动启动Kavelin(&A)"}) {
+      dialog.Click(box);
+    }
+    dialog.Click(L"屏幕正中(&Z)");
+    leave(window, how);
+    ASSERT_TRUE(Closes(window)) << how;
+    EXPECT_EQ(folder.Read(L"Set.ini"), before) << how;
+    EXPECT_EQ(RunValue(), L"") << how;
+  }
+  const HWND window = OpenFromTray(kavelin);
+  ASSERT_NE(window, nullptr);
+  const SettingsDialog dialog(window);
+  EXPECT_TRUE(dialog.Checked(L"记录操作日志(&L)"));
+  EXPECT_FALSE(dialog.Checked(L"开启声音提示(&S)"));
+  EXPECT_TRUE(dialog.Checked(L"屏幕右下(&X)"));
+  leave(window, 0);
+}
+
+}  // namespace
+}  // namespace kavelin::e2e

@@ -1,0 +1,367 @@
+// The common controls of the window layer: report-view lists (ordinary and
+// virtual), a tab strip, a status bar docked at the bottom, panels that carry
+// their controls, pop-up menus, file icons and the file dialogs.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+#include "ui/twips.h"
+#include "ui/win32/file_dialogs.h"
+#include "ui/win32/file_icons.h"
+#include "ui/win32/form.h"
+#include "ui/win32/list_view.h"
+#include "ui/win32/popup_menu.h"
+
+namespace kavelin::ui::win32 {
+namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+constexpr std::array kColumns = {ColumnSpec{"程序", 3000}, ColumnSpec{"md5散列", 1000}};
+constexpr std::array<const char* const, 3> kTabs = {"程序白名单", "父程序白名单", "封禁的程序"};
+constexpr std::array kControls = {
+    ControlSpec{.Kind = ControlKind::TabStrip, .Name = "tsMain", .Left = 0, .Top = 60, .Width = 6000, .Height = 3000,
+                .Tabs = kTabs},
+    ControlSpec{.Kind = ControlKind::ListView, .Name = "lvFile", .Left = 60, .Top = 420, .Width = 4000,
+                .Height = 2000, .Font = {"Tahoma", 8}, .Columns = kColumns},
+    ControlSpec{.Kind = ControlKind::ListView, .Name = "lvCheck", .Left = 60, .Top = 420, .Width = 4000,
+                .Height = 2000, .Hidden = true, .Columns = std::span(kColumns).first(1),
+                .ListOptions = kListCheckBoxes},
+    ControlSpec{.Kind = ControlKind::ListView, .Name = "lvRows", .Left = 60, .Top = 420, .Width = 4000,
+                .Height = 2000, .Hidden = true, .Columns = kColumns, .ListOptions = kListVirtual},
+    ControlSpec{.Kind = ControlKind::Panel, .Name = "picMain", .Left = 4200, .Top = 420, .Width = 1215,
+                .Height = 1800},
+    ControlSpec{.Kind = ControlKind::Button, .Name = "cmdProg", .Index = 0, .Container = "picMain", .Left = 60,
+                .Top = 60, .Width = 1095, .Height = 315, .Caption = "删除(&D)"},
+    ControlSpec{.Kind = ControlKind::StatusBar, .Name = "sbMain", .Font = {"宋体", 9}},
+};
+constexpr FormSpec kForm{.ClassName = "kavelin_controls_test", .Caption = "规则", .Width = 6500, .Height = 4000,
+                         .Border = FormBorder::Sizable, .Controls = kControls};
+
+class ControlsForm final : public Form {
+ public:
+  std::vector<int> tabs;
+  int resizes = 0;
+  void OnTabChanged(const ControlSpec&, int tab) override { tabs.push_back(tab); }
+  void OnResize() override { ++resizes; }
+  void OnListItem(const ControlSpec& list, int row, int column, std::string& text, int& image) override {
+    if (std::string_view(list.Name) != "lvRows") return;
+    text = "row " + std::to_string(row) + "." + std::to_string(column);
+    image = 0;
+  }
+};
+
+struct CommonControlsTest : ::testing::Test {
+  void SetUp() override {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    ASSERT_TRUE(form.Create(kForm, nullptr));
+  }
+  void TearDown() override {
+    if (form.IsOpen()) ::DestroyWindow(form.Handle());
+  }
+  [[nodiscard]] RECT PlaceOf(HWND control) const {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, form.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+  ControlsForm form;
+};
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+TEST_F(CommonControlsTest, ControlsAreTheCommonControlClassesWithTheirTabsColumnsAndDockedStatusBar) {
+  EXPECT_EQ(ClassOf(form.Control("lvFile")), L"SysListView32");
+  EXPECT_EQ(ClassOf(form.Control("tsMain")), L"SysTabControl32");
+  EXPECT_EQ(ClassOf(form.Control("sbMain")), L"msctls_statusbar32");
+
+  const HWND tabs = form.Control("tsMain");
+  ASSERT_EQ(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+  wchar_t caption[64] = {};
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = caption;
+  tab.cchTextMax = 64;
+  ::SendMessageW(tabs, TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&tab));
+  EXPECT_STREQ(caption, L"封禁的程序");
+
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control("lvFile"), LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(::SendMessageW(form.Control("lvFile"), LVM_GETCOLUMNWIDTH, 0, 0), form.ToPixels(3000));
+  EXPECT_EQ(::GetWindowLongPtrW(form.Control("lvFile"), GWL_STYLE) & (LVS_TYPEMASK | LVS_SINGLESEL), LVS_REPORT);
+  EXPECT_NE(::GetWindowLongPtrW(form.Control("lvRows"), GWL_STYLE) & LVS_OWNERDATA, 0);
+  EXPECT_NE(::SendMessageW(form.Control("lvCheck"), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES, 0);
+
+  // The tab strip lies beneath the list drawn over it.
+  bool listAboveTabs = false;
+  for (HWND w = ::GetWindow(form.Control("lvFile"), GW_HWNDNEXT); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (w == tabs) listAboveTabs = true;
+  }
+  EXPECT_TRUE(listAboveTabs);
+
+  // The status bar keeps to the bottom edge as the window changes size, and
+  // its window text is its panel's text.
+  form.SetClientSize(8000, 5000);
+  RECT client{};
+  ::GetClientRect(form.Handle(), &client);
+  const RECT bar = PlaceOf(form.Control("sbMain"));
+  EXPECT_EQ(bar.bottom, client.bottom);
+  EXPECT_EQ(bar.right - bar.left, client.right);
+  EXPECT_GT(form.resizes, 0);
+  form.SetText("sbMain", -1, "规则数-> 2");
+  wchar_t panel[64] = {};
+  ::SendMessageW(form.Control("sbMain"), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
+  EXPECT_STREQ(panel, L"规则数-> 2");
+}
+
+TEST_F(CommonControlsTest, AnItemCarriesItsHiddenKeyAndSubItemAndSelectionHelpersCount) {
+  ListView list(form.Control("lvFile"));
+  EXPECT_EQ(SelectedCount(list.Handle()), 0);  // empty
+  ClearSelection(list.Handle());               // nothing selected: nothing happens
+  // Inserted at the top, as the rule manager does: the newest shows first.
+  for (int key = 1; key <= 4; ++key) {
+    ASSERT_EQ(list.Insert(0, "C:\\程序\\" + std::to_string(key) + ".exe", -1, key), 0);
+    list.SetText(0, 1, "hash" + std::to_string(key));
+  }
+  ASSERT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Text(0), "C:\\程序\\4.exe");
+  EXPECT_EQ(list.Text(3, 1), "hash1");
+  EXPECT_EQ(list.Key(0), 4);
+  EXPECT_EQ(list.FindKey(2), 2);
+  list.SetKey(2, 20);
+  EXPECT_EQ(list.FindKey(20), 2);
+  EXPECT_EQ(list.FindKey(2), -1);
+
+  EXPECT_EQ(SelectedCount(list.Handle()), 0);  // items, none selected
+  for (int item : {0, 1, 3}) list.SetSelected(item, true);
+  EXPECT_EQ(SelectedCount(list.Handle()), 3);
+  EXPECT_EQ(list.SelectedItems(), (std::vector<int>{0, 1, 3}));
+  ClearSelection(list.Handle());
+  EXPECT_EQ(SelectedCount(list.Handle()), 0);
+  EXPECT_EQ(::SendMessageW(list.Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+  list.SelectAll(true);
+  EXPECT_EQ(SelectedCount(list.Handle()), 4);
+
+  list.Remove(1);
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Text(1), "C:\\程序\\2.exe");
+
+  // The hit test finds the item under a point and nothing below the last one.
+  ::ShowWindow(form.Handle(), SW_SHOWNA);
+  RECT first{};
+  first.left = LVIR_BOUNDS;
+  ::SendMessageW(list.Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_EQ(list.HitTest({first.left + 4, (first.top + first.bottom) / 2}), 0);
+  RECT client{};
+  ::GetClientRect(list.Handle(), &client);
+  EXPECT_EQ(list.HitTest({first.left + 4, client.bottom - 2}), -1);
+}
+
+TEST_F(CommonControlsTest, HeaderFlatteningTogglesAndCheckBoxesTickAndInvert) {
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control("lvFile"), LVM_GETHEADER, 0, 0));
+  const auto buttons = [&] { return (::GetWindowLongPtrW(header, GWL_STYLE) & HDS_BUTTONS) != 0; };
+  const bool before = buttons();
+  MakeHeaderFlat(form.Control("lvFile"));
+  EXPECT_NE(buttons(), before);
+  MakeHeaderFlat(form.Control("lvFile"));
+  EXPECT_EQ(buttons(), before);
+
+  ListView checks(form.Control("lvCheck"));
+  for (int i = 0; i < 3; ++i) checks.Insert(i, std::to_string(i) + ".exe");
+  checks.SetChecked(1, true);
+  EXPECT_FALSE(checks.Checked(0));
+  EXPECT_TRUE(checks.Checked(1));
+  for (int i = 0; i < 3; ++i) checks.SetChecked(i, !checks.Checked(i));
+  EXPECT_TRUE(checks.Checked(0));
+  EXPECT_FALSE(checks.Checked(1));
+  EXPECT_TRUE(checks.Checked(2));
+}
+
+TEST_F(CommonControlsTest, VirtualListAsksTheFormForRowsAndKeepsASelection) {
+  ListView rows(form.Control("lvRows"));
+  rows.SetVirtualCount(10000);
+  EXPECT_EQ(rows.Count(), 10000);
+  EXPECT_EQ(rows.Text(9876, 1), "row 9876.1");
+  rows.SetSelected(5, true);
+  rows.SetSelected(9999, true);
+  EXPECT_EQ(SelectedCount(rows.Handle()), 2);
+  EXPECT_EQ(rows.SelectedItems(), (std::vector<int>{5, 9999}));
+  rows.SetVirtualCount(9000);  // fewer rows: positions mean other rows now
+  EXPECT_EQ(SelectedCount(rows.Handle()), 0);
+}
+
+TEST_F(CommonControlsTest, TabChangesReachTheFormAndAPanelCarriesItsButtons) {
+  const HWND tabs = form.Control("tsMain");
+  SelectTab(tabs, 2);
+  EXPECT_EQ(SelectedTab(tabs), 2);
+  EXPECT_TRUE(form.tabs.empty());  // a choice made in code is not reported
+  NMHDR change{tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+  ::SendMessageW(form.Handle(), WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(form.tabs, std::vector<int>{2});
+
+  const TwipsRect button = form.ControlPlace("cmdProg", 0);
+  form.PlaceControl("picMain", -1, {3000, 420, 1215, 1800});
+  const TwipsRect moved = form.ControlPlace("cmdProg", 0);
+  EXPECT_NEAR(moved.Left, button.Left - 1200, 20);
+  EXPECT_NEAR(moved.Top, button.Top, 20);
+  // A negative size is refused and the control keeps its place.
+  const TwipsRect list = form.ControlPlace("lvFile");
+  form.PlaceControl("lvFile", -1, {60, 420, -5, 100});
+  EXPECT_EQ(form.ControlPlace("lvFile"), list);
+}
+
+// Chooses an item of the pop-up menu this thread shows next, by keyboard.
+int downPresses = 0;
+void CALLBACK ChooseFromMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND menu = ::FindWindowW(L"#32768", nullptr);
+  if (menu == nullptr || !::IsWindowVisible(menu)) return;
+  ::KillTimer(nullptr, timer);
+  for (int i = 0; i < downPresses; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageW(menu, WM_KEYDOWN, downPresses == 0 ? VK_ESCAPE : VK_RETURN, 0);
+}
+
+TEST_F(CommonControlsTest, PopupMenuReportsTheChosenItemAndItsEnabling) {
+  constexpr std::array kItems = {MenuItemSpec{"mnuAdd", "添加程序..."}, MenuItemSpec{"mnuDel", "删除程序"},
+                                 MenuItemSpec{"mnuSpt1", "-"}, MenuItemSpec{"mnuCopy", "复制"}};
+  PopupMenu menu(kItems);
+  ASSERT_TRUE(menu.Valid());
+  menu.Enable("mnuDel", false);
+  EXPECT_FALSE(menu.Enabled("mnuDel"));
+  EXPECT_TRUE(menu.Enabled("mnuCopy"));
+  ::ShowWindow(form.Handle(), SW_SHOW);
+  ::SetForegroundWindow(form.Handle());
+  // Down passes the disabled item and steps over the separator: the third press is "复制".
+  downPresses = 3;
+  ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
+  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), "mnuCopy");
+  downPresses = 0;
+  ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
+  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), "");
+}
+
+std::string OwnPath() {
+  wchar_t self[MAX_PATH + 1] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return Narrow(self);
+}
+
+TEST(FileIconsTest, EveryPathGetsAnIconOfTheSizeAskedAndTheCacheAsksOncePerPath) {
+  for (const bool large : {false, true}) {
+    for (const std::string& path : {OwnPath(), std::string("C:\\no such folder\\missing.exe"), std::string("C:\\")}) {
+      const UniqueIcon icon = GetFileIcon(path, large);
+      ASSERT_TRUE(icon) << path;
+      ICONINFO info{};
+      ASSERT_TRUE(::GetIconInfo(icon.Get(), &info));
+      BITMAP bitmap{};
+      ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+      if (info.hbmColor) ::DeleteObject(info.hbmColor);
+      if (info.hbmMask) ::DeleteObject(info.hbmMask);
+      // An existing file's icon comes in the size asked for.
+      if (path == OwnPath()) {
+        EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON));
+      }
+    }
+  }
+  FileIconCache cache(false);
+  const int first = cache.IndexOf(OwnPath());
+  EXPECT_GE(first, 0);
+  std::string upper = OwnPath();
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  for (int row = 0; row < 500; ++row) EXPECT_EQ(cache.IndexOf(row % 2 ? upper : OwnPath()), first);
+  EXPECT_EQ(cache.Size(), 1u);
+  EXPECT_EQ(::ImageList_GetImageCount(cache.Images()), 1);
+  EXPECT_EQ(cache.IndexOf("C:\\no such folder\\missing.exe"), first + 1);
+  cache.Reset(true);
+  EXPECT_EQ(::ImageList_GetImageCount(cache.Images()), 0);
+  int width = 0, height = 0;
+  ::ImageList_GetIconSize(cache.Images(), &width, &height);
+  EXPECT_EQ(width, ::GetSystemMetrics(SM_CXICON));
+}
+
+// Fills in the file dialog this thread shows next and confirms or cancels it.
+std::wstring typedName;
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  for (HWND w = ::FindWindowW(L"#32770", nullptr); w != nullptr; w = ::FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+    DWORD pid = 0;
+    if (::GetWindowThreadProcessId(w, &pid) == ::GetCurrentThreadId() && ::IsWindowVisible(w)) dialog = w;
+  }
+  if (dialog == nullptr) return;
+  ::KillTimer(nullptr, timer);
+  if (typedName.empty()) {
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  // The file name box: an edit of its own, or the edit inside a combo box.
+  HWND name = ::GetDlgItem(dialog, edt1);
+  if (name == nullptr) name = ::GetDlgItem(dialog, cmb13);
+  ::SetWindowTextW(name, typedName.c_str());
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+struct FileDialogsTest : ::testing::Test {
+  void SetUp() override {
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + L"kavelin-dialogs-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  void TearDown() override {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      ::DeleteFileW(it->c_str());
+      ::RemoveDirectoryW(it->c_str());
+    }
+    ::RemoveDirectoryW(folder.c_str());
+  }
+  std::string Ask(bool save, const std::wstring& name) {
+    typedName = name;
+    ::SetTimer(nullptr, 0, 100, AnswerDialog);
+    return save ? SaveFileDialog(nullptr, "保存") : OpenFileDialog(nullptr, "选择文件");
+  }
+  std::wstring folder;
+  std::vector<std::wstring> made;
+};
+
+TEST_F(FileDialogsTest, CancelGivesNothingAndTypedNamesComeBackWithTheDefaultExtensionOnSave) {
+  EXPECT_EQ(Ask(false, L""), "");
+  EXPECT_EQ(Ask(true, L""), "");
+  // The open dialog hands back a name that does not exist: the caller checks it.
+  const std::wstring missing = folder + L"\\不存在.exe";
+  EXPECT_EQ(Ask(false, missing), Narrow(missing));
+  made.push_back(folder + L"\\report.txt");
+  EXPECT_EQ(Ask(true, folder + L"\\report"), Narrow(folder + L"\\report.txt"));
+}
+
+TEST_F(FileDialogsTest, APathLongerThanTheOldBuffersComesBackWhole) {
+  // A program 258 characters deep: the old 254-character buffers could not
+  // take it. (Longer paths than the system's 260 crash Wine's own dialog, so
+  // the case stays within them.)
+  std::wstring path = folder;
+  while (path.size() < 200) {
+    path += L"\\" + std::wstring(40, L'd');
+    ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    made.push_back(path);
+  }
+  path += L"\\" + std::wstring(258 - path.size() - 5, L'n') + L".exe";
+  ASSERT_EQ(path.size(), 258u);
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::CloseHandle(file);
+  made.push_back(path);
+  EXPECT_EQ(Ask(false, path), Narrow(path));
+}
+
+}  // namespace
+}  // namespace kavelin::ui::win32

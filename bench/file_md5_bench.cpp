@@ -9,7 +9,7 @@
 
 #include "bench_scratch_folder.h"
 #include "platform/posix/posix_file_system.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 namespace {

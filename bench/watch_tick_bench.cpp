@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "log/log_store.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_processes.h"

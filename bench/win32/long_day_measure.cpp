@@ -21,7 +21,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
 #include "rules/rule_record.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 #include "watch/helper/watch_helper_shared.h"
 
 namespace kavelin::e2e {

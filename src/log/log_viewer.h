@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "log/log_rows.h"
 #include "log/log_store.h"
 #include "platform/clipboard.h"

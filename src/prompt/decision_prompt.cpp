@@ -9,7 +9,7 @@
 #include "prompt/tool_tip.h"
 #include "rules/rule_from_path.h"
 #include "ui/app_message_box.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 #include "watch/process_control.h"
 
 namespace kavelin {

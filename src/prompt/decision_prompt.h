@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
 #include "notify/info_announcer.h"

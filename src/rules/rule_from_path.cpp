@@ -3,7 +3,7 @@
 #include "common/file_exists.h"
 #include "rules/ban_marker.h"
 #include "rules/rule_messages.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 namespace {

@@ -7,7 +7,7 @@
 #include "common/file_exists.h"
 #include "common/text.h"
 #include "platform/ansi_codec.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 namespace {

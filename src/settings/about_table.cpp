@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/picture_ids.h"
+#include "ui/picture_ids.h"
 
 namespace kavelin::settings {
 

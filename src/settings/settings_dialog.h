@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/message_box.h"
 #include "platform/module_info.h"
 #include "platform/native_window.h"

@@ -4,7 +4,7 @@
 // decision prompt is shown; an automatic decision is logged and announced as
 // the settings let it.
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
 #include "watch/decision_ui.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "rules/rule_record.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 #include "watch/file_size.h"
 #include "watch/process_facts.h"
 

@@ -30,7 +30,7 @@
 #include "platform/system_paths.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
-#include "watch/hash_cache.h"
+#include "facts/hash_cache.h"
 #include "watch/held_processes.h"
 #include "watch/seen_processes.h"
 #include "watch/watch_decision.h"

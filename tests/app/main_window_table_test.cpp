@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window_table.h"
-#include "app/version.h"
+#include "common/version.h"
 #include "settings/about_table.h"
 #include "ui/twips.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/profile_under_test.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace kavelin {
 namespace {

@@ -15,7 +15,7 @@
 #include "prompt_rig.h"
 #include "rules/rule_record.h"
 #include "support/record_files.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 #include "platform/win32/win32_file_system.h"
 
 namespace kavelin::e2e {

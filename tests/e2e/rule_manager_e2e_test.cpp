@@ -18,7 +18,7 @@
 #include "rules/recent_programs.h"
 #include "rules/rule_record.h"
 #include "support/record_files.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin::e2e {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "prompt/locate_file.h"
 #include "prompt_fixture.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "rules/ban_marker.h"
 #include "rules/rule_messages.h"
 #include "support/scratch_files.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "common/file_exists.h"
 #include "support/scratch_files.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 namespace {

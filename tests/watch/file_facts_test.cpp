@@ -1,4 +1,4 @@
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 #include <gtest/gtest.h>
 

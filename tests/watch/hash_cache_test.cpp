@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/fake/fake_file_system.h"
-#include "watch/cached_file_versions.h"
-#include "watch/file_facts.h"
-#include "watch/hash_cache.h"
+#include "facts/cached_file_versions.h"
+#include "facts/file_facts.h"
+#include "facts/hash_cache.h"
 
 namespace kavelin {
 namespace {

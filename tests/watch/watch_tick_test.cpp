@@ -2,13 +2,13 @@
 
 #include <map>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "log/log_store.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_system_paths.h"
 #include "rules/rule_store.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 #include "watch/file_size.h"
 #include "support/record_files.h"
 #include "support/test_versions.h"

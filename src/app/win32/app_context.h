@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/startup.h"
 #include "platform/instance_mutex.h"
 #include "platform/message_box.h"

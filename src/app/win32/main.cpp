@@ -7,7 +7,7 @@
 #include <vector>
 #include <memory>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/startup.h"
 #include "app/win32/app_context.h"
 #include "app/win32/crash_trace.h"
@@ -44,7 +44,7 @@
 #include "rules/win32/rule_manager_window.h"
 #include "settings/settings_dialog.h"
 #include "settings/win32/settings_window.h"
-#include "watch/cached_file_versions.h"
+#include "facts/cached_file_versions.h"
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
 #include "watch/hold_journal.h"

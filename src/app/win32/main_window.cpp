@@ -4,8 +4,8 @@
 
 #include "app/launch_args.h"
 #include "app/main_window_table.h"
-#include "app/picture_ids.h"
-#include "app/version.h"
+#include "ui/picture_ids.h"
+#include "common/version.h"
 #include "platform/win32/wide_text.h"
 #include "settings/win32/about_window.h"
 #include "ui/twips.h"

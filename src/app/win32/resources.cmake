@@ -12,5 +12,5 @@ add_custom_command(OUTPUT ${kavelin_pictures}
 add_custom_target(kavelin_pictures DEPENDS ${kavelin_pictures})
 add_dependencies(Kavelin kavelin_pictures)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/kavelin.rc PROPERTIES
-  OBJECT_DEPENDS "${kavelin_pictures};${CMAKE_CURRENT_LIST_DIR}/kavelin.manifest;${CMAKE_CURRENT_LIST_DIR}/../version.h;${CMAKE_CURRENT_LIST_DIR}/../picture_ids.h")
+  OBJECT_DEPENDS "${kavelin_pictures};${CMAKE_CURRENT_LIST_DIR}/kavelin.manifest;${CMAKE_CURRENT_LIST_DIR}/../../common/version.h;${CMAKE_CURRENT_LIST_DIR}/../../ui/picture_ids.h")
 target_include_directories(Kavelin PRIVATE ${kavelin_pictures_dir} ${CMAKE_CURRENT_LIST_DIR})

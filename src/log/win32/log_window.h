@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "log/log_viewer.h"
 
 namespace kavelin::log::win32 {

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "app/picture_ids.h"
+#include "ui/picture_ids.h"
 #include "notify/info_popup_table.h"
 #include "platform/win32/wide_text.h"
 #include "ui/twips.h"

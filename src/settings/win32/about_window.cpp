@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/version.h"
+#include "common/version.h"
 #include "platform/win32/wide_text.h"
 #include "settings/about_model.h"
 #include "settings/about_table.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "settings/settings_dialog.h"
 
 namespace kavelin::settings::win32 {

@@ -9,7 +9,7 @@
 
 #include "platform/fake/fake_file_system.h"
 #include "platform/file_version.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 namespace {

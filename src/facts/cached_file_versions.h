@@ -11,7 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/file_version.h"
-#include "watch/file_identity_cache.h"
+#include "facts/file_identity_cache.h"
 
 namespace kavelin {
 

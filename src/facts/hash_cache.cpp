@@ -1,6 +1,6 @@
-#include "watch/hash_cache.h"
+#include "facts/hash_cache.h"
 
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 

@@ -1,4 +1,4 @@
-#include "watch/cached_file_versions.h"
+#include "facts/cached_file_versions.h"
 
 namespace kavelin {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "watch/file_identity_cache.h"
+#include "facts/file_identity_cache.h"
 
 namespace kavelin {
 

@@ -70,8 +70,14 @@ struct SettingsTest : ::testing::Test {
   void TearDown() override { DeleteRunValue(); }
 
   static HWND OpenFromTray(const KavelinProcess& kavelin) {
-    if (!kavelin.ChooseTrayItem(L"设置...")) return nullptr;
-    return WaitForDialog(kavelin);
+    const bool chosen = kavelin.ChooseTrayItem(L"设置...");
+    const HWND window = chosen ? WaitForDialog(kavelin) : nullptr;
+    if (window == nullptr) {
+      // What the desktop shows instead, to tell a lost menu choice from a dialog that did not open.
+      ADD_FAILURE() << (chosen ? "no settings dialog after the tray's choice" : "no tray menu");
+      SaveScreenshot("settings-dialog-missing");
+    }
+    return window;
   }
   static HWND WaitForDialog(const KavelinProcess& kavelin) {
     HWND window = nullptr;

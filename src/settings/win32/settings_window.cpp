@@ -46,9 +46,9 @@ class SettingsWindow final : public ui::win32::Form {
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, 0);
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, 0);
     CentreOnScreen();
+    Apply();  // the settings in the controls before the dialog shows
     ::ShowWindow(Handle(), SW_SHOW);
     ::SetForegroundWindow(Handle());
-    Apply();
     return true;
   }
 

@@ -27,7 +27,8 @@ class FileIconCache {
   [[nodiscard]] HIMAGELIST Images() const noexcept { return images_.Handle(); }
   // The image of path's icon, from 0; -1 when none could be had.
   int IndexOf(const std::string& path);
-  // Forgets every icon and switches to the size asked for.
+  // Forgets every icon and switches to the size asked for. A change of size
+  // makes a new image list: give the list view Images() again.
   void Reset(bool large) noexcept;
   // How many distinct paths have been looked up.
   [[nodiscard]] std::size_t Size() const noexcept { return indexes_.size(); }

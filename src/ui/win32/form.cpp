@@ -538,6 +538,17 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       if (lParam != 0) return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
       break;
+    case WM_CONTEXTMENU:
+      // From the keyboard (the menu key, Shift+F10) the list's context menu
+      // comes as a right click would; a click has reported itself already.
+      if (lParam == -1) {
+        auto* control = FindByWindow(reinterpret_cast<HWND>(wParam));
+        if (control != nullptr && control->Layout->Kind == ControlKind::ListView) {
+          OnListMouse(*control->Layout, 2, false, POINT{0, 0});
+          return 0;
+        }
+      }
+      break;
     case WM_SIZE:
       if (created_) {
         DockStatusBars();

@@ -89,7 +89,7 @@ class Form {
   // A mouse button went down over a list view (before the list acts on it),
   // or came up: button 1 left, 2 right, 3 middle; the point in the list's
   // client pixels. A list view reports a right button's release once it has
-  // finished with the click.
+  // finished with the click; the keyboard's menu key reports as that release.
   virtual void OnListMouse(const ControlSpec& /*list*/, int /*button*/, bool /*down*/, POINT /*clientPixels*/) {}
   // A virtual list asks for what row shows in column; image -1 for none.
   virtual void OnListItem(const ControlSpec& /*list*/, int /*row*/, int /*column*/, std::string& /*text*/,

@@ -48,7 +48,11 @@ constexpr FormSpec kForm{.ClassName = "kavelin_controls_test", .Caption = "è§„åˆ
 class ControlsForm final : public Form {
  public:
   std::vector<int> tabs;
+  std::vector<std::string> mice;
   int resizes = 0;
+  void OnListMouse(const ControlSpec& list, int button, bool down, POINT) override {
+    mice.push_back(std::string(list.Name) + (down ? " down " : " up ") + std::to_string(button));
+  }
   void OnTabChanged(const ControlSpec&, int tab) override { tabs.push_back(tab); }
   void OnResize() override { ++resizes; }
   void OnListItem(const ControlSpec& list, int row, int column, std::string& text, int& image) override {
@@ -200,6 +204,16 @@ TEST_F(CommonControlsTest, VirtualListAsksTheFormForRowsAndKeepsASelection) {
   EXPECT_EQ(rows.SelectedItems(), (std::vector<int>{5, 9999}));
   rows.SetVirtualCount(9000);  // fewer rows: positions mean other rows now
   EXPECT_EQ(SelectedCount(rows.Handle()), 0);
+}
+
+TEST_F(CommonControlsTest, TheMenuKeyOverAListReportsAsARightButtonRelease) {
+  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control("lvFile")), -1);
+  // A right click reports itself through the list: its own menu message is not reported twice.
+  RECT list{};
+  ::GetWindowRect(form.Control("lvFile"), &list);
+  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control("lvFile")),
+                 MAKELPARAM((list.left + list.right) / 2, (list.top + list.bottom) / 2));
+  EXPECT_EQ(form.mice, std::vector<std::string>{"lvFile up 2"});
 }
 
 TEST_F(CommonControlsTest, TabChangesReachTheFormAndAPanelCarriesItsButtons) {

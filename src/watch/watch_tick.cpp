@@ -18,6 +18,8 @@ constexpr std::uint64_t kQuickImagePathMs = 1000;
 // A process still without a path this long after it was first seen is held
 // while it is asked further: it may be running by then.
 constexpr std::uint64_t kHoldNamelessAfterMs = 100;
+// How long a judged process's command line is waited for.
+constexpr std::uint64_t kCommandLineWaitMs = 300;
 
 }  // namespace
 
@@ -148,6 +150,7 @@ bool ProcessWatch::StillRunning(const platform::ProcessEntry& process) const noe
 }
 
 bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
+  if (exam.Decision) return HandOn(exam, nowMs);
   if (!StillRunning(exam.Process)) {
     // Ended before it could be judged: nothing to let run, and its PID may
     // already name another process.
@@ -173,11 +176,26 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
     exam.NextAttemptMs = nowMs + ImagePathRetryDelayMs(exam.Attempts, nowMs - exam.FirstSeenMs);
     return false;
   }
-  Judge(exam, path);
+  return Judge(exam, path, nowMs);
+}
+
+bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
+  if (nowMs < exam.NextAttemptMs) return false;
+  WatchDecision& decision = *exam.Decision;
+  decision.Process.CommandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
+  // Empty: not readable. A process that has just started sets its command
+  // line up a moment later; one that has ended never will.
+  if (decision.Process.CommandLine.empty() && nowMs - exam.JudgedMs < kCommandLineWaitMs &&
+      StillRunning(exam.Process)) {
+    exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+    return false;
+  }
+  services_.Sink.Decided(std::move(decision));
+  exam.Decision.reset();
   return true;
 }
 
-void ProcessWatch::Judge(Examination& exam, const std::string& path) {
+bool ProcessWatch::Judge(Examination& exam, const std::string& path, std::uint64_t nowMs) {
   platform::Processes& processes = services_.Processes;
   const std::uint32_t pid = exam.Process.Pid;
   // A program whose hash is not known yet is held now, before anything else
@@ -190,7 +208,7 @@ void ProcessWatch::Judge(Examination& exam, const std::string& path) {
   const std::int32_t parentPid = GetParentPid(processes, pid);
   if (parentPid > 0 && static_cast<std::uint32_t>(parentPid) == ownPid_) {
     LetGo(exam);  // started by Kavelin itself
-    return;
+    return true;
   }
   const std::string parentPath =
       parentPid <= 0 ? std::string(kNotAvailable)
@@ -220,7 +238,6 @@ void ProcessWatch::Judge(Examination& exam, const std::string& path) {
                                                        : WatchDecision::Kind::ParentTrusted;
   PendingProcess& entry = decision.Process;
   entry.ImagePath = path;
-  entry.CommandLine = GetProcessCommandLine(processes, pid);
   entry.Pid = pid;
   entry.CreationTime = exam.Process.CreationTime;
   entry.ParentPath = parentPath;
@@ -229,7 +246,10 @@ void ProcessWatch::Judge(Examination& exam, const std::string& path) {
   entry.CompanyName = GetVersionString(services_.Files, services_.Versions, path, kCompanyName);
   entry.FileDescription = GetVersionString(services_.Files, services_.Versions, path, kFileDescription);
   decision.Time = services_.Clock.LocalTime();
-  services_.Sink.Decided(std::move(decision));
+  exam.Decision = std::move(decision);
+  exam.JudgedMs = nowMs;
+  exam.NextAttemptMs = nowMs;
+  return HandOn(exam, nowMs);
 }
 
 void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {

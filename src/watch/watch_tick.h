@@ -12,7 +12,9 @@
 // its command line. A process a rule vouches for is let run at once and the
 // decision handed on as an automatic one; any other stays held and is handed
 // on for the prompt. A process still without a path 100 ms after it was
-// first seen is held while it is asked further.
+// first seen is held while it is asked further. A process whose command line
+// cannot be read yet (it has only just started) is asked again for up to
+// 300 ms before its decision is handed on.
 //
 // A process that does not report its path yet is asked again after 1 and 2
 // ms, then every 4 ms through its first second and every 100 ms after that,
@@ -20,6 +22,7 @@
 // meanwhile is dropped at once. A round never waits.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,13 +97,18 @@ class ProcessWatch {
     std::uint64_t FirstSeenMs = 0;
     std::uint64_t NextAttemptMs = 0;
     std::uint32_t Attempts = 0;
+    // Judged, waiting for a command line that cannot be read yet.
+    std::optional<WatchDecision> Decision;
+    std::uint64_t JudgedMs = 0;
   };
 
   void TakeNewProcesses(std::uint64_t nowMs);
   void TakeReplays(std::uint64_t nowMs);
   // True when the examination is over (judged, let run or dropped).
   bool Advance(Examination& exam, std::uint64_t nowMs);
-  void Judge(Examination& exam, const std::string& path);
+  // True when the examination is over; false while its command line is awaited.
+  bool Judge(Examination& exam, const std::string& path, std::uint64_t nowMs);
+  bool HandOn(Examination& exam, std::uint64_t nowMs);
   void Hold(Examination& exam, const std::string& path) noexcept;
   [[nodiscard]] Outcome Trust(const std::string& path, const std::string& parentPath);
   [[nodiscard]] bool Vouches(const std::string& file, const std::string& hash, RuleKind kind);

@@ -372,6 +372,24 @@ TEST_F(WatchTickTest, AProcessWithoutAPathIsHeldAfter100MsAndDroppedAtOnceWhenIt
   EXPECT_EQ(processes.Calls.size(), callsBefore);
 }
 
+TEST_F(WatchTickTest, ACommandLineNotReadableYetIsWaitedForWithoutHoldingATrustedProgram) {
+  watch.SwitchOn();
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
+  StartProgram(900, 600, "C:\\Tools\\good.exe").CommandLine = std::nullopt;  // just started
+  StartProgram(901, 600, "C:\\Down\\setup.exe").CommandLine = std::nullopt;  // never readable
+  RunFor(40);
+  EXPECT_TRUE(Logged().empty());
+  EXPECT_TRUE(QueuedPids().empty());
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // the trusted one runs meanwhile
+  processes.Find(900)->CommandLine = "\"C:\\Tools\\good.exe\" /x";
+  RunFor(10);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged()[0].CommandLine.Read(), "\"C:\\Tools\\good.exe\" /x");
+  RunFor(300);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
+  EXPECT_EQ(intake.Queue().Entry(0).CommandLine, "");  // unreadable, as before
+}
+
 TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
   watch.SwitchOn();
   auto& starting = StartProgram(900, 600, "C:\\Slow\\slow.exe");

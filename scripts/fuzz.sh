@@ -25,7 +25,7 @@ for target in $targets; do
   ( cd "$corpus" &&
     "$KAVELIN_BUILD_ROOT/fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
       ${max_len[$target]:+-max_len=${max_len[$target]}} -artifact_prefix="$corpus/" "$@" "$corpus" \
-      2>&1 | grep -E '^(#[0-9]+ +DONE|INFO: Done|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|.*check failed|artifact_prefix|Test unit written)' ) ||
+      2>&1 | grep -E '^(#[0-9]+[[:space:]]+DONE|INFO: Done|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|.*check failed|artifact_prefix|Test unit written)' ) ||
     true
   ls "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-* >/dev/null 2>&1 && failed+=("$target")
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the host suite, the host suite under AddressSanitizer and
-# UBSan, and the Windows suite under Wine. Installs what is missing first.
+# UBSan, the fuzz harnesses over their corpora, and the Windows suite under
+# Wine. Installs what is missing first.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
@@ -22,6 +23,10 @@ build host && run_tests host
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 build host-asan && run_tests host-asan
 unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# The fuzz harnesses replay their checked-in corpora once (scripts/fuzz.sh
+# runs them for longer).
+build fuzz && run_tests fuzz
 
 # Kavelin.exe and the Windows tests are always built for 32-bit Windows. They
 # run under Wine where this machine's kernel can run 32-bit programs; where it

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
 #include "platform/ansi_codec.h"
 #include "ui/ansi_text.h"
 #include "ui/text_fit.h"
 
 namespace kavelin {
 namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 TEST(AnsiTextTest, CountsAndCutsInAnsiBytes) {
   EXPECT_EQ(AnsiLen("abc"), 3);
@@ -32,6 +42,76 @@ TEST(AnsiTextTest, SearchesCountBytesAndRespectCharacters) {
   // which must not count as a folder separator.
   ASSERT_EQ(platform::Utf8ToAnsi("乗"), "\x81\x5C");
   EXPECT_EQ(AnsiInStr("乗\\x", "\\", 1), 3);
+}
+
+TEST(AnsiTextTest, InStrRevGivesTheRecordedPositions) {
+  struct Case {
+    std::string_view text;
+    std::string_view searched;
+    std::int32_t position;
+  } cases[] = {
+#include "ansi_instrrev_recorded.inc"
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnsiInStrRev(c.text, c.searched), c.position) << c.text;
+}
+
+// Counts and positions from one end of the 32-bit range to the other: none
+// may overflow (the sanitized build checks), and the results stay those of
+// the nearest sensible value.
+TEST(AnsiTextTest, AnyCountOrPositionIsSafe) {
+  const std::string_view s = "abc程序";
+  struct Cut {
+    std::string cut;
+    std::string_view expected;
+  } cuts[] = {
+      {AnsiLeft(s, kMin), ""},          {AnsiLeft(s, kMax), s},
+      {AnsiRight(s, kMin), ""},         {AnsiRight(s, kMax), s},
+      {AnsiMid(s, kMin), s},            {AnsiMid(s, kMax), ""},
+      {AnsiMid(s, kMin, kMax), s},      {AnsiMid(s, kMax, kMax), ""},
+      {AnsiMid(s, 2, kMax), "bc程序"},  {AnsiMid(s, 2, kMin), ""},
+      {AnsiMid(s, kMin, kMin), ""},     {FitParams(s, kMin), "..."},
+      {FitParams(s, kMax), s},          {FitParams(s, 2), "..."},
+      {FitPath(s, kMin), ""},           {FitPath(s, kMax), s},
+      {FitFileName(s, kMin), ""},       {FitFileName(s, kMax), s},
+  };
+  for (std::size_t i = 0; i < std::size(cuts); ++i) EXPECT_EQ(cuts[i].cut, cuts[i].expected) << "case " << i;
+
+  struct Search {
+    std::string_view searched;
+    std::int32_t from;
+    std::int32_t position;
+  } searches[] = {
+      {"c", kMin, 3}, {"c", kMax, 0}, {"程序", kMax, 0}, {"程序", kMax - 1, 0},
+      {"", kMin, 1},  {"", kMax, 0},  {"", 8, 8},        {"", 9, 0},
+  };
+  for (const auto& search : searches) {
+    EXPECT_EQ(AnsiInStr(s, search.searched, search.from), search.position) << search.searched << " " << search.from;
+  }
+}
+
+TEST(TextFitTest, FitPathGivesTheRecordedResults) {
+  struct Fitted {
+    std::int32_t n;
+    std::string_view fitted;
+  };
+  struct Case {
+    std::string_view head;
+    std::string_view repeated;
+    int times;
+    std::string_view tail;
+    std::vector<Fitted> fits;
+  };
+  const Case cases[] = {
+#include "text_fit_recorded_paths.inc"
+  };
+  for (const auto& c : cases) {
+    std::string path(c.head);
+    for (int i = 0; i < c.times; ++i) path += c.repeated;
+    path += c.tail;
+    for (const auto& fit : c.fits) {
+      EXPECT_EQ(FitPath(path, fit.n), fit.fitted) << c.head << " x" << c.times << " n=" << fit.n;
+    }
+  }
 }
 
 TEST(TextFitTest, FitPathExamples) {

@@ -26,28 +26,37 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts input; an unconvertible sequence of skipLength(...) bytes becomes '?'.
+  // The output goes straight into the result, grown as needed: iconv costs
+  // much per call, so a path of tens of thousands of characters must not be
+  // handed to it a few hundred bytes at a time.
   template <typename SkipLength>
   std::string Convert(std::string_view input, SkipLength skipLength) {
-    std::string out;
-    out.reserve(input.size() * 2);
-    char buffer[256];
+    std::string out(input.size() + input.size() / 2 + 16, '\0');
+    std::size_t used = 0;
     char* in = const_cast<char*>(input.data());
     std::size_t inLeft = input.size();
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     while (inLeft > 0) {
-      char* outPtr = buffer;
-      std::size_t outLeft = sizeof buffer;
+      char* outPtr = out.data() + used;
+      std::size_t outLeft = out.size() - used;
       const std::size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-      if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+      used = static_cast<std::size_t>(outPtr - out.data());
+      if (rc != static_cast<std::size_t>(-1)) continue;
+      if (errno == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
       // EILSEQ or EINVAL: replace the offending character and go on.
       Skip skip = skipLength(static_cast<unsigned char>(*in), inLeft);
       skip.Bytes = std::min(inLeft, skip.Bytes);
       in += skip.Bytes;
       inLeft -= skip.Bytes;
-      out.append(skip.Marks, '?');
+      if (out.size() - used < skip.Marks) out.resize(out.size() * 2 + skip.Marks);
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(used), skip.Marks, '?');
+      used += skip.Marks;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
+    out.resize(used);
     return out;
   }
 

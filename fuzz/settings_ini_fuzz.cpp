@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "fuzz_check.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/posix/ini_profile_file.h"

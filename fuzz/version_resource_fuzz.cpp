@@ -13,7 +13,7 @@
 #include "platform/fake/fake_file_system.h"
 #include "platform/file_version.h"
 #include "ui/ansi_text.h"
-#include "watch/file_facts.h"
+#include "facts/file_facts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kavelin;

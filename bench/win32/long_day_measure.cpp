@@ -73,13 +73,7 @@ int Measure(int starts) {
     std::fprintf(stderr, "cannot copy the helper\n");
     return 1;
   }
-  platform::win32::Win32FileSystem files;
-  RuleRecord rule;
-  rule.Path.Assign(platform::win32::Narrow(helper));
-  rule.Hash.Assign(GetFileMd5(files, platform::win32::Narrow(helper)));
-  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
-  const RuleRecordBytes record = EncodeRuleRecord(rule);
-  folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  folder.Write(L"Trust.dat", TrustDatTrusting(helper));
   folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nShowMessage=0\r\n");
 
   KavelinProcess kavelin(folder);

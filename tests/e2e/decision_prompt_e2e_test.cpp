@@ -242,13 +242,7 @@ TEST_F(DecisionPromptTest, AProgramHeldWhenKavelinWasEndedRunsOnAtTheNextStartWh
   const std::unique_ptr<HelperRun> run = HeldWhenKavelinWasEnded(folder, helper);
   ASSERT_NE(run, nullptr);
   EXPECT_FALSE(run->Counting());
-  platform::win32::Win32FileSystem files;
-  RuleRecord rule;
-  rule.Path.Assign(Narrow(helper.Path()));
-  rule.Hash.Assign(GetFileMd5(files, Narrow(helper.Path())));
-  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
-  const RuleRecordBytes record = EncodeRuleRecord(rule);
-  folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  folder.Write(L"Trust.dat", TrustDatTrusting(helper.Path()));
 
   KavelinProcess second(folder);
   ASSERT_TRUE(second.WaitUntilIdle());

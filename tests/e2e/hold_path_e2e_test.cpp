@@ -167,13 +167,7 @@ TEST(HoldPathTest, ABurstOfShortLivedTrustedProgramsIsJudgedOnceEachAndNoneIsLef
   // A copy of the helper, trusted by its hash; it starts the burst and its children are judged.
   const std::wstring helper = folder.PathOf(L"burst.exe");
   ASSERT_TRUE(::CopyFileW((OwnFolder() + L"\\..\\watch\\" WATCH_HELPER_EXE).c_str(), helper.c_str(), FALSE));
-  platform::win32::Win32FileSystem files;
-  RuleRecord rule;
-  rule.Path.Assign(platform::win32::Narrow(helper));
-  rule.Hash.Assign(GetFileMd5(files, platform::win32::Narrow(helper)));
-  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
-  const RuleRecordBytes record = EncodeRuleRecord(rule);
-  folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  folder.Write(L"Trust.dat", TrustDatTrusting(helper));
 
   KavelinProcess kavelin(folder);
   ASSERT_NO_FATAL_FAILURE(StartProtected(kavelin));

@@ -1,5 +1,10 @@
 #include "kavelin_driver.h"
 
+#include "facts/file_facts.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_file_system.h"
+#include "rules/rule_record.h"
+
 #include "watch/helper/watch_helper_shared.h"
 
 #include <commctrl.h>
@@ -506,6 +511,16 @@ void SaveScreenshot(const std::string& name) {
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
   WaitUntil([&] { return ::GetFileAttributesW(windowsTarget.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15s);
+}
+
+std::string TrustDatTrusting(const std::wstring& path) {
+  platform::win32::Win32FileSystem files;
+  RuleRecord rule;
+  rule.Path.Assign(platform::win32::Narrow(path));
+  rule.Hash.Assign(GetFileMd5(files, platform::win32::Narrow(path)));
+  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
+  const RuleRecordBytes record = EncodeRuleRecord(rule);
+  return std::string(reinterpret_cast<const char*>(record.data()), record.size());
 }
 
 }  // namespace kavelin::e2e

@@ -98,6 +98,10 @@ class CountingProgram {
   HANDLE process_ = nullptr;
 };
 
+// Trust.dat holding one rule that trusts the program at path by its hash, as
+// the bytes to write beside Kavelin.exe.
+[[nodiscard]] std::string TrustDatTrusting(const std::wstring& path);
+
 // Window facts and actions that work across processes.
 [[nodiscard]] std::wstring WindowText(HWND window);
 [[nodiscard]] std::wstring ClassOf(HWND window);

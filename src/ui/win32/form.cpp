@@ -230,11 +230,11 @@ void Form::SetUpCommonControl(ControlState& control) {
     if (options & kListGridLines) extended |= LVS_EX_GRIDLINES;
     ::SendMessageW(control.Window, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
     int column = 0;
-    for (const auto& spec : item.Columns) {
-      std::wstring caption = Widen(spec.Caption);
+    for (const auto& heading : item.Columns) {
+      std::wstring caption = Widen(heading.Caption);
       LVCOLUMNW added{};
       added.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-      added.cx = ToPixels(spec.Width);
+      added.cx = ToPixels(heading.Width);
       added.pszText = caption.data();
       added.iSubItem = column;
       ::SendMessageW(control.Window, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&added));
@@ -574,14 +574,14 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT Form::OnNotify(const NMHDR& header) {
   auto* control = FindByWindow(header.hwndFrom);
   if (control == nullptr) return DefaultHandling(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-  const ControlSpec& spec = *control->Layout;
-  if (spec.Kind == ControlKind::ListView) {
+  const ControlSpec& layout = *control->Layout;
+  if (layout.Kind == ControlKind::ListView) {
     switch (header.code) {
       case LVN_GETDISPINFOW: {
         auto& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header)).item;
         std::string text;
         int image = -1;
-        OnListItem(spec, item.iItem, item.iSubItem, text, image);
+        OnListItem(layout, item.iItem, item.iSubItem, text, image);
         if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
           const std::wstring wide = Widen(text);
           const std::size_t length = std::min(wide.size(), static_cast<std::size_t>(item.cchTextMax - 1));
@@ -596,14 +596,14 @@ LRESULT Form::OnNotify(const NMHDR& header) {
         const DWORD at = ::GetMessagePos();
         POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
         ::ScreenToClient(control->Window, &point);
-        OnListMouse(spec, header.code == NM_CLICK ? 1 : 2, false, point);
+        OnListMouse(layout, header.code == NM_CLICK ? 1 : 2, false, point);
         return 0;
       }
       default:
         break;
     }
-  } else if (spec.Kind == ControlKind::TabStrip && header.code == TCN_SELCHANGE) {
-    OnTabChanged(spec, SelectedTab(control->Window));
+  } else if (layout.Kind == ControlKind::TabStrip && header.code == TCN_SELCHANGE) {
+    OnTabChanged(layout, SelectedTab(control->Window));
     return 0;
   }
   return DefaultHandling(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));

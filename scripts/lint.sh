@@ -25,7 +25,7 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
   cmake -S "$root" -B "$dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null || exit 1
   run-clang-tidy -quiet -j "$(nproc)" -p "$dir" >"$dir/clang-tidy.log" 2>&1
   status=$?
-  grep -E '(warning|error): ' "$dir/clang-tidy.log" | sort -u
+  sed 's/\x1b\[[0-9;]*m//g' "$dir/clang-tidy.log" | grep -E '(warning|error): ' | sort -u
   [ $status -eq 0 ] || failed+=(tidy)
 fi
 

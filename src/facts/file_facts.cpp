@@ -14,7 +14,7 @@ namespace {
 
 // Large enough that a program file takes few reads, small enough that hashing
 // the watch's two files per new process costs little memory.
-constexpr std::size_t kHashBlockSize = 256 * 1024;
+constexpr std::size_t kHashBlockSize = std::size_t{256} * 1024;
 
 std::string DigestText(platform::Md5& md5) {
   platform::Md5Digest digest{};

@@ -18,7 +18,7 @@ std::string HashCache::Md5Of(platform::FileSystem& files, const std::string& pat
       return *hash;
     }
     ++misses_;
-    const std::string hash = GetOpenFileMd5(*file);
+    std::string hash = GetOpenFileMd5(*file);
     // Kept only when nothing changed while it was read; an empty hash (an
     // empty or unreadable file) is not kept, so it is asked again next time.
     platform::FileIdentity after;

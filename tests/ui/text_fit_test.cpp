@@ -44,6 +44,19 @@ TEST(AnsiTextTest, SearchesCountBytesAndRespectCharacters) {
   EXPECT_EQ(AnsiInStr("乗\\x", "\\", 1), 3);
 }
 
+// The recorded results were taken with the host's converter. Windows' own
+// code page 936 turns text it cannot hold (invalid UTF-8, characters outside
+// the code page) into other runs of '?', so there only the texts that the
+// code page holds exactly are compared.
+bool ComparableHere(std::string_view text) {
+#ifdef _WIN32
+  return platform::AnsiToUtf8(platform::Utf8ToAnsi(text)) == text;
+#else
+  (void)text;
+  return true;
+#endif
+}
+
 TEST(AnsiTextTest, InStrRevGivesTheRecordedPositions) {
   struct Case {
     std::string_view text;
@@ -52,7 +65,11 @@ TEST(AnsiTextTest, InStrRevGivesTheRecordedPositions) {
   } cases[] = {
 #include "ansi_instrrev_recorded.inc"
   };
-  for (const auto& c : cases) EXPECT_EQ(AnsiInStrRev(c.text, c.searched), c.position) << c.text;
+  for (const auto& c : cases) {
+    if (ComparableHere(c.text) && ComparableHere(c.searched)) {
+      EXPECT_EQ(AnsiInStrRev(c.text, c.searched), c.position) << c.text;
+    }
+  }
 }
 
 // Counts and positions from one end of the 32-bit range to the other: none
@@ -108,6 +125,7 @@ TEST(TextFitTest, FitPathGivesTheRecordedResults) {
     std::string path(c.head);
     for (int i = 0; i < c.times; ++i) path += c.repeated;
     path += c.tail;
+    if (!ComparableHere(path)) continue;
     for (const auto& fit : c.fits) {
       EXPECT_EQ(FitPath(path, fit.n), fit.fitted) << c.head << " x" << c.times << " n=" << fit.n;
     }

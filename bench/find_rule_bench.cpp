@@ -29,8 +29,8 @@ RuleRecord Rule(int i, RuleKind kind) {
 // Trust.dat files of kRules trust rules and of kRules bans, written once.
 struct TrustFiles {
   TrustFiles() {
-    for (const auto& [name, kind] : {std::pair{"trust.dat", RuleKind::TrustedProgram},
-                                     std::pair{"bans.dat", RuleKind::BannedProgram}}) {
+    for (const auto& [name, kind] :
+         {std::pair{"trust.dat", RuleKind::TrustedProgram}, std::pair{"bans.dat", RuleKind::BannedProgram}}) {
       std::string bytes;
       for (int i = 1; i <= kRules; ++i) {
         const auto record = EncodeRuleRecord(Rule(i, kind));

@@ -117,7 +117,8 @@ void BM_TrustedStartJudged(benchmark::State& state) {
     pid += 4;
   }
   if (bench.sink.Decisions != static_cast<int>(state.iterations())) {
-    state.SkipWithError(("judged " + std::to_string(bench.sink.Decisions) + " of " + std::to_string(state.iterations())).c_str());
+    state.SkipWithError(
+        ("judged " + std::to_string(bench.sink.Decisions) + " of " + std::to_string(state.iterations())).c_str());
   }
   state.counters["cache"] = static_cast<double>(state.range(0));
 }

@@ -86,8 +86,8 @@ std::string LogOf(int records, const std::vector<std::string>& programs) {
     record.ImagePath.Assign(program);
     record.CommandLine.Assign("\"" + program + "\" /run " + std::to_string(i));
     record.ParentPath.Assign(programs[static_cast<std::size_t>(i / 7) % programs.size()]);
-    record.Time = {2026, 12, 0, 13, static_cast<std::uint16_t>(i / 3600 % 24), static_cast<std::uint16_t>(i / 60 % 60),
-                   static_cast<std::uint16_t>(i % 60), 0};
+    const auto part = [](int value) { return static_cast<std::uint16_t>(value); };
+    record.Time = {2026, 12, 0, 13, part(i / 3600 % 24), part(i / 60 % 60), part(i % 60), 0};
     record.CompanyName.Assign("Kavelin 测试");
     record.FileDescription.Assign("测量用的程序");
     record.Mode = i % 6;
@@ -147,12 +147,14 @@ int MeasureOne(int records, std::vector<std::string> programs) {
     return 1;
   }
   HWND viewer = nullptr;
-  const bool shown = WaitUntil([&] {
-    viewer = kavelin.FindWindowOf(L"frm_Log", L"日志");
-    if (viewer == nullptr || !::IsWindowVisible(viewer)) return false;
-    const HWND bar = FindChild(viewer, STATUSCLASSNAMEW);
-    return bar != nullptr && WindowText(bar) == status;
-  }, std::chrono::milliseconds(120000), 1ms);
+  const bool shown = WaitUntil(
+      [&] {
+        viewer = kavelin.FindWindowOf(L"frm_Log", L"日志");
+        if (viewer == nullptr || !::IsWindowVisible(viewer)) return false;
+        const HWND bar = FindChild(viewer, STATUSCLASSNAMEW);
+        return bar != nullptr && WindowText(bar) == status;
+      },
+      std::chrono::milliseconds(120000), 1ms);
   const std::int64_t open = Now();
   if (!shown || !Responds(viewer)) {
     std::fprintf(stderr, "%d records: the viewer did not show \"%ls\"\n", records, status.c_str());
@@ -181,10 +183,12 @@ int MeasureOne(int records, std::vector<std::string> programs) {
     return 1;
   }
   HWND dialog = nullptr;
-  WaitUntil([&] {
-    dialog = kavelin.FindWindowOf(L"#32770", L"保存");
-    return dialog != nullptr && ::IsWindowVisible(dialog);
-  }, 15s);
+  WaitUntil(
+      [&] {
+        dialog = kavelin.FindWindowOf(L"#32770", L"保存");
+        return dialog != nullptr && ::IsWindowVisible(dialog);
+      },
+      15s);
   if (dialog == nullptr) {
     std::fprintf(stderr, "no save dialog\n");
     return 1;
@@ -195,7 +199,8 @@ int MeasureOne(int records, std::vector<std::string> programs) {
   if (name == nullptr) name = ::GetDlgItem(dialog, 0x480);
   ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
   const std::int64_t confirmed = Now();
-  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
   WaitUntil([&] { return !::IsWindow(dialog); }, 60s, 1ms);
   Responds(viewer);
   const std::int64_t done = Now();
@@ -203,9 +208,11 @@ int MeasureOne(int records, std::vector<std::string> programs) {
   ::GetFileAttributesExW(saved.c_str(), GetFileExInfoStandard, &attributes);
   const double savedMiB = static_cast<double>(attributes.nFileSizeLow) / (1024.0 * 1024.0);
 
-  std::printf("%7d records over %zu programs: open %7.1f ms; memory %.1f MiB before, %.1f MiB open (+%.1f MiB); "
-              "save %7.1f ms (%.1f MiB)\n",
-              records, programs.size(), openMs, before, whileOpen, whileOpen - before, Milliseconds(done - confirmed), savedMiB);
+  std::printf(
+      "%7d records over %zu programs: open %7.1f ms; memory %.1f MiB before, %.1f MiB open (+%.1f MiB); "
+      "save %7.1f ms (%.1f MiB)\n",
+      records, programs.size(), openMs, before, whileOpen, whileOpen - before, Milliseconds(done - confirmed),
+      savedMiB);
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   return 0;
 }
@@ -221,7 +228,8 @@ int wmain(int argc, wchar_t** argv) {
       return 1;
     }
     int failed = 0;
-    for (int i = 1; i < argc; ++i) failed |= kavelin::e2e::MeasureOne(static_cast<int>(std::wcstol(argv[i], nullptr, 10)), programs);
+    for (int i = 1; i < argc; ++i)
+      failed |= kavelin::e2e::MeasureOne(static_cast<int>(std::wcstol(argv[i], nullptr, 10)), programs);
     if (argc < 2) failed = kavelin::e2e::MeasureOne(10000, programs) | kavelin::e2e::MeasureOne(100000, programs);
     return failed;
   } catch (...) {

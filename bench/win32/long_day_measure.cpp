@@ -63,7 +63,8 @@ void Print(const char* when, const Usage& usage) {
 }
 
 double Change(SIZE_T before, SIZE_T after) {
-  return before == 0 ? 0 : 100.0 * (static_cast<double>(after) - static_cast<double>(before)) / static_cast<double>(before);
+  return before == 0 ? 0
+                     : 100.0 * (static_cast<double>(after) - static_cast<double>(before)) / static_cast<double>(before);
 }
 
 int Measure(int starts) {

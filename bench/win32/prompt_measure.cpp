@@ -65,7 +65,8 @@ std::wstring HelperBesideMe() {
 DWORD PresentedPid(HWND prompt) {
   const std::vector<HWND> labels = Children(prompt, L"Static");
   for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
-    if (std::wcscmp(WindowText(labels[i]).c_str(), L"PID>") == 0) return std::wcstoul(WindowText(labels[i + 1]).c_str(), nullptr, 10);
+    if (std::wcscmp(WindowText(labels[i]).c_str(), L"PID>") == 0)
+      return std::wcstoul(WindowText(labels[i + 1]).c_str(), nullptr, 10);
   }
   return 0;
 }
@@ -179,10 +180,12 @@ int Measure(int starts) {
     Decide(prompt, L"阻止");
     ::WaitForSingleObject(info.hProcess, 10000);
     ::CloseHandle(info.hProcess);
-    WaitUntil([&] {
-      const HWND window = kavelin.FindWindowOf(L"frm_Mon");
-      return window == nullptr || !::IsWindowVisible(window);
-    }, 5s);
+    WaitUntil(
+        [&] {
+          const HWND window = kavelin.FindWindowOf(L"frm_Mon");
+          return window == nullptr || !::IsWindowVisible(window);
+        },
+        5s);
     ::Sleep(100);
   }
   std::printf("untrusted start to visible prompt over %d starts: p50 %.1f ms, p95 %.1f ms\n", starts,

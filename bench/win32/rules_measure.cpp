@@ -89,21 +89,24 @@ int Run(int rules, int deletes, int runs) {
     ClickControl(link);
     HWND window = nullptr, list = nullptr, bar = nullptr;
     const std::wstring filled = L"规则数-> " + std::to_wstring(firstList);
-    if (!WaitUntil([&] {
-          window = kavelin.FindWindowOf(L"frm_Trust", L"规则");
-          if (window == nullptr || !::IsWindowVisible(window)) return false;
-          list = FindChild(window, L"SysListView32");
-          bar = FindChild(window, L"msctls_statusbar32");
-          return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == firstList && WindowText(bar) == filled &&
-                 !ListText(list, 0).empty();
-        }, 30s)) {
+    if (!WaitUntil(
+            [&] {
+              window = kavelin.FindWindowOf(L"frm_Trust", L"规则");
+              if (window == nullptr || !::IsWindowVisible(window)) return false;
+              list = FindChild(window, L"SysListView32");
+              bar = FindChild(window, L"msctls_statusbar32");
+              return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == firstList && WindowText(bar) == filled &&
+                     !ListText(list, 0).empty();
+            },
+            30s)) {
       std::puts("the rule manager did not open");
       return 1;
     }
     ::UpdateWindow(window);
     opens.push_back(NowMs() - clicked);
 
-    for (int i = 0; i < deletes; ++i) SelectListItem(list, static_cast<int>(static_cast<long long>(i) * firstList / deletes));
+    for (int i = 0; i < deletes; ++i)
+      SelectListItem(list, static_cast<int>(static_cast<long long>(i) * firstList / deletes));
     ClickButton(FindChild(window, L"Button", L"删除(&D)"));
     const HWND box = kavelin.WaitForMessageBox();
     if (box == nullptr) return 1;

@@ -104,7 +104,9 @@ class ObservedProcesses final : public platform::Processes {
   bool QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept override {
     return real_.QueryCreationTime(pid, creationTime);
   }
-  bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override { return real_.QueryImageName(pid, path); }
+  bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override {
+    return real_.QueryImageName(pid, path);
+  }
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override {
     return real_.QueryMainModulePath(pid, path);
   }
@@ -123,9 +125,7 @@ class ObservedProcesses final : public platform::Processes {
     ResumedAt[pid] = Now();
     return done;
   }
-  bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept override {
-    return real_.Terminate(pid, exitCode);
-  }
+  bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept override { return real_.Terminate(pid, exitCode); }
   std::int64_t SuspendTime(std::uint32_t pid) {
     const std::lock_guard lock(mutex_);
     const auto found = SuspendedAt.find(pid);
@@ -255,8 +255,8 @@ HANDLE StartHelper(const std::wstring& arguments) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(HelperPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(HelperPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     std::fprintf(stderr, "cannot start %ls\n", HelperPath().c_str());
     return nullptr;
   }
@@ -414,8 +414,8 @@ int MeasureBurst(int count) {
   for (const auto& [pid, n] : times) twice += n > 1 ? 1 : 0;
   std::printf("burst of %d helpers that end after 20 ms, trusted (%.1f s from the first start to the last end)\n",
               count, Milliseconds(lastSeen - start) / 1000);
-  std::printf("  judged %zu, judged twice %d, most running at once %zu, left running or suspended: %s\n",
-              times.size(), twice, most, leftOver ? "yes" : "none");
+  std::printf("  judged %zu, judged twice %d, most running at once %zu, left running or suspended: %s\n", times.size(),
+              twice, most, leftOver ? "yes" : "none");
   std::printf("  the watch held nothing %.0f ms after the last one ended\n",
               std::max(0.0, Milliseconds(idleSince - lastSeen)));
   EndProcess(launcher);
@@ -475,7 +475,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"trusted" && argc > 2) return kavelin::MeasureTrusted(_wtoi(argv[2]));
   if (mode == L"burst" && argc > 2) return kavelin::MeasureBurst(_wtoi(argv[2]));
   if (mode == L"idle" && argc > 2) return kavelin::MeasureIdle(_wtoi(argv[2]));
-  std::fprintf(stderr,
-               "usage: kavelin_watch_measure exposure LAUNCHES RULES | trusted LAUNCHES | burst COUNT | idle SECONDS\n");
+  std::fprintf(
+      stderr, "usage: kavelin_watch_measure exposure LAUNCHES RULES | trusted LAUNCHES | burst COUNT | idle SECONDS\n");
   return 2;
 }

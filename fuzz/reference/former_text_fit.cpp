@@ -16,7 +16,8 @@ namespace {
 // The ANSI form of a text with, for each byte, whether a character starts there.
 class FormerAnsiBytes {
  public:
-  explicit FormerAnsiBytes(std::string_view utf8) : bytes_(platform::Utf8ToAnsi(utf8)), starts_(bytes_.size() + 1, true) {
+  explicit FormerAnsiBytes(std::string_view utf8)
+      : bytes_(platform::Utf8ToAnsi(utf8)), starts_(bytes_.size() + 1, true) {
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
       if (platform::IsAnsiLeadByte(static_cast<unsigned char>(bytes_[i])) && i + 1 < bytes_.size()) {
         starts_[++i] = false;
@@ -31,11 +32,11 @@ class FormerAnsiBytes {
   [[nodiscard]] std::string Slice(std::int32_t from, std::int32_t to) const {
     from = std::clamp(from, 0, Size());
     to = std::clamp(to, from, Size());
-    if (!StartsCharacter(from)) ++from;      // drop the second half of a split character
+    if (!StartsCharacter(from)) ++from;           // drop the second half of a split character
     if (to > from && !StartsCharacter(to)) --to;  // drop the first half of a split character
     if (to <= from) return {};
-    return CutAtNul(platform::AnsiToUtf8(std::string_view(bytes_).substr(static_cast<std::size_t>(from),
-                                                                         static_cast<std::size_t>(to - from))));
+    return CutAtNul(platform::AnsiToUtf8(
+        std::string_view(bytes_).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
   }
 
   [[nodiscard]] const std::string& Bytes() const { return bytes_; }
@@ -85,8 +86,6 @@ std::int32_t AnsiInStrRev(std::string_view s, std::string_view t) {
   for (std::int32_t hit = AnsiInStr(s, t, 1); hit != 0; hit = AnsiInStr(s, t, hit + 1)) last = hit;
   return last;
 }
-
-
 
 std::string FitParams(std::string_view text, std::int32_t n) {
   if (AnsiLen(text) <= n) return std::string(text);

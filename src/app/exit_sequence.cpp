@@ -2,7 +2,6 @@
 
 #include "ui/app_message_box.h"
 
-
 namespace kavelin::app {
 
 CloseDecision DecideClose(CloseReason reason, bool promptOpen, platform::MessageBoxes& boxes) {

@@ -9,7 +9,7 @@ constexpr std::uint32_t kBlinkInterval = 200;
 constexpr std::uint32_t kSweepInterval = 10;
 constexpr int kSweepStart = 481;  // just below the shield, in twips
 constexpr int kSweepStep = 30;
-constexpr int kSweepEnd = 16;     // a line above this has left the shield
+constexpr int kSweepEnd = 16;  // a line above this has left the shield
 }  // namespace
 
 MainWindowModel::MainWindowModel(bool& protect, ProtectionWatch& watch) : protect_(protect), watch_(watch) {

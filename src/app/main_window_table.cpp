@@ -7,6 +7,8 @@
 namespace kavelin::app {
 
 namespace {
+// The tables keep a control to a line or two, as laid out by hand.
+// clang-format off
 
 using ui::ControlKind;
 using ui::ControlSpec;
@@ -51,6 +53,7 @@ constexpr ui::FormSpec kForm{.ClassName = "frm_Main",
                              .ProgramIcon = true,
                              .Controls = kControls};
 
+// clang-format on
 }  // namespace
 
 const ui::FormSpec& MainWindowForm() noexcept { return kForm; }

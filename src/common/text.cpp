@@ -2,9 +2,7 @@
 
 namespace kavelin {
 
-std::string CutAtNul(std::string_view text) {
-  return std::string(text.substr(0, text.find('\0')));
-}
+std::string CutAtNul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 std::string ReadFixedText(std::string_view text) {
   std::string_view cut = text.substr(0, text.find('\0'));

@@ -29,8 +29,7 @@ class CachedFileVersions final : public platform::FileVersionInfo {
                          std::vector<platform::VersionTranslation>& translations) noexcept override {
     return versions_.QueryTranslations(data, translations);
   }
-  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
-                   std::string& value) noexcept override {
+  bool QueryString(std::span<const std::byte> data, const std::string& subBlock, std::string& value) noexcept override {
     return versions_.QueryString(data, subBlock, value);
   }
 

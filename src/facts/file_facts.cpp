@@ -81,8 +81,8 @@ std::string GetOpenFileMd5(platform::File& file) noexcept {
   }
 }
 
-std::string GetVersionString(platform::FileSystem& files, platform::FileVersionInfo& versions,
-                             const std::string& path, const std::string& name) noexcept {
+std::string GetVersionString(platform::FileSystem& files, platform::FileVersionInfo& versions, const std::string& path,
+                             const std::string& name) noexcept {
   try {
     if (!FileExists(files, path)) return {};
     std::vector<std::byte> data;

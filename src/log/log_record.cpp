@@ -71,8 +71,8 @@ LogRecord DecodeLogRecord(std::span<const std::byte, kLogRecordSize> bytes) noex
   in.Text(record.CommandLine);
   in.Text(record.ParentPath);
   auto& t = record.Time;
-  for (std::uint16_t* part : {&t.Year, &t.Month, &t.DayOfWeek, &t.Day, &t.Hour, &t.Minute, &t.Second,
-                              &t.Milliseconds}) {
+  for (std::uint16_t* part :
+       {&t.Year, &t.Month, &t.DayOfWeek, &t.Day, &t.Hour, &t.Minute, &t.Second, &t.Milliseconds}) {
     *part = static_cast<std::uint16_t>(in.Number(2));
   }
   in.Text(record.CompanyName);

@@ -78,7 +78,7 @@ class LogRows {
     return records_[records_.size() - static_cast<std::size_t>(block)];
   }
 
-  std::vector<Record> records_;  // in file order: the newest last
+  std::vector<Record> records_;   // in file order: the newest last
   std::deque<StoredText> texts_;  // a deque: the keys below point into it
   std::unordered_map<std::string_view, TextId> ids_;
 };

@@ -95,8 +95,8 @@ void LogViewer::SaveTo(const std::string& path, platform::NativeWindow window) n
 }
 
 bool LogViewer::ClearLog(platform::NativeWindow window) noexcept {
-  const int answer = AppMessageBox(services_.Boxes, window, kConfirmClearText,
-                                   platform::kMbYesNo | platform::kMbIconInformation);
+  const int answer =
+      AppMessageBox(services_.Boxes, window, kConfirmClearText, platform::kMbYesNo | platform::kMbIconInformation);
   // Only a Yes clears: a box that could not be shown loses nothing.
   if (answer != platform::kIdYes) return false;
   rows_.Clear();

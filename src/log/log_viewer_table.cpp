@@ -4,6 +4,8 @@
 
 namespace kavelin {
 namespace {
+// The tables keep a control to a line or two, as laid out by hand.
+// clang-format off
 
 using ui::ControlKind;
 using ui::ControlSpec;
@@ -32,6 +34,7 @@ constexpr ui::FormSpec kForm{.ClassName = "frm_Log",
                              .ProgramIcon = true,
                              .Controls = kControls};
 
+// clang-format on
 }  // namespace
 
 const ui::FormSpec& LogViewerForm() noexcept { return kForm; }

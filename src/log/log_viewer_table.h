@@ -38,8 +38,8 @@ struct LogListPlace {
 // windowWidth and windowHeight are the window's outer size; below 4000 by
 // 3000 twips nothing is moved. A client area no higher than the status bar
 // gives the list its whole height.
-[[nodiscard]] constexpr LogListPlace PlaceLogList(int windowWidth, int windowHeight, int clientWidth,
-                                                  int clientHeight, int statusHeight) noexcept {
+[[nodiscard]] constexpr LogListPlace PlaceLogList(int windowWidth, int windowHeight, int clientWidth, int clientHeight,
+                                                  int statusHeight) noexcept {
   if (windowWidth < 4000 || windowHeight < 3000) return {};
   return {true, clientWidth, clientHeight > statusHeight ? clientHeight - statusHeight : clientHeight};
 }

@@ -6,6 +6,8 @@
 
 namespace kavelin {
 namespace {
+// The tables keep a control to a line or two, as laid out by hand.
+// clang-format off
 
 using ui::ControlKind;
 using ui::ControlSpec;
@@ -32,6 +34,7 @@ constexpr ui::FormSpec kForm{.ClassName = "frm_Inf",
                              .Controls = kControls,
                              .Background = kWhite};
 
+// clang-format on
 }  // namespace
 
 const ui::FormSpec& InfoPopupForm() noexcept { return kForm; }

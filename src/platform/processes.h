@@ -15,7 +15,7 @@ using NtStatus = std::int32_t;
 // One entry of the process table.
 struct ProcessEntry {
   std::uint32_t Pid = 0;
-  std::uint32_t ParentPid = 0;     // as recorded when the process was created
+  std::uint32_t ParentPid = 0;  // as recorded when the process was created
   // 100 ns units since 1601 (FILETIME); a PID plus this names one process.
   // 0 while it is not known (Wine reports it only once the process has started).
   std::uint64_t CreationTime = 0;
@@ -34,8 +34,7 @@ class Processes {
   // Asks the process's basic information. False when the process cannot be
   // opened; otherwise status is the query's status and, when that is a
   // success, parentPid the PID recorded as its creator.
-  [[nodiscard]] virtual bool QueryParentPid(std::uint32_t pid, NtStatus& status,
-                                            std::uint32_t& parentPid) noexcept = 0;
+  [[nodiscard]] virtual bool QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept = 0;
 
   // The process's creation time, asked of the process itself: also known
   // while the process table does not show it yet. False when the process

@@ -162,7 +162,8 @@ void DecisionPrompt::Commit() noexcept {
   committing_ = false;
 }
 
-bool DecisionPrompt::IsShownProcess(std::uint32_t pid, const std::vector<platform::ProcessEntry>& running) const noexcept {
+bool DecisionPrompt::IsShownProcess(std::uint32_t pid,
+                                    const std::vector<platform::ProcessEntry>& running) const noexcept {
   const platform::ProcessEntry* process = FindProcess(running, pid);
   if (process == nullptr) return false;  // it has ended
   // Another creation time or another creator means another process under a
@@ -217,8 +218,8 @@ void DecisionPrompt::StoreTrust() {
 }
 
 void DecisionPrompt::StoreBan() {
-  const RuleResult result =
-      MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::PromptBan, shown_.ImagePath, RuleKind::BannedProgram);
+  const RuleResult result = MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::PromptBan, shown_.ImagePath,
+                                             RuleKind::BannedProgram);
   if (result.Outcome == RuleOutcome::Stored) {
     if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.AddRuleToLists(result.Rule);
   } else if (result.Outcome == RuleOutcome::BanFailed) {
@@ -304,7 +305,8 @@ void DecisionPrompt::ClickTip() noexcept {
   if (!tipVisible_) return;
   view_.HideTip();
   tipVisible_ = false;
-  if (tipSource_ != PanelText::Param) LocateFile(services_.Files, services_.Shell, services_.Boxes, FullText(shown_, tipSource_), nullptr);
+  if (tipSource_ != PanelText::Param)
+    LocateFile(services_.Files, services_.Shell, services_.Boxes, FullText(shown_, tipSource_), nullptr);
 }
 
 }  // namespace kavelin

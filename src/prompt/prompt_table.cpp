@@ -6,6 +6,8 @@
 
 namespace kavelin {
 namespace {
+// The tables keep a control to a line or two, as laid out by hand.
+// clang-format off
 
 using ui::ControlKind;
 using ui::ControlSpec;
@@ -91,6 +93,7 @@ constexpr ui::FormSpec kTipForm{.ClassName = "frm_Tip",
                                 .Controls = kTipControls,
                                 .Background = ui::kSystemWindow};
 
+// clang-format on
 }  // namespace
 
 const ui::FormSpec& PromptForm() noexcept { return kPromptForm; }

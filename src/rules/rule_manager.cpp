@@ -52,8 +52,9 @@ RuleManagerLayout LayOutRuleManager(int width, int height, int statusHeight, int
   layout.PanelLeft = layout.Tabs.Width - panelWidth - kPanelMargin;
   layout.List.Left = kListLeft;
   layout.List.Top = kListTop;
-  layout.List.Width = layout.Tabs.Width > panelWidth + kListBesidePanel ? layout.Tabs.Width - (panelWidth + kListBesidePanel)
-                                                                        : layout.Tabs.Width;
+  layout.List.Width = layout.Tabs.Width > panelWidth + kListBesidePanel
+                          ? layout.Tabs.Width - (panelWidth + kListBesidePanel)
+                          : layout.Tabs.Width;
   layout.List.Height = layout.Tabs.Height > kListTop ? layout.Tabs.Height - kListTop : layout.Tabs.Height;
   return layout;
 }
@@ -172,8 +173,8 @@ void RuleManager::AddFromFile() noexcept {
   try {
     const std::string path = view_.AskForFile(kChooseFileTitle);
     if (!path.empty()) {
-      const RuleResult result = MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::RuleManager, path,
-                                                 static_cast<RuleKind>(tab_));
+      const RuleResult result =
+          MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::RuleManager, path, static_cast<RuleKind>(tab_));
       if (result.Outcome == RuleOutcome::Stored) {
         InsertOnTop(CurrentList(), path, result.Rule.Hash.Read());
       } else if (result.Outcome == RuleOutcome::NotStored) {

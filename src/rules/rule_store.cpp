@@ -59,8 +59,7 @@ class RuleMatcher {
       // The whole stored field against the query: a blank or short stored
       // hash, or an empty query, never matches.
       constexpr std::size_t width = sizeof(RuleRecord::Hash);
-      return hash_.size() == width &&
-             std::memcmp(record.data() + offsetof(RuleRecord, Hash), hash_.data(), width) == 0;
+      return hash_.size() == width && std::memcmp(record.data() + offsetof(RuleRecord, Hash), hash_.data(), width) == 0;
     }
     const std::string_view stored(reinterpret_cast<const char*>(record.data()), sizeof(RuleRecord::Path));
     // NUL and space never occur inside a double-byte character: trim before decoding.
@@ -177,7 +176,8 @@ bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
       if (!file->ReadAt(first * kRecord, block, got)) return false;
       const std::size_t whole = got / kRecord;
       for (std::size_t i = 0; i < whole; ++i) {
-        read.push_back(DecodeRuleRecord(std::span<const std::byte, kRuleRecordSize>(block.data() + i * kRecord, kRecord)));
+        read.push_back(
+            DecodeRuleRecord(std::span<const std::byte, kRuleRecordSize>(block.data() + i * kRecord, kRecord)));
       }
       if (whole < wanted) break;  // the file was cut meanwhile: what was read stands
       first += wanted;

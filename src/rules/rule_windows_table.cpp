@@ -5,6 +5,8 @@
 namespace kavelin {
 
 namespace {
+// The tables keep a control to a line or two, as laid out by hand.
+// clang-format off
 
 using ui::ColumnSpec;
 using ui::ControlKind;
@@ -73,6 +75,7 @@ constexpr ui::FormSpec kPicker{.ClassName = "frm_App", .Caption = "最近的程�
                                .Border = ui::FormBorder::SizableNoMinimize, .ProgramIcon = true,
                                .Controls = kPickerControls};
 
+// clang-format on
 }  // namespace
 
 const ui::FormSpec& RuleManagerForm() noexcept { return kRuleManager; }

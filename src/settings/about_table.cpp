@@ -7,6 +7,8 @@
 namespace kavelin::settings {
 
 namespace {
+// The tables keep a control to a line or two, as laid out by hand.
+// clang-format off
 
 using ui::ControlKind;
 using ui::ControlSpec;
@@ -47,6 +49,7 @@ constexpr ui::FormSpec kMessage{.ClassName = "frm_Msg",
                                 .ProgramIcon = false,
                                 .Controls = {}};
 
+// clang-format on
 }  // namespace
 
 const ui::FormSpec& AboutWindowForm() noexcept { return kAbout; }

@@ -4,6 +4,8 @@
 
 namespace kavelin::settings {
 namespace {
+// The tables keep a control to a line or two, as laid out by hand.
+// clang-format off
 
 using ui::ControlKind;
 using ui::ControlSpec;
@@ -68,6 +70,7 @@ constexpr ui::FormSpec kForm{.ClassName = "frm_Set",
                              .Border = ui::FormBorder::FixedTool,
                              .Controls = kControls};
 
+// clang-format on
 }  // namespace
 
 const ui::FormSpec& SettingsForm() noexcept { return kForm; }

@@ -26,7 +26,7 @@ std::string AnsiForm::Slice(std::int64_t from, std::int64_t to) const {
   const std::int64_t size = Size();
   from = std::clamp<std::int64_t>(from, 0, size);
   to = std::clamp<std::int64_t>(to, from, size);
-  if (!StartsCharacter(static_cast<std::int32_t>(from))) ++from;  // drop the second half of a split character
+  if (!StartsCharacter(static_cast<std::int32_t>(from))) ++from;           // drop the second half of a split character
   if (to > from && !StartsCharacter(static_cast<std::int32_t>(to))) --to;  // drop the first half of a split character
   if (to <= from) return {};
   return CutAtNul(platform::AnsiToUtf8(

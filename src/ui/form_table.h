@@ -13,17 +13,17 @@
 namespace kavelin::ui {
 
 enum class ControlKind : std::uint8_t {
-  Frame,    // a group box; controls name it as their container
-  Label,    // static text that sizes itself to its text when Width is 0
-  Link,     // a label that takes clicks, with the hand cursor and underline on hover
-  Button,   // a push button
-  Picture,  // an owner-drawn picture box showing an icon
-  Image,    // a static icon
-  Option,   // an option button; the window checks it, a click only reports
-  Check,    // a check box; the window ticks it, a click only reports
-  Combo,    // a drop-down list; the window fills it, a change of item reports as a click
-  TextBox,  // a multi-line, read-only text without a border
-  Panel,    // a borderless area that other controls name as their container
+  Frame,      // a group box; controls name it as their container
+  Label,      // static text that sizes itself to its text when Width is 0
+  Link,       // a label that takes clicks, with the hand cursor and underline on hover
+  Button,     // a push button
+  Picture,    // an owner-drawn picture box showing an icon
+  Image,      // a static icon
+  Option,     // an option button; the window checks it, a click only reports
+  Check,      // a check box; the window ticks it, a click only reports
+  Combo,      // a drop-down list; the window fills it, a change of item reports as a click
+  TextBox,    // a multi-line, read-only text without a border
+  Panel,      // a borderless area that other controls name as their container
   ListView,   // a report-view list with the columns of the table
   TabStrip,   // tabs with the captions of the table; the controls of a tab lie over it
   StatusBar,  // docked to the bottom edge of the form, whatever its place in the table
@@ -36,11 +36,11 @@ struct ColumnSpec {
 };
 
 // Options of a list view, to combine.
-inline constexpr std::uint32_t kListCheckBoxes = 0x01;      // a check box before every item
-inline constexpr std::uint32_t kListVirtual = 0x02;         // the window supplies texts and icons on demand
-inline constexpr std::uint32_t kListSingleSelect = 0x04;    // one item at a time; multiple by default
-inline constexpr std::uint32_t kListFullRowSelect = 0x08;   // the whole row shows selected
-inline constexpr std::uint32_t kListKeepSelection = 0x10;   // the selection shows without the focus
+inline constexpr std::uint32_t kListCheckBoxes = 0x01;     // a check box before every item
+inline constexpr std::uint32_t kListVirtual = 0x02;        // the window supplies texts and icons on demand
+inline constexpr std::uint32_t kListSingleSelect = 0x04;   // one item at a time; multiple by default
+inline constexpr std::uint32_t kListFullRowSelect = 0x08;  // the whole row shows selected
+inline constexpr std::uint32_t kListKeepSelection = 0x10;  // the selection shows without the focus
 inline constexpr std::uint32_t kListGridLines = 0x20;
 inline constexpr std::uint32_t kListNoBorder = 0x40;
 
@@ -68,16 +68,16 @@ struct ControlSpec {
   const char* Container = nullptr;  // the frame it sits in; nullptr for the window itself
   int Left = 0;                     // twips, relative to the container
   int Top = 0;
-  int Width = 0;                    // 0 for a label that sizes itself to its text
+  int Width = 0;  // 0 for a label that sizes itself to its text
   int Height = 0;
   const char* Caption = "";
   FontSpec Font{};
   std::uint32_t Colour = kDefaultColour;  // text colour, 0x00BBGGRR or a system colour
   const char* ToolTip = nullptr;
-  int Icon = 0;          // icon resource of a picture or image
+  int Icon = 0;  // icon resource of a picture or image
   bool Hidden = false;
-  bool Default = false;     // the button Enter presses
-  bool HandCursor = false;  // links always have it
+  bool Default = false;                       // the button Enter presses
+  bool HandCursor = false;                    // links always have it
   std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR or a system colour; by default that of the form
   bool Border = false;                        // a thin single-line border
   std::span<const ColumnSpec> Columns{};      // a list view's columns
@@ -86,10 +86,10 @@ struct ControlSpec {
 };
 
 enum class FormBorder : std::uint8_t {
-  FixedSingle,  // caption, system menu and minimise box, no sizing, no maximise box
-  FixedTool,    // a tool window: caption and close box only
-  None,         // no border, no caption
-  Sizable,      // caption, system menu, minimise and maximise boxes, a sizing border
+  FixedSingle,        // caption, system menu and minimise box, no sizing, no maximise box
+  FixedTool,          // a tool window: caption and close box only
+  None,               // no border, no caption
+  Sizable,            // caption, system menu, minimise and maximise boxes, a sizing border
   SizableNoMinimize,  // the same without the minimise box
 };
 

@@ -48,8 +48,7 @@ std::string FitFileName(std::string_view s, std::int32_t n) {
     // The name before the dot is short, so the length lies after it: e is the
     // text after the dot.
     const std::int64_t eEnd = KeptEnd(a, c, length);
-    return a.Slice(0, c) + a.Slice(c, std::min(c + n - c - 5, eEnd)) + "..." +
-           a.Slice(std::max(eEnd - 2, c), eEnd);
+    return a.Slice(0, c) + a.Slice(c, std::min(c + n - c - 5, eEnd)) + "..." + a.Slice(std::max(eEnd - 2, c), eEnd);
   }
 
   const std::int64_t b = length - c;
@@ -106,7 +105,8 @@ std::string FitPath(std::string_view s, std::int32_t n) {
 
   const std::string drive = a.Slice(0, 3);
   const std::int64_t afterDrive = startOfCut(std::min<std::int64_t>(3, a.Size()), a.Size());
-  if (a.Find(kBackslash, afterDrive, cutAtNul(afterDrive)) < 0) return drive + FitFileName(t, n - 3);  // a file in the root
+  if (a.Find(kBackslash, afterDrive, cutAtNul(afterDrive)) < 0)
+    return drive + FitFileName(t, n - 3);  // a file in the root
   if (tailFound) return drive + "..." + t;
   return drive + "...\\" + FitFileName(t, n - 7);
 }

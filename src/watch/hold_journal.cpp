@@ -35,14 +35,14 @@ HoldRecordBytes EncodeHoldRecord(const HeldProcess& process) noexcept {
   PutLittleEndian(bytes.subspan(HoldRecordLayout::Pid, 4), process.Pid);
   PutLittleEndian(bytes.subspan(HoldRecordLayout::CreationTime, 8), process.CreationTime);
   PutLittleEndian(bytes.subspan(HoldRecordLayout::PathHash, 4), process.PathHash);
-  PutLittleEndian(bytes.subspan(HoldRecordLayout::Checksum, 4),
-                  Fnv1a(bytes.first(HoldRecordLayout::Checksum)));
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::Checksum, 4), Fnv1a(bytes.first(HoldRecordLayout::Checksum)));
   return record;
 }
 
 std::optional<HeldProcess> DecodeHoldRecord(std::span<const std::byte, kHoldRecordSize> record) noexcept {
   if (!std::equal(kMark.begin(), kMark.end(), record.begin())) return std::nullopt;
-  if (GetLittleEndian(record.subspan(HoldRecordLayout::Checksum, 4)) != Fnv1a(record.first(HoldRecordLayout::Checksum))) {
+  if (GetLittleEndian(record.subspan(HoldRecordLayout::Checksum, 4)) !=
+      Fnv1a(record.first(HoldRecordLayout::Checksum))) {
     return std::nullopt;
   }
   HeldProcess process;
@@ -84,7 +84,8 @@ std::vector<HeldProcess> HoldJournal::Read() noexcept {
     if (!file->ReadAt(0, bytes, got)) return held;
     for (std::size_t at = 0; at + kHoldRecordSize <= got; at += kHoldRecordSize) {
       const auto process = DecodeHoldRecord(std::span(bytes).subspan(at).first<kHoldRecordSize>());
-      if (process && std::none_of(held.begin(), held.end(), [&](const HeldProcess& h) { return h.Pid == process->Pid; })) {
+      if (process &&
+          std::none_of(held.begin(), held.end(), [&](const HeldProcess& h) { return h.Pid == process->Pid; })) {
         held.push_back(*process);
       }
     }

@@ -26,8 +26,8 @@ std::string GetProcessImagePath(platform::Processes& processes, platform::System
   return NormalizeImagePath(paths, std::move(path));
 }
 
-std::string WaitForImagePath(platform::Processes& processes, platform::SystemPaths& paths,
-                             platform::MessagePump& pump, std::uint32_t pid) {
+std::string WaitForImagePath(platform::Processes& processes, platform::SystemPaths& paths, platform::MessagePump& pump,
+                             std::uint32_t pid) {
   std::string path = GetProcessImagePath(processes, paths, pid);
   for (int waits = 0; path == kNotAvailable; ++waits) {
     if (waits == kImagePathExtraAttempts) return path;

@@ -34,9 +34,9 @@ void WatchMailbox::Deliver(DecisionIntake& intake, HeldProcesses& held) noexcept
 }
 
 std::uint64_t WatchThread::NowMs() noexcept {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 bool WatchThread::Start() noexcept {

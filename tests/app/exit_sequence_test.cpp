@@ -67,8 +67,8 @@ TEST(ExitSequenceTest, EveryClosingStepRunsInOrderWhateverFailsBeforeIt) {
       [&] { ran.push_back("save settings"); },
   };
   RunClosingSteps(steps);
-  EXPECT_EQ(ran, (std::vector<std::string>{"close windows", "release mutex", "delete tray icon", "unhook",
-                                           "save settings"}));
+  EXPECT_EQ(
+      ran, (std::vector<std::string>{"close windows", "release mutex", "delete tray icon", "unhook", "save settings"}));
 }
 
 }  // namespace

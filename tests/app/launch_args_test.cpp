@@ -26,10 +26,9 @@ TEST(LaunchArgsTest, OnlyMinAloneInAnyCaseStartsHidden) {
     bool minimizeSetting;
     bool hidden;
   } cases[] = {
-      {"/min", false, true},       {"/MIN", false, true},        {"  /Min  ", false, true},
-      {"/min /x", false, false},   {"-min", false, false},       {"min", false, false},
-      {"", false, false},          {"", true, true},             {"/other", true, true},
-      {"\t/min", false, false},  // only spaces are trimmed
+      {"/min", false, true},  {"/MIN", false, true},    {"  /Min  ", false, true}, {"/min /x", false, false},
+      {"-min", false, false}, {"min", false, false},    {"", false, false},        {"", true, true},
+      {"/other", true, true}, {"\t/min", false, false},  // only spaces are trimmed
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StartsHidden(NormalizeLaunchArgs(c.arguments), c.minimizeSetting), c.hidden)

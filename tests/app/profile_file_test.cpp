@@ -14,13 +14,26 @@ TEST(ProfileFileTest, ReadIntFollowsTheSystemsReadingOfNumbers) {
     std::string line;
     std::int32_t expected;
   } cases[] = {
-      {"Key=1", 1},           {"Key=-3", -3},          {"Key=5abc", 5},
-      {"Key= 7", 7},          {"Key=abc", 0},          {"Key=", 42},
-      {"Key", 42},            {"Key=\"5\"", 5},        {"Key=\"\"", 42},
-      {"Key=+8", 8},          {"Key=3 4", 3},          {"Key=- 3", 0},
-      {"Key=0x10", 16},       {"Key=0X10", 0},         {"Key=010", 10},
-      {"Key=4294967297", 1},  {"Key=2147483648", -2147483647 - 1},
-      {"  KEY  =  5  ", 5},   {";Key=5", 42},          {"Key=\xB3\xCC", 0},
+      {"Key=1", 1},
+      {"Key=-3", -3},
+      {"Key=5abc", 5},
+      {"Key= 7", 7},
+      {"Key=abc", 0},
+      {"Key=", 42},
+      {"Key", 42},
+      {"Key=\"5\"", 5},
+      {"Key=\"\"", 42},
+      {"Key=+8", 8},
+      {"Key=3 4", 3},
+      {"Key=- 3", 0},
+      {"Key=0x10", 16},
+      {"Key=0X10", 0},
+      {"Key=010", 10},
+      {"Key=4294967297", 1},
+      {"Key=2147483648", -2147483647 - 1},
+      {"  KEY  =  5  ", 5},
+      {";Key=5", 42},
+      {"Key=\xB3\xCC", 0},
       {"Key=5\r\nKey=6", 5},
   };
   test::ScratchFiles scratch;

@@ -36,8 +36,10 @@ TEST(TextTest, AnsiCodecIsCodePage936) {
   EXPECT_TRUE(platform::IsAnsiLeadByte(0xB3));
   EXPECT_FALSE(platform::IsAnsiLeadByte('A'));
   // A character outside the code page becomes '?', one per UTF-16 unit as on Windows.
+  // clang-format off
   EXPECT_EQ(platform::Utf8ToAnsi("a\xE2\x82\xAC" "b"), "a\x80" "b");  // the euro sign is in 936
   EXPECT_EQ(platform::Utf8ToAnsi("a\xF0\x9F\x98\x80" "b"), "a??b");
+  // clang-format on
 }
 
 TEST(FixedTextTest, AssignPadsCutsAndNeverSplitsACharacter) {
@@ -85,8 +87,7 @@ TEST(FileSystemTest, ReadOnlyFileCanBeReadButNotWritten) {
   // the Unix permission check Wine maps the attribute to), so only the fake,
   // which models Windows, is held to it.
   if (scratch.Fake() != nullptr) {
-    EXPECT_EQ(files.Open(scratch.PathOf("ro.dat"), platform::FileAccess::ReadWrite,
-                         platform::FileCreation::OpenAlways),
+    EXPECT_EQ(files.Open(scratch.PathOf("ro.dat"), platform::FileAccess::ReadWrite, platform::FileCreation::OpenAlways),
               nullptr);
   }
   EXPECT_EQ(scratch.Read("ro.dat"), "data");

@@ -59,12 +59,14 @@ TEST_F(AppShellTest, FirstRunWritesTheMarkShowsTheBalloonAndProtects) {
   EXPECT_EQ(folder.Read(L"Set.ini"), kFirstRunSettings);
   EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
   EXPECT_EQ(TrayTip(), kTipProtecting);
-  EXPECT_TRUE(WaitUntil([] {
-    for (const auto& text : ReadTrayTexts(L"Kavelin保护已启动")) {
-      if (text.Visible) return true;
-    }
-    return false;
-  }, 5s));
+  EXPECT_TRUE(WaitUntil(
+      [] {
+        for (const auto& text : ReadTrayTexts(L"Kavelin保护已启动")) {
+          if (text.Visible) return true;
+        }
+        return false;
+      },
+      5s));
   // No taskbar button: every window of Kavelin has an owner.
   EXPECT_NE(::GetWindow(main, GW_OWNER), nullptr);
   SaveScreenshot("first-run-balloon");

@@ -35,10 +35,12 @@ std::wstring PopUpText(const KavelinProcess& kavelin) {
 }
 
 bool PopUpEndsWith(const KavelinProcess& kavelin, const std::wstring& ending) {
-  return WaitUntil([&] {
-    const std::wstring text = PopUpText(kavelin);
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-  }, 5s);
+  return WaitUntil(
+      [&] {
+        const std::wstring text = PopUpText(kavelin);
+        return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+      },
+      5s);
 }
 
 std::uint64_t Ticks(const platform::SystemTime& time) {
@@ -65,12 +67,8 @@ struct DecisionPromptTest : ::testing::Test {
     folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
   }
 
-  [[nodiscard]] std::vector<LogRecord> Logged() const {
-    return test::LogRecordsIn(folder.Read(L"Log.dat"));
-  }
-  [[nodiscard]] std::vector<RuleRecord> Rules() const {
-    return test::RuleRecordsIn(folder.Read(L"Trust.dat"));
-  }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(folder.Read(L"Log.dat")); }
+  [[nodiscard]] std::vector<RuleRecord> Rules() const { return test::RuleRecordsIn(folder.Read(L"Trust.dat")); }
   // One decision's record, field by field.
   void ExpectLogged(const LogRecord& record, std::int32_t mode, std::int32_t detail, const std::wstring& parent) const {
     EXPECT_EQ(record.ImagePath.Read(), Narrow(helper.Path()));
@@ -309,10 +307,13 @@ TEST_F(DecisionPromptTest, TwoHelpersStartedTogetherArePresentedOneAfterTheOther
   HelperRun one(helper, L"--count");
   HelperRun two(helper, L"--count");
   HWND window = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    window = VisiblePrompt(kavelin);
-    return window != nullptr && (PromptWindow(window).Pid() == one.Pid() || PromptWindow(window).Pid() == two.Pid());
-  }, 15s));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        window = VisiblePrompt(kavelin);
+        return window != nullptr &&
+               (PromptWindow(window).Pid() == one.Pid() || PromptWindow(window).Pid() == two.Pid());
+      },
+      15s));
   const DWORD first = PromptWindow(window).Pid();
   const HelperRun& allowed = first == one.Pid() ? one : two;
   const HelperRun& blocked = first == one.Pid() ? two : one;
@@ -418,10 +419,12 @@ TEST_F(DecisionPromptTest, LongPathIsShortenedAndShownInFullInItsTip) {
   const HWND label = prompt.Label(L"程序>");
   ::SendMessageW(label, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
   HWND tip = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    tip = kavelin.FindWindowOf(L"frm_Tip");
-    return tip != nullptr && ::IsWindowVisible(tip);
-  }, 5s));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        tip = kavelin.FindWindowOf(L"frm_Tip");
+        return tip != nullptr && ::IsWindowVisible(tip);
+      },
+      5s));
   EXPECT_EQ(WindowText(FindChild(tip, L"Static")), deep.Path());
   RECT labelRect{}, tipRect{};
   ::GetWindowRect(label, &labelRect);

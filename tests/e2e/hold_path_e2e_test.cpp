@@ -104,21 +104,23 @@ bool Answers(const KavelinProcess& kavelin) {
 HWND WaitForPromptOfPid(const KavelinProcess& kavelin, DWORD pid) {
   HWND found = nullptr;
   DWORD decided = 0;
-  WaitUntil([&] {
-    const HWND window = VisiblePrompt(kavelin);
-    if (window == nullptr) return false;
-    const PromptWindow prompt(window);
-    const DWORD shown = prompt.Pid();
-    if (shown == pid) {
-      found = window;
-      return true;
-    }
-    if (shown != 0 && shown != decided) {
-      decided = shown;
-      prompt.Decide(L"允许");
-    }
-    return false;
-  }, 15s);
+  WaitUntil(
+      [&] {
+        const HWND window = VisiblePrompt(kavelin);
+        if (window == nullptr) return false;
+        const PromptWindow prompt(window);
+        const DWORD shown = prompt.Pid();
+        if (shown == pid) {
+          found = window;
+          return true;
+        }
+        if (shown != 0 && shown != decided) {
+          decided = shown;
+          prompt.Decide(L"允许");
+        }
+        return false;
+      },
+      15s);
   return found;
 }
 
@@ -182,10 +184,12 @@ TEST(HoldPathTest, ABurstOfShortLivedTrustedProgramsIsJudgedOnceEachAndNoneIsLef
 
   // Each child was judged once at most, by its command line; the launcher too.
   std::vector<LogRecord> logged;
-  WaitUntil([&] {
-    logged = test::LogRecordsIn(folder.Read(L"Log.dat"));
-    return logged.size() >= 2;
-  }, 5s);
+  WaitUntil(
+      [&] {
+        logged = test::LogRecordsIn(folder.Read(L"Log.dat"));
+        return logged.size() >= 2;
+      },
+      5s);
   int launchers = 0, children = 0;
   for (const LogRecord& entry : logged) {
     EXPECT_EQ(entry.Mode, static_cast<std::int32_t>(LogMode::AutoProgramRule));

@@ -97,8 +97,7 @@ std::wstring Widen(const std::string& utf8) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout,
-               std::chrono::milliseconds poll) {
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout, std::chrono::milliseconds poll) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!ready()) {
     if (std::chrono::steady_clock::now() >= end) return false;
@@ -269,8 +268,8 @@ CountingProgram::CountingProgram(const TempFolder& folder) {
   static int serial = 0;
   const std::wstring map =
       L"kavelin-e2e-counter-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
-  mapping_ = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared),
-                                  map.c_str());
+  mapping_ =
+      ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared), map.c_str());
   if (mapping_ == nullptr) return;
   shared_ = ::MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WatchHelperShared));
   if (shared_ == nullptr) return;
@@ -457,8 +456,8 @@ std::vector<TrayText> ReadTrayTexts(const std::wstring& prefix) {
   // their texts are exchanged through memory in that process.
   constexpr SIZE_T kTextOffset = 1024;
   constexpr SIZE_T kTextBytes = 1024;
-  auto* remote = static_cast<char*>(::VirtualAllocEx(shell, nullptr, kTextOffset + kTextBytes, MEM_COMMIT,
-                                                     PAGE_READWRITE));
+  auto* remote =
+      static_cast<char*>(::VirtualAllocEx(shell, nullptr, kTextOffset + kTextBytes, MEM_COMMIT, PAGE_READWRITE));
   if (remote != nullptr) {
     HWND tip = nullptr;
     while ((tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
@@ -499,8 +498,8 @@ void SaveScreenshot(const std::string& name) {
   std::replace(windowsTarget.begin(), windowsTarget.end(), L'/', L'\\');
   ::DeleteFileW(windowsTarget.c_str());
   // Wine starts Unix programs as well; ImageMagick takes the picture.
-  std::wstring commandLine = Widen("sh -c \"mkdir -p '" + std::string(folder) + "' && import -window root png:'" + part +
-                                   "' && mv '" + part + "' '" + target + "'\"");
+  std::wstring commandLine = Widen("sh -c \"mkdir -p '" + std::string(folder) + "' && import -window root png:'" +
+                                   part + "' && mv '" + part + "' '" + target + "'\"");
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};

@@ -121,7 +121,8 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   ASSERT_NE(name, nullptr);
   const std::wstring typed = folder.PathOf(L"saved log");
   ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
   ASSERT_TRUE(WaitUntil([&] { return folder.Exists(L"saved log.txt"); }));
   EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"saved log.txt") == ExpectedText(); }, 5s));
 

@@ -62,10 +62,10 @@ class HelperRun {
  public:
   HelperRun(const HelperProgram& program, const std::wstring& commands) {
     static int serial = 0;
-    const std::wstring map = L"kavelin-prompt-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(++serial);
-    mapping_ = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared),
-                                    map.c_str());
+    const std::wstring map =
+        L"kavelin-prompt-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+    mapping_ =
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared), map.c_str());
     if (mapping_ != nullptr) {
       shared_ = static_cast<WatchHelperShared*>(
           ::MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WatchHelperShared)));
@@ -211,24 +211,26 @@ inline bool ShowsPath(const std::wstring& shown, const std::wstring& path) {
 // Waits until the prompt presents the process pid of program; any other
 // process the prompt presents meanwhile (a program of the test machine) is allowed.
 inline HWND WaitForPromptOf(const KavelinProcess& kavelin, const HelperProgram& program, DWORD pid,
-                     std::chrono::milliseconds timeout = 15s) {
+                            std::chrono::milliseconds timeout = 15s) {
   HWND found = nullptr;
   DWORD decided = 0;
-  WaitUntil([&] {
-    const HWND window = VisiblePrompt(kavelin);
-    if (window == nullptr) return false;
-    const PromptWindow prompt(window);
-    const DWORD shown = prompt.Pid();
-    if (shown == pid && ShowsPath(prompt.FileName(), program.Path())) {
-      found = window;
-      return true;
-    }
-    if (shown != 0 && shown != decided && !ShowsPath(prompt.FileName(), program.Path())) {
-      decided = shown;
-      prompt.Decide(L"允许");
-    }
-    return false;
-  }, timeout);
+  WaitUntil(
+      [&] {
+        const HWND window = VisiblePrompt(kavelin);
+        if (window == nullptr) return false;
+        const PromptWindow prompt(window);
+        const DWORD shown = prompt.Pid();
+        if (shown == pid && ShowsPath(prompt.FileName(), program.Path())) {
+          found = window;
+          return true;
+        }
+        if (shown != 0 && shown != decided && !ShowsPath(prompt.FileName(), program.Path())) {
+          decided = shown;
+          prompt.Decide(L"允许");
+        }
+        return false;
+      },
+      timeout);
   return found;
 }
 
@@ -236,6 +238,5 @@ inline HWND WaitForPromptOf(const KavelinProcess& kavelin, const HelperProgram& 
 inline bool PromptCloses(const KavelinProcess& kavelin) {
   return WaitUntil([&] { return VisiblePrompt(kavelin) == nullptr; }, 5s);
 }
-
 
 }  // namespace kavelin::e2e

@@ -223,10 +223,12 @@ TEST_F(RuleManagerTest, ARuleStoredAtThePromptShowsInTheOpenManager) {
   const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
   ASSERT_NE(prompt, nullptr);
   PromptWindow(prompt).Decide(L"以后不再拦截", 0);
-  EXPECT_TRUE(WaitUntil([&] {
-    const auto paths = window.Paths(0);
-    return !paths.empty() && paths.front() == helper.Path();
-  }, 5s));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto paths = window.Paths(0);
+        return !paths.empty() && paths.front() == helper.Path();
+      },
+      5s));
   EXPECT_TRUE(WaitUntil([&] { return window.Status() == L"规则数-> 1"; }, 5s));
   ASSERT_EQ(Stored().size(), 1u);
 }

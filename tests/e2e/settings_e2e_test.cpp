@@ -87,7 +87,9 @@ struct SettingsTest : ::testing::Test {
     });
     return window;
   }
-  static bool Closes(HWND window) { return WaitUntil([&] { return !::IsWindow(window); }, 5s); }
+  static bool Closes(HWND window) {
+    return WaitUntil([&] { return !::IsWindow(window); }, 5s);
+  }
 };
 
 TEST_F(SettingsTest, FiltersChangedAtOkReachSetIniAtOnceAndTheNextDecisionFollowsThem) {

@@ -10,7 +10,9 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string AsText(const LogRecordBytes& bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
+std::string AsText(const LogRecordBytes& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 std::string Padded(std::string ansi, std::size_t width) { return ansi + std::string(width - ansi.size(), ' '); }
 
@@ -78,9 +80,8 @@ TEST(DecisionFilterTest, EnabledFlagAndFilterTypeSelectManualOrAutomaticModes) {
     std::int32_t filterType;
     bool manualPasses, automaticPasses;
   } cases[] = {
-      {true, 0, true, true},   {true, 1, true, false}, {true, 2, false, true},
-      {true, 7, true, true},   {true, -1, true, true}, {false, 0, false, false},
-      {false, 1, false, false}, {false, 2, false, false},
+      {true, 0, true, true},  {true, 1, true, false},   {true, 2, false, true},   {true, 7, true, true},
+      {true, -1, true, true}, {false, 0, false, false}, {false, 1, false, false}, {false, 2, false, false},
   };
   for (const auto& c : cases) {
     for (std::int32_t mode : {0, 1, 2, 3}) {

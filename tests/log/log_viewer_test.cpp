@@ -166,7 +166,7 @@ TEST_F(LogViewerTest, SavedTextIsEveryRowWithCrLfInTheAnsiCodePage) {
   EXPECT_NE(saved.find(platform::Utf8ToAnsi("程序> C:\\程序\\c.exe\r\n")), std::string::npos);
   EXPECT_TRUE(boxes.Calls.empty());
 
-  viewer.SaveTo("", &window);  // cancelled
+  viewer.SaveTo("", &window);         // cancelled
   if (auto* fake = scratch.Fake()) {  // the real disk refuses a missing folder by itself
     fake->FailWhen = [](platform::fake::FileOperation operation, const std::string& path) {
       return operation == platform::fake::FileOperation::Write && path.find("missing folder") != std::string::npos;

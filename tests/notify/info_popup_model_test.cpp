@@ -23,8 +23,8 @@ TEST(InfoMessageTest, FiveLinesAndTheActionByMode) {
     const char* action;
     InfoIcon icon;
   } cases[] = {
-      {0, "操作-> 允许", InfoIcon::Allow},       {1, "操作-> 阻止", InfoIcon::Block},
-      {2, "操作-> 允许", InfoIcon::Allow},       {3, "操作-> 阻止", InfoIcon::Block},
+      {0, "操作-> 允许", InfoIcon::Allow},        {1, "操作-> 阻止", InfoIcon::Block},
+      {2, "操作-> 允许", InfoIcon::Allow},        {3, "操作-> 阻止", InfoIcon::Block},
       {4, "操作-> 允许 (自动)", InfoIcon::Allow}, {5, "操作-> 允许 (自动)", InfoIcon::Allow},
   };
   for (const auto& c : cases) {

@@ -163,7 +163,7 @@ TEST_F(InfoPopupTest, NextPopUpOpensWhereTheLastWasLeftUnlessThatWasTheOrigin) {
   for (const auto& c : cases) {
     popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
     view.Place = c.leftAt;  // dragged there
-    popup.Close();           // "x"
+    popup.Close();          // "x"
     EXPECT_FALSE(view.Exists);
     EXPECT_EQ(popup.InfoPos(), c.leftAt);
     popup.ShowInfo(Record(0, "C:\\A\\a.exe"));

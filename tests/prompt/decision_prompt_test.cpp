@@ -227,9 +227,8 @@ TEST_F(PromptTest, LogAndPopUpFiltersForManualDecisions) {
     bool logged;
     bool shown;
   } cases[] = {
-      {true, 0, true, 0, true, true},     {true, 1, true, 1, true, true},
-      {true, 2, true, 0, false, true},    {false, 0, true, 2, false, false},
-      {true, 0, false, 0, true, false},
+      {true, 0, true, 0, true, true},    {true, 1, true, 1, true, true},   {true, 2, true, 0, false, true},
+      {false, 0, true, 2, false, false}, {true, 0, false, 0, true, false},
   };
   for (const auto& c : cases) {
     PromptRig t;

@@ -17,8 +17,8 @@ TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
   versions.Strings["C:\\Tools\\Launcher.exe|CompanyName"] = "Read at presentation";
   Intercept(701, 600, "C:\\Tools\\App.exe", kLauncher);
   queue.Queue.Enqueue({});  // hand-made: no size, an unknown parent
-  const_cast<PendingProcess&>(queue.Queue.Entry(2)) = {"C:\\Tools\\App.exe", std::string(60, 'x'), 702, "(n/a)", -1, -1,
-                                                       "", ""};
+  const_cast<PendingProcess&>(queue.Queue.Entry(2)) = {
+      "C:\\Tools\\App.exe", std::string(60, 'x'), 702, "(n/a)", -1, -1, "", ""};
 
   const DetailsPanel& first = view.Details;
   EXPECT_EQ(first.FileName, "C:\\...\\Some Product\\bin\\application.exe");
@@ -70,7 +70,8 @@ TEST_F(PromptTest, TipShowsTheFullTextOfAShortenedLabelOnly) {
   prompt.ClickTip();
   EXPECT_FALSE(view.Tip.has_value());
   ASSERT_EQ(shell.Calls.size(), 1u);
-  EXPECT_EQ(shell.Calls[0], (platform::fake::FakeShell::Call{"explorer.exe", "/select,\"" + std::string(kLongPath) + "\""}));
+  EXPECT_EQ(shell.Calls[0],
+            (platform::fake::FakeShell::Call{"explorer.exe", "/select,\"" + std::string(kLongPath) + "\""}));
 }
 
 TEST_F(PromptTest, CommandLineTipHasTheArrowAndAClickOnlyHidesIt) {
@@ -100,12 +101,8 @@ TEST(PromptPlacementTest, ByMonLocateUnlessMovedEarlier) {
     PromptPos promptPos;
     PromptPlace place;
   } cases[] = {
-      {0, {}, {9420, 5120}},
-      {1, {}, {9420, 2835}},
-      {2, {}, {5010, 2835}},
-      {7, {}, {5010, 2835}},
-      {0, {300, 0}, {300, 5120}},
-      {1, {300, 450}, {300, 450}},
+      {0, {}, {9420, 5120}}, {1, {}, {9420, 2835}},      {2, {}, {5010, 2835}},
+      {7, {}, {5010, 2835}}, {0, {300, 0}, {300, 5120}}, {1, {300, 450}, {300, 450}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PromptPlacement(c.monLocate, c.promptPos, 15360, 11520, 5340, 5850), c.place) << c.monLocate;

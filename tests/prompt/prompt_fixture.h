@@ -95,9 +95,7 @@ class TestPromptView final : public PromptView {
   void Position(PromptPos& place) noexcept override { place = Position_; }
   void MakeTopmost() noexcept override { Topmost = true; }
   void ShowChoices(const PromptChoices& choices) noexcept override { Choices = choices; }
-  std::int32_t TextWidth(PanelText, const std::string& text) noexcept override {
-    return AnsiLen(text) * kTwipsPerByte;
-  }
+  std::int32_t TextWidth(PanelText, const std::string& text) noexcept override { return AnsiLen(text) * kTwipsPerByte; }
   void ShowDetails(const DetailsPanel& panel) noexcept override {
     Events.push_back("details " + panel.Pid);
     Details = panel;
@@ -153,18 +151,17 @@ struct PromptRig {
   HeldProcesses held{processes};
   Settings settings;
   TestPromptView view;
-  DecisionPrompt prompt{{processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
-                         queue, held},
-                        settings,
-                        kProgramDir,
-                        view};
+  DecisionPrompt prompt{
+      {processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager, queue, held},
+      settings,
+      kProgramDir,
+      view};
 
   PromptRig() { clock.Now = {2024, 5, 5, 3, 17, 9, 30, 0}; }
 
   // Starts the program (and its parent, when not running), suspends and
   // queues it and opens the prompt, as the watch does.
-  void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path,
-                            const std::string& parentPath) {
+  void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path, const std::string& parentPath) {
     if (processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
     StartProgram(pid, parentPid, path);
     (void)held.Hold(HeldProcess{pid, processes.Find(pid)->CreationTime});

@@ -79,9 +79,9 @@ TEST_F(RecentProgramsTest, NamesDecodeToPaths) {
     const char* name;  // as stored in the registry
     const char* path;
   } cases[] = {
-      {"NOP:P:\\Gbbyf\\n.rkr", "C:\\Tools\\a.exe"},              // the early prefix is dropped
+      {"NOP:P:\\Gbbyf\\n.rkr", "C:\\Tools\\a.exe"},  // the early prefix is dropped
       {"HRZR_EHACNGU:P:\\Gbbyf\\n.rkr", "C:\\Tools\\a.exe"},
-      {"P:\\Gbbyf\\n.rkr", "C:\\Tools\\a.exe"},                  // a drive letter is no prefix
+      {"P:\\Gbbyf\\n.rkr", "C:\\Tools\\a.exe"},  // a drive letter is no prefix
       {"{6Q809377-6NS0-444O-8957-N3773S02200R}\\Ncc\\ncc.rkr", "C:\\Program Files\\App\\app.exe"},
       {"{00000000-0000-0000-0000-000000000000}\\k.rkr", "{00000000-0000-0000-0000-000000000000}\\x.exe"},
   };
@@ -90,7 +90,7 @@ TEST_F(RecentProgramsTest, NamesDecodeToPaths) {
   struct {
     const char* text;
     bool program;
-  } paths[] = {{"C:\\a.exe", true}, {"C:\\A.EXE", true}, {"c:\\a.Com", true}, {"C:\\a.scr", true},
+  } paths[] = {{"C:\\a.exe", true},  {"C:\\A.EXE", true},  {"c:\\a.Com", true},  {"C:\\a.scr", true},
                {"C:\\a.bat", false}, {"C:\\a.cmd", false}, {"C:\\a.pif", false}, {"\\\\srv\\a.exe", false},
                {".exe", false},      {"C:a.exe", false}};
   for (const auto& p : paths) EXPECT_EQ(IsProgramPath(p.text), p.program) << p.text;
@@ -105,7 +105,7 @@ TEST_F(RecentProgramsTest, BothKeysAreReadAndOnlyExistingProgramsOnFixedDrivesAr
   Record(kUserAssistProgramsKey, "C:\\TOOLS\\A.EXE");  // listed already
   Record(kUserAssistProgramsKey, "C:\\Tools\\UP.EXE");
   Record(kUserAssistProgramsKey, std::string(kProgramFiles) + "\\App\\app.exe");
-  Record(kUserAssistProgramsKey, "F:\\Games\\game.exe");  // a hard disk like any other
+  Record(kUserAssistProgramsKey, "F:\\Games\\game.exe");   // a hard disk like any other
   Record(kUserAssistProgramsKey, "E:\\Setup\\setup.exe");  // removable
   Record(kUserAssistProgramsKey, "Microsoft.Windows.Explorer");
   // A long name with long data would have ended the enumeration of old.

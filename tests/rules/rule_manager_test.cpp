@@ -89,13 +89,14 @@ TEST(RuleKeyTest, KeysAndTheirNumbers) {
   struct {
     const char* key;
     std::int32_t value;
-  } cases[] = {{"key_12", 12}, {"key_12_", 12}, {"del", 0}, {"", 0}, {"key_", 0}, {"key_x1", 0},
-               {"key_-3", 0},  {"key_99999999999", 0}};
+  } cases[] = {{"key_12", 12}, {"key_12_", 12}, {"del", 0},    {"", 0},
+               {"key_", 0},    {"key_x1", 0},   {"key_-3", 0}, {"key_99999999999", 0}};
   for (const auto& c : cases) EXPECT_EQ(KeyToVal(c.key), c.value) << c.key;
 }
 
 TEST_F(RuleManagerTest, LoadShowsEachListNewestFirstAndCountsTheTabShown) {
-  WriteTrust({Rule("C:\\one.exe", 0, std::string(32, 'a')), Rule("C:\\two.exe", 2), Rule("C:\\three.exe", 0, std::string(32, 'c'))});
+  WriteTrust({Rule("C:\\one.exe", 0, std::string(32, 'a')), Rule("C:\\two.exe", 2),
+              Rule("C:\\three.exe", 0, std::string(32, 'c'))});
   manager_.ClickTab(2);  // a tab left from an earlier opening
   manager_.Open();
   EXPECT_TRUE(manager_.RuleManagerOpen());
@@ -279,7 +280,7 @@ TEST_F(RuleManagerTest, AddingFromAFileRefusesWhatCannotBeARuleAndDuplicatesPerT
       {2, scratch_.PathOf("app.exe"), "", 3},
       {2, scratch_.PathOf("APP.EXE"), "已存在相同规则", 3},  // bans compare paths without case
       {2, scratch_.PathOf("tool.exe"), "封禁失败", 3},       // its marker cannot be placed
-      {0, "", "", 3},                                         // cancelled
+      {0, "", "", 3},                                        // cancelled
   };
   for (const auto& s : steps) {
     EXPECT_EQ(add(s.tab, s.path), s.message) << s.path;
@@ -306,7 +307,7 @@ TEST_F(RuleManagerTest, RulesStoredElsewhereShowInTheirOwnListsWhileOpen) {
   EXPECT_EQ(Keys(0), (std::vector<std::string>{"key_2", "key_1"}));
   EXPECT_EQ(Keys(1), std::vector<std::string>{"key_3"});
   EXPECT_EQ(view_.SelectedRows(0), std::vector<int>{1});  // the selected rule stays selected
-  EXPECT_EQ(view_.Status, "规则数-> 0");                 // the banned tab is shown
+  EXPECT_EQ(view_.Status, "规则数-> 0");                  // the banned tab is shown
   ExpectListsMirrorTheFile();
 }
 

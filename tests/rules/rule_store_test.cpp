@@ -107,7 +107,8 @@ TEST_F(RuleStoreTest, WhatMatchesWhat) {
     RuleRecord query;
     bool found;
   } cases[] = {
-      {"ban: case and surrounding spaces do not matter", Rule(" c:\\tools\\app.exe ", "", RuleKind::BannedProgram), true},
+      {"ban: case and surrounding spaces do not matter", Rule(" c:\\tools\\app.exe ", "", RuleKind::BannedProgram),
+       true},
       {"ban: another file", Rule("C:\\Tools\\App2.exe", "", RuleKind::BannedProgram), false},
       {"ban: the path of a trust rule", Rule("C:\\a.exe", "", RuleKind::BannedProgram), false},
       {"program: by hash, whatever the path", Rule("D:\\elsewhere.exe", hashA, RuleKind::TrustedProgram), true},
@@ -115,7 +116,8 @@ TEST_F(RuleStoreTest, WhatMatchesWhat) {
       {"program query never matches a parent rule", Rule("C:\\b.exe", hashB, RuleKind::TrustedProgram), false},
       {"parent: by hash", Rule("C:\\c.exe", hashB, RuleKind::TrustedParent), true},
       {"hash case matters", Rule("C:\\a.exe", "900150983cd24fb0d6963f7d28e17f72", RuleKind::TrustedProgram), false},
-      {"empty hash never matches, not even a blank one", Rule(scratch_.PathOf("missing.exe"), "", RuleKind::TrustedProgram), false},
+      {"empty hash never matches, not even a blank one",
+       Rule(scratch_.PathOf("missing.exe"), "", RuleKind::TrustedProgram), false},
   };
   for (const auto& c : cases) EXPECT_EQ(store_.FindRule(c.query), c.found) << c.label;
 }

@@ -69,11 +69,14 @@ TEST_F(SettingsDialogTest, ControlsShowEachSettingAndGroupsFollowTheirCheckBoxes
       {"ShowMessage off", [](Settings& s) { s.ShowMessage = false; }, {.Record = true}},
       {"Sound", [](Settings& s) { s.Sound = true; }, {.Record = true, .ShowMsg = true, .Sound = true}},
       {"Minimize", [](Settings& s) { s.Minimize = true; }, {.Record = true, .ShowMsg = true, .MinRun = true}},
-      {"AutoStartup", [](Settings& s) { s.AutoStartup = true; },
+      {"AutoStartup",
+       [](Settings& s) { s.AutoStartup = true; },
        {.Record = true, .ShowMsg = true, .AutoStartup = true}},
-      {"types 1, 2, 1", [](Settings& s) { s.LoggerType = 1, s.MessageType = 2, s.MonLocate = 1; },
+      {"types 1, 2, 1",
+       [](Settings& s) { s.LoggerType = 1, s.MessageType = 2, s.MonLocate = 1; },
        {.Record = true, .ShowMsg = true, .LogType = 1, .MsgType = 2, .Pos = 1}},
-      {"Logger off keeps its type", [](Settings& s) { s.Logger = false, s.LoggerType = 2; },
+      {"Logger off keeps its type",
+       [](Settings& s) { s.Logger = false, s.LoggerType = 2; },
        {.ShowMsg = true, .LogType = 2}},
       {"out of range selects button 0", [](Settings& s) { s.LoggerType = 7, s.MessageType = -1, s.MonLocate = 3; },
        defaults},
@@ -116,9 +119,8 @@ TEST_F(SettingsDialogTest, OkStoresEveryControlAndWritesSetIniAtOnce) {
   // The same keys, in the same order, as at the exit.
   const std::string ini = "C:\\Kavelin\\Set.ini [Set] ";
   const std::vector<std::string> written = {
-      ini + "Protect=1",     ini + "Logger=0",      ini + "LoggerType=0", ini + "ShowMessage=0",
-      ini + "MessageType=1", ini + "Sound=1",       ini + "Minimize=1",   ini + "AutoStartup=0",
-      ini + "MonLocate=2",   ini + "LargeShow=0"};
+      ini + "Protect=1", ini + "Logger=0",   ini + "LoggerType=0",  ini + "ShowMessage=0", ini + "MessageType=1",
+      ini + "Sound=1",   ini + "Minimize=1", ini + "AutoStartup=0", ini + "MonLocate=2",   ini + "LargeShow=0"};
   EXPECT_EQ(profile.Writes, written);
   EXPECT_TRUE(boxes.Calls.empty());
 }

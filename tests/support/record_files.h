@@ -16,7 +16,8 @@ template <typename Record, std::size_t Size, typename Decode>
 [[nodiscard]] std::vector<Record> DecodeRecords(const std::string& bytes, Decode decode) {
   std::vector<Record> records;
   for (std::size_t at = 0; at + Size <= bytes.size(); at += Size) {
-    records.push_back(decode(std::span<const std::byte, Size>(reinterpret_cast<const std::byte*>(bytes.data() + at), Size)));
+    records.push_back(
+        decode(std::span<const std::byte, Size>(reinterpret_cast<const std::byte*>(bytes.data() + at), Size)));
   }
   return records;
 }

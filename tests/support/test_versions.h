@@ -24,8 +24,7 @@ class TestVersions final : public platform::FileVersionInfo {
     translations = {{0x0804, 0x04B0}};
     return true;
   }
-  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
-                   std::string& value) noexcept override {
+  bool QueryString(std::span<const std::byte> data, const std::string& subBlock, std::string& value) noexcept override {
     const std::string path(reinterpret_cast<const char*>(data.data()), data.size());
     const auto it = Strings.find(path + "|" + subBlock.substr(subBlock.find_last_of('\\') + 1));
     if (it == Strings.end()) return false;

@@ -81,15 +81,12 @@ TEST(AnsiTextTest, AnyCountOrPositionIsSafe) {
     std::string cut;
     std::string_view expected;
   } cuts[] = {
-      {AnsiLeft(s, kMin), ""},          {AnsiLeft(s, kMax), s},
-      {AnsiRight(s, kMin), ""},         {AnsiRight(s, kMax), s},
-      {AnsiMid(s, kMin), s},            {AnsiMid(s, kMax), ""},
-      {AnsiMid(s, kMin, kMax), s},      {AnsiMid(s, kMax, kMax), ""},
-      {AnsiMid(s, 2, kMax), "bc程序"},  {AnsiMid(s, 2, kMin), ""},
-      {AnsiMid(s, kMin, kMin), ""},     {FitParams(s, kMin), "..."},
-      {FitParams(s, kMax), s},          {FitParams(s, 2), "..."},
-      {FitPath(s, kMin), ""},           {FitPath(s, kMax), s},
-      {FitFileName(s, kMin), ""},       {FitFileName(s, kMax), s},
+      {AnsiLeft(s, kMin), ""},     {AnsiLeft(s, kMax), s},       {AnsiRight(s, kMin), ""},
+      {AnsiRight(s, kMax), s},     {AnsiMid(s, kMin), s},        {AnsiMid(s, kMax), ""},
+      {AnsiMid(s, kMin, kMax), s}, {AnsiMid(s, kMax, kMax), ""}, {AnsiMid(s, 2, kMax), "bc程序"},
+      {AnsiMid(s, 2, kMin), ""},   {AnsiMid(s, kMin, kMin), ""}, {FitParams(s, kMin), "..."},
+      {FitParams(s, kMax), s},     {FitParams(s, 2), "..."},     {FitPath(s, kMin), ""},
+      {FitPath(s, kMax), s},       {FitFileName(s, kMin), ""},   {FitFileName(s, kMax), s},
   };
   for (std::size_t i = 0; i < std::size(cuts); ++i) EXPECT_EQ(cuts[i].cut, cuts[i].expected) << "case " << i;
 

@@ -16,15 +16,19 @@ TEST(PidListTest, SplitMembershipAndAppend) {
     std::vector<std::string> entries;
   } cases[] = {
       {"", {}},
+      // clang-format off
       {"\0" "4\0"s, {"4"}},
       {"\0" "4\0\0" "8\0"s, {"4", "8"}},
       {"\0" "4\0\0" "368\0\0" "1200\0"s, {"4", "368", "1200"}},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(SplitPidList(c.list), c.entries) << c.list.size();
 
   std::string list;
   for (std::uint32_t pid : {112u, 120u}) PidListAppend(list, pid);
+  // clang-format off
   EXPECT_EQ(list, "\0" "112\0\0" "120\0"s);
+  // clang-format on
   EXPECT_TRUE(PidListContains(list, "112"));
   EXPECT_TRUE(PidListContains(list, "120"));
   EXPECT_FALSE(PidListContains(list, "12"));
@@ -35,7 +39,9 @@ TEST(PidListTest, SplitMembershipAndAppend) {
 TEST(PidListTest, GetPidListLeavesOutTheIdleProcessAndKeepsTheSystemsOrder) {
   platform::fake::FakeProcesses processes;
   for (std::uint32_t pid : {0u, 4u, 8u}) processes.Start(pid, 0, "");
+  // clang-format off
   EXPECT_EQ(GetPidList(processes), "\0" "4\0\0" "8\0"s);
+  // clang-format on
 
   processes.Start(2, 4, "");
   EXPECT_EQ(SplitPidList(GetPidList(processes)), (std::vector<std::string>{"4", "8", "2"}));
@@ -82,10 +88,10 @@ TEST(SeenProcessesTest, APidIsSeenOnlyWithItsCreationTime) {
 
 TEST(SeenProcessesTest, ACreationTimeNotKnownYetMatchesTheOneThatAppears) {
   SeenProcesses seen;
-  seen.Add({700, 4, 0});                          // seen while still starting
-  EXPECT_TRUE(seen.Recognize({700, 4, 5000}));    // its time appears: the same process
-  EXPECT_FALSE(seen.Recognize({700, 4, 6000}));   // from then on the time counts
-  EXPECT_FALSE(seen.Recognize({700, 4, 0}));      // a later process, still starting
+  seen.Add({700, 4, 0});                         // seen while still starting
+  EXPECT_TRUE(seen.Recognize({700, 4, 5000}));   // its time appears: the same process
+  EXPECT_FALSE(seen.Recognize({700, 4, 6000}));  // from then on the time counts
+  EXPECT_FALSE(seen.Recognize({700, 4, 0}));     // a later process, still starting
   EXPECT_TRUE(seen.Recognize({700, 4, 5000}));
 }
 

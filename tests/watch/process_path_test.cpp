@@ -26,7 +26,7 @@ TEST(NormalizeImagePathTest, PrefixesSystemRootCaseAndLongForm) {
       {"\\SystemRoot\\System32\\smss.exe", "C:\\WINDOWS\\System32\\smss.exe"},
       {"\\SYSTEMROOT\\x.exe", "C:\\WINDOWS\\x.exe"},
       {"\\SystemRootX\\a.exe", "\\SystemRootX\\a.exe"},
-      {"\\systemroot", "\\systemroot"},    // eleven characters: not a path below it
+      {"\\systemroot", "\\systemroot"},     // eleven characters: not a path below it
       {"\\systemroot\\", "C:\\WINDOWS\\"},  // twelve
       {"c:\\progra~1\\app\\app.exe", "C:\\Program Files\\app\\app.exe"},
       {"c:\\missing\\\\??\\b.exe", "C:\\missing\\b.exe"},  // every occurrence, not only at the start
@@ -66,7 +66,7 @@ TEST_F(ImagePathFixture, ImageNameFirstThenLoaderDataThenNotAvailable) {
 }
 
 TEST_F(ImagePathFixture, WaitCountsAttemptsAndWaits) {
-  processes.Start(20, 1, "").ModulePath.clear();           // never readable
+  processes.Start(20, 1, "").ModulePath.clear();                  // never readable
   processes.Start(21, 1, "c:\\late.exe").UnreadableAttempts = 2;  // readable at the third attempt
   processes.Start(22, 1, "c:\\now.exe");
 
@@ -87,7 +87,7 @@ TEST_F(ImagePathFixture, WaitCountsAttemptsAndWaits) {
 TEST(CommandLineTest, CutAt512AnsiBytesEmptyMarkedUnreadableEmpty) {
   platform::fake::FakeProcesses processes;
   const std::string chinese = "\"C:\\程序\\app.exe\" /文件 \xF0\x9F\x98\x80";  // the emoji is not in code page 936
-  const std::string wide511 = std::string(511, 'a') + "程序";  // the cut falls inside a character
+  const std::string wide511 = std::string(511, 'a') + "程序";                  // the cut falls inside a character
   struct Case {
     std::optional<std::string> raw;
     std::string expected;

@@ -286,8 +286,8 @@ TEST_P(WatchDecisionTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
     std::int32_t messageType;
     bool logged, shown;
   } cases[] = {
-      {true, 0, true, 0, true, true},   {true, 1, true, 1, false, false}, {true, 2, true, 2, true, true},
-      {false, 0, false, 0, false, false}, {true, 1, true, 0, false, true}, {true, 0, true, 1, true, false},
+      {true, 0, true, 0, true, true},     {true, 1, true, 1, false, false}, {true, 2, true, 2, true, true},
+      {false, 0, false, 0, false, false}, {true, 1, true, 0, false, true},  {true, 0, true, 1, true, false},
   };
   watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);

@@ -17,12 +17,12 @@ wchar_t crashPath[MAX_PATH * 4] = {};
 void AppendCrashLine(std::uint32_t code, std::uint64_t address) noexcept {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
-  const platform::SystemTime time{now.wYear, now.wMonth, now.wDayOfWeek, now.wDay,
-                                  now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+  const platform::SystemTime time{now.wYear, now.wMonth,  now.wDayOfWeek, now.wDay,
+                                  now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
   char line[kCrashLineSize];
   const std::size_t length = FormatCrashLine(line, time, code, address);
-  const HANDLE file = ::CreateFileW(crashPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(crashPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   ::WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);

@@ -94,8 +94,7 @@ class WatchWakeWindow {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"KavelinWatchWake";
     ::RegisterClassExW(&windowClass);
-    window_.Reset(::CreateWindowExW(0, L"KavelinWatchWake", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                                    this));
+    window_.Reset(::CreateWindowExW(0, L"KavelinWatchWake", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
   }
   // Called on the watch thread: posts, never waits.
   void Wake() const noexcept {
@@ -257,9 +256,9 @@ int Run() {
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell;
   prompt::win32::PromptWindow promptWindow(owner.Get());
-  DecisionPrompt prompt({processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
-                         queue, held},
-                        settings, launch->ProgramDirectory, promptWindow);
+  DecisionPrompt prompt(
+      {processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager, queue, held},
+      settings, launch->ProgramDirectory, promptWindow);
   promptWindow.Attach(prompt);
   decisions.Attach(prompt);
   // Before anything can be held: see Prepare.
@@ -272,8 +271,16 @@ int Run() {
   WatchThread watchThread(watch, relief, *mailbox);
   if (!watchThread.Start()) return 1;
   WatchSwitch protection(watchThread);
-  app::win32::AppContext context{std::move(*launch), settings, boxes, profile, mutex, owner.Get(),
-                                 [&prompt] { return prompt.PromptOpen(); }, [&manager] { manager.Open(); }, {}, {}};
+  app::win32::AppContext context{std::move(*launch),
+                                 settings,
+                                 boxes,
+                                 profile,
+                                 mutex,
+                                 owner.Get(),
+                                 [&prompt] { return prompt.PromptOpen(); },
+                                 [&manager] { manager.Open(); },
+                                 {},
+                                 {}};
   LocateInExplorer locator(files, shell, boxes);
   const LogViewerServices logServices{files, boxes, profile, clipboard, log, locator};
   context.OpenLogViewer = [&] { log::win32::OpenLogViewer(owner.Get(), logServices, settings, programDirectory); };

@@ -72,8 +72,7 @@ void MainWindow::InitSet() {
   const int small = ::GetSystemMetrics(SM_CXSMICON);
   trayIcons_[static_cast<int>(TrayPicture::On)] = ui::win32::LoadProgramIcon(KAVELIN_ICON_TRAY_ON, small, small);
   trayIcons_[static_cast<int>(TrayPicture::Off)] = ui::win32::LoadProgramIcon(KAVELIN_ICON_TRAY_OFF, small, small);
-  trayIcons_[static_cast<int>(TrayPicture::Blink)] =
-      ui::win32::LoadProgramIcon(KAVELIN_ICON_TRAY_BLINK, small, small);
+  trayIcons_[static_cast<int>(TrayPicture::Blink)] = ui::win32::LoadProgramIcon(KAVELIN_ICON_TRAY_BLINK, small, small);
 
   (void)messageWindow_.Open(app_.Owner);
   hooked_ = HookMainWindow(window, TrayWindowProc, reinterpret_cast<DWORD_PTR>(this));
@@ -105,9 +104,7 @@ void MainWindow::BuildTrayMenu() {
   ::SetMenuDefaultItem(menu, kShowMain, FALSE);
 }
 
-HICON MainWindow::IconOf(TrayPicture picture) const noexcept {
-  return trayIcons_[static_cast<int>(picture)].Get();
-}
+HICON MainWindow::IconOf(TrayPicture picture) const noexcept { return trayIcons_[static_cast<int>(picture)].Get(); }
 
 void MainWindow::RefreshTrayIcon() noexcept {
   try {
@@ -194,9 +191,7 @@ void MainWindow::OnMouseMove(POINT clientPixels) {
 
 void MainWindow::OpenLink(LinkTarget target) {
   switch (target) {
-    case LinkTarget::About:
-      settings::win32::OpenAboutWindow(app_.Owner);
-      break;
+    case LinkTarget::About: settings::win32::OpenAboutWindow(app_.Owner); break;
     case LinkTarget::RuleManager:
       if (app_.OpenRuleManager) app_.OpenRuleManager();
       break;
@@ -214,17 +209,10 @@ void MainWindow::OnTimer(int id) {
     case MainTimer::Watch:
       if (watchTick_) watchTick_();
       return;
-    case MainTimer::Animations:
-      model_.TickAnimations(::IsWindowVisible(Handle()) != FALSE);
-      break;
-    case MainTimer::Blink:
-      model_.TickBlink();
-      break;
-    case MainTimer::Sweep:
-      model_.TickSweep();
-      break;
-    case MainTimer::Wait:
-      return;
+    case MainTimer::Animations: model_.TickAnimations(::IsWindowVisible(Handle()) != FALSE); break;
+    case MainTimer::Blink: model_.TickBlink(); break;
+    case MainTimer::Sweep: model_.TickSweep(); break;
+    case MainTimer::Wait: return;
   }
   Apply();
 }
@@ -260,9 +248,7 @@ void MainWindow::ShowTrayMenu() {
 
 void MainWindow::RunMenuCommand(UINT command) {
   switch (command) {
-    case kShowMain:
-      ShowMainWindow(true);
-      break;
+    case kShowMain: ShowMainWindow(true); break;
     case kProtectOn:
     case kProtectOff:
       model_.ChooseProtectionItem(command == kProtectOn);
@@ -277,14 +263,9 @@ void MainWindow::RunMenuCommand(UINT command) {
       OpenLink(target);
       break;
     }
-    case kSettings:
-      OpenLink(LinkTarget::Settings);
-      break;
-    case kExit:
-      (void)RequestClose(CloseReason::ExitCommand);
-      break;
-    default:
-      break;
+    case kSettings: OpenLink(LinkTarget::Settings); break;
+    case kExit: (void)RequestClose(CloseReason::ExitCommand); break;
+    default: break;
   }
 }
 
@@ -301,12 +282,9 @@ bool MainWindow::RequestClose(CloseReason reason) {
   }
   deciding_ = false;
   switch (decision) {
-    case CloseDecision::HideWindow:
-      ShowMainWindow(false);
-      return false;
+    case CloseDecision::HideWindow: ShowMainWindow(false); return false;
     case CloseDecision::Refused:
-    case CloseDecision::Declined:
-      return false;
+    case CloseDecision::Declined: return false;
     case CloseDecision::Exit:
       RunExit();
       ::PostMessageW(Handle(), kFinishExitMessage, 0, 0);
@@ -348,19 +326,13 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // close request comes from outside, as a task manager sends it.
       (void)RequestClose(CloseReason::OutsideRequest);
       return 0;
-    case WM_QUERYENDSESSION:
-      return RequestClose(CloseReason::SessionEnding) ? TRUE : FALSE;
+    case WM_QUERYENDSESSION: return RequestClose(CloseReason::SessionEnding) ? TRUE : FALSE;
     case WM_ENDSESSION:
       if (wParam != FALSE && exited_) ::DestroyWindow(Handle());
       return 0;
-    case kFinishExitMessage:
-      ::DestroyWindow(Handle());
-      return 0;
-    case WM_DESTROY:
-      ::PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case kFinishExitMessage: ::DestroyWindow(Handle()); return 0;
+    case WM_DESTROY: ::PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefaultHandling(message, wParam, lParam);
 }
@@ -373,14 +345,9 @@ LRESULT CALLBACK MainWindow::TrayWindowProc(HWND window, UINT message, WPARAM wP
       self->RefreshTrayIcon();
     } else if (message == kTrayCallbackMessage) {
       switch (static_cast<UINT>(lParam)) {
-        case WM_RBUTTONUP:
-          self->ShowTrayMenu();
-          break;
-        case WM_LBUTTONDBLCLK:
-          self->ShowMainWindow(true);
-          break;
-        default:
-          break;
+        case WM_RBUTTONUP: self->ShowTrayMenu(); break;
+        case WM_LBUTTONDBLCLK: self->ShowMainWindow(true); break;
+        default: break;
       }
     }
   } catch (...) {

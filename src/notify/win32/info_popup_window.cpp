@@ -23,8 +23,8 @@ constexpr UINT_PTR kMessageSubclassId = 1;
 // ---- frm_Inf ----
 
 void InfoForm::OnCreated() {
-  arrowFont_.Reset(::CreateFontW(-ui::PointsToPixels(kInfoArrowPoints, Dpi()), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                                 FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+  arrowFont_.Reset(::CreateFontW(-ui::PointsToPixels(kInfoArrowPoints, Dpi()), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 SYMBOL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, Widen(kInfoArrowFace).c_str()));
   // The message box takes the mouse itself: its movements and clicks count as the window's.
   if (const HWND message = Control("txtMsg")) {
@@ -64,8 +64,7 @@ void InfoForm::ButtonDown(POINT clientPixels, bool left, bool doubleClick) {
       if (left) pressed_ = part;
       return;
     case Part::Title:
-    case Part::Icon:
-      return;
+    case Part::Icon: return;
     case Part::Background:
       if (left) owner_.popup_.MouseActivity();  // the window's click
       ui::win32::DragWindow(Handle());          // any button moves the window
@@ -127,7 +126,8 @@ void InfoForm::Paint(HDC dc) {
     const int size = ToPixels(arrow->BoxSize);
     ::Rectangle(dc, left, top, left + size, top + size);  // shaScroll
     const std::wstring symbol = Widen(arrow->Symbol);
-    ::TextOutW(dc, ToPixels(arrow->TextLeft), ToPixels(arrow->TextTop), symbol.c_str(), static_cast<int>(symbol.size()));
+    ::TextOutW(dc, ToPixels(arrow->TextLeft), ToPixels(arrow->TextTop), symbol.c_str(),
+               static_cast<int>(symbol.size()));
   }
   if (oldFont != nullptr) ::SelectObject(dc, oldFont);
   ::SelectObject(dc, oldBrush);
@@ -145,8 +145,7 @@ LRESULT InfoForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::EndPaint(Handle(), &paint);
       return 0;
     }
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;  // the user's window keeps the focus
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // the user's window keeps the focus
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
@@ -154,15 +153,13 @@ LRESULT InfoForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK: {
       const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
-      const bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+      const bool doubleClick =
+          message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
       ButtonDown(point, left, doubleClick);
       return 0;
     }
-    case WM_LBUTTONUP:
-      ButtonUp(point);
-      return 0;
-    default:
-      break;
+    case WM_LBUTTONUP: ButtonUp(point); return 0;
+    default: break;
   }
   return DefaultHandling(message, wParam, lParam);
 }
@@ -180,11 +177,8 @@ LRESULT CALLBACK InfoForm::MessageProc(HWND window, UINT message, WPARAM wParam,
       case WM_LBUTTONUP:  // its click
         form->owner_.popup_.MouseActivity();
         break;
-      case WM_NCDESTROY:
-        ::RemoveWindowSubclass(window, MessageProc, kMessageSubclassId);
-        break;
-      default:
-        break;
+      case WM_NCDESTROY: ::RemoveWindowSubclass(window, MessageProc, kMessageSubclassId); break;
+      default: break;
     }
   } catch (...) {
   }

@@ -61,13 +61,13 @@ class FakeFile final : public File {
 
 std::string FakeFileSystem::Key(const std::string& path) {
   std::string key = path;
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   while (key.size() > 3 && key.back() == '\\') key.pop_back();
   return key;
 }
 
-std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess access,
-                                           FileCreation creation) noexcept {
+std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess access, FileCreation creation) noexcept {
   try {
     if (Fails(FileOperation::Open, path)) return nullptr;
     const std::string key = Key(path);

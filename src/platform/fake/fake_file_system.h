@@ -54,9 +54,7 @@ class FakeFileSystem final : public FileSystem {
  private:
   friend class FakeFile;
   static std::string Key(const std::string& path);
-  bool Fails(FileOperation operation, const std::string& path) const {
-    return FailWhen && FailWhen(operation, path);
-  }
+  bool Fails(FileOperation operation, const std::string& path) const { return FailWhen && FailWhen(operation, path); }
 
   // The file system's own clock: every file made or changed takes its next tick.
   std::uint64_t Tick() noexcept { return ++clock_; }

@@ -72,9 +72,7 @@ Skip Utf8Sequence(unsigned char lead, std::size_t) {
   return {1, 1};
 }
 
-Skip AnsiSequence(unsigned char lead, std::size_t left) {
-  return {(IsAnsiLeadByte(lead) && left >= 2) ? 2u : 1u, 1};
-}
+Skip AnsiSequence(unsigned char lead, std::size_t left) { return {(IsAnsiLeadByte(lead) && left >= 2) ? 2u : 1u, 1}; }
 
 }  // namespace
 

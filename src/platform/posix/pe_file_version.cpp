@@ -63,8 +63,7 @@ class PeFileVersionInfo final : public FileVersionInfo {
     }
   }
 
-  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
-                   std::string& value) noexcept override {
+  bool QueryString(std::span<const std::byte> data, const std::string& subBlock, std::string& value) noexcept override {
     try {
       posix::VersionValue found;
       if (!posix::FindVersionValue(data, subBlock, found)) return false;

@@ -58,8 +58,8 @@ class PosixFile final : public File {
   bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
     std::size_t total = 0;
     while (total < buffer.size()) {
-      const ssize_t got = ::pread(fd_.Get(), buffer.data() + total, buffer.size() - total,
-                                  static_cast<off_t>(offset + total));
+      const ssize_t got =
+          ::pread(fd_.Get(), buffer.data() + total, buffer.size() - total, static_cast<off_t>(offset + total));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return false;
       if (got == 0) break;

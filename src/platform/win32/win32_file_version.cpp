@@ -49,8 +49,7 @@ class Win32FileVersionInfo final : public FileVersionInfo {
     }
   }
 
-  bool QueryString(std::span<const std::byte> data, const std::string& subBlock,
-                   std::string& value) noexcept override {
+  bool QueryString(std::span<const std::byte> data, const std::string& subBlock, std::string& value) noexcept override {
     try {
       void* text = nullptr;
       UINT characters = 0;

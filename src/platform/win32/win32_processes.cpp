@@ -71,8 +71,8 @@ bool Win32Processes::ListProcesses(std::vector<ProcessEntry>& entries) noexcept 
     // The table can grow between the size query and the next call: ask again.
     for (int attempt = 0; attempt < 8 && status == kStatusInfoLengthMismatch; ++attempt) {
       ULONG needed = 0;
-      status = NtQuerySystemInformation(SystemProcessInformation, table_.data(), static_cast<ULONG>(table_.size()),
-                                        &needed);
+      status =
+          NtQuerySystemInformation(SystemProcessInformation, table_.data(), static_cast<ULONG>(table_.size()), &needed);
       if (status == kStatusInfoLengthMismatch) table_.resize(std::max<std::size_t>(needed, table_.size()) + 64 * 1024);
     }
     if (!NT_SUCCESS(status)) return false;

@@ -28,8 +28,8 @@ class Win32RegistryKey final : public RegistryKey {
       const std::wstring wideData = Widen(data);
       // REG_SZ: the size counts the terminating NUL.
       const DWORD bytes = static_cast<DWORD>((wideData.size() + 1) * sizeof(wchar_t));
-      return RegSetValueExW(key_.Get(), Widen(name).c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(wideData.c_str()), bytes);
+      return RegSetValueExW(key_.Get(), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wideData.c_str()),
+                            bytes);
     } catch (...) {
       return kOutOfMemory;
     }

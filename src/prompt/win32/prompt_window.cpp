@@ -78,11 +78,8 @@ LRESULT CALLBACK MonitorForm::PathProc(HWND window, UINT message, WPARAM wParam,
           prompt->ClickPath(window == form->Control("txtParent") ? PanelText::Parent : PanelText::FileName);
         }
         return 0;
-      case WM_NCDESTROY:
-        ::RemoveWindowSubclass(window, PathProc, kPathSubclassId);
-        break;
-      default:
-        break;
+      case WM_NCDESTROY: ::RemoveWindowSubclass(window, PathProc, kPathSubclassId); break;
+      default: break;
     }
   } catch (...) {
   }
@@ -159,13 +156,11 @@ LRESULT MonitorForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ui::win32::DragWindow(Handle());
       }
       return 0;
-    case WM_CLOSE:
-      return 0;  // only a decision closes the prompt
+    case WM_CLOSE: return 0;  // only a decision closes the prompt
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
       break;
-    default:
-      break;
+    default: break;
   }
   return DefaultHandling(message, wParam, lParam);
 }
@@ -174,18 +169,14 @@ LRESULT MonitorForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TipForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SETCURSOR:
-      ::SetCursor(::LoadCursorW(nullptr, hand_ ? IDC_HAND : IDC_ARROW));
-      return TRUE;
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
+    case WM_SETCURSOR: ::SetCursor(::LoadCursorW(nullptr, hand_ ? IDC_HAND : IDC_ARROW)); return TRUE;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       if (DecisionPrompt* prompt = owner_.Prompt()) prompt->ClickTip();
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefaultHandling(message, wParam, lParam);
 }
@@ -317,7 +308,9 @@ void PromptWindow::DrawIcons(const std::string& programPath, const std::string& 
 
 HICON PromptWindow::IconOf(const ui::ControlSpec& picture) const noexcept {
   const std::string_view name = picture.Name;
-  const ui::win32::UniqueIcon* icon = name == "pic_Proc" ? &programIcon_ : name == "pic_Creater" ? &parentIcon_ : nullptr;
+  const ui::win32::UniqueIcon* icon = name == "pic_Proc"      ? &programIcon_
+                                      : name == "pic_Creater" ? &parentIcon_
+                                                              : nullptr;
   if (icon == nullptr) return nullptr;
   return icon->Valid() ? icon->Get() : fallbackIcon_;
 }

@@ -31,14 +31,12 @@ std::string LegalNotice() {
     WORD Language, CodePage;
   }* translations = nullptr;
   UINT length = 0;
-  if (!::VerQueryValueW(copy.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                        &length) ||
+  if (!::VerQueryValueW(copy.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
       length < sizeof(Translation)) {
     return {};
   }
   wchar_t query[64];
-  wsprintfW(query, L"\\StringFileInfo\\%04x%04x\\LegalCopyright", translations[0].Language,
-            translations[0].CodePage);
+  wsprintfW(query, L"\\StringFileInfo\\%04x%04x\\LegalCopyright", translations[0].Language, translations[0].CodePage);
   wchar_t* text = nullptr;
   if (!::VerQueryValueW(copy.data(), query, reinterpret_cast<void**>(&text), &length) || text == nullptr) return {};
   return platform::win32::Narrow(text);

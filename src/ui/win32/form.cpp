@@ -41,25 +41,20 @@ bool RegisterFormClass(const std::wstring& className, bool programIcon, WNDPROC 
   if (programIcon) {
     // The first icon of the program file is its own.
     windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                          ::GetSystemMetrics(SM_CXSMICON),
-                                                          ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm =
+        static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   }
   return ::RegisterClassExW(&windowClass) != 0;
 }
 
 DWORD StyleOf(FormBorder border) noexcept {
   switch (border) {
-    case FormBorder::FixedSingle:
-      return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    case FormBorder::FixedTool:
-      return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-    case FormBorder::None:
-      return WS_POPUP;
-    case FormBorder::Sizable:
-      return WS_OVERLAPPEDWINDOW;
-    case FormBorder::SizableNoMinimize:
-      return WS_OVERLAPPEDWINDOW & ~WS_MINIMIZEBOX;
+    case FormBorder::FixedSingle: return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    case FormBorder::FixedTool: return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    case FormBorder::None: return WS_POPUP;
+    case FormBorder::Sizable: return WS_OVERLAPPEDWINDOW;
+    case FormBorder::SizableNoMinimize: return WS_OVERLAPPEDWINDOW & ~WS_MINIMIZEBOX;
   }
   return WS_POPUP;
 }
@@ -75,9 +70,7 @@ COLORREF RgbOf(std::uint32_t colour, COLORREF fallback) noexcept {
   return colour;
 }
 
-DWORD ExStyleOf(FormBorder border) noexcept {
-  return border == FormBorder::FixedTool ? WS_EX_TOOLWINDOW : 0;
-}
+DWORD ExStyleOf(FormBorder border) noexcept { return border == FormBorder::FixedTool ? WS_EX_TOOLWINDOW : 0; }
 
 }  // namespace
 
@@ -101,10 +94,9 @@ bool Form::Create(const FormSpec& layout, HWND owner) {
   const std::wstring caption = Widen(layout.Caption);
   RECT outer{0, 0, ToPixels(layout.Width), ToPixels(layout.Height)};
   ::AdjustWindowRectEx(&outer, StyleOf(layout.Border), FALSE, ExStyleOf(layout.Border));
-  const HWND created =
-      ::CreateWindowExW(ExStyleOf(layout.Border), className.c_str(), caption.c_str(), StyleOf(layout.Border),
-                        CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, owner,
-                        nullptr, ::GetModuleHandleW(nullptr), this);
+  const HWND created = ::CreateWindowExW(ExStyleOf(layout.Border), className.c_str(), caption.c_str(),
+                                         StyleOf(layout.Border), CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+                                         outer.bottom - outer.top, owner, nullptr, ::GetModuleHandleW(nullptr), this);
   if (created == nullptr) return false;
   Registry().push_back(this);
   CreateControls();
@@ -135,20 +127,14 @@ void Form::CreateControls() {
         windowClass = L"BUTTON";
         style |= BS_GROUPBOX;
         break;
-      case ControlKind::Label:
-        style |= SS_LEFT | SS_NOPREFIX;
-        break;
-      case ControlKind::Link:
-        style |= SS_LEFT | SS_NOPREFIX | SS_NOTIFY;
-        break;
+      case ControlKind::Label: style |= SS_LEFT | SS_NOPREFIX; break;
+      case ControlKind::Link: style |= SS_LEFT | SS_NOPREFIX | SS_NOTIFY; break;
       case ControlKind::Button:
         windowClass = L"BUTTON";
         style |= WS_TABSTOP | (item.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         break;
       case ControlKind::Picture:
-      case ControlKind::Image:
-        style |= SS_OWNERDRAW;
-        break;
+      case ControlKind::Image: style |= SS_OWNERDRAW; break;
       case ControlKind::Option:
         windowClass = L"BUTTON";
         style |= WS_TABSTOP | BS_RADIOBUTTON;
@@ -165,9 +151,7 @@ void Form::CreateControls() {
         windowClass = L"EDIT";
         style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
         break;
-      case ControlKind::Panel:
-        style |= SS_LEFT;
-        break;
+      case ControlKind::Panel: style |= SS_LEFT; break;
       case ControlKind::ListView: {
         windowClass = WC_LISTVIEWW;
         const std::uint32_t options = item.ListOptions;
@@ -268,8 +252,8 @@ void Form::CreateToolTips() {
   for (auto& control : controls_) {
     if (control.Layout->ToolTip == nullptr) continue;
     if (toolTips_ == nullptr) {
-      toolTips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+      toolTips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr);
       if (toolTips_ == nullptr) return;
     }
@@ -299,7 +283,8 @@ void Form::FitToText(ControlState& control) {
   text.resize(static_cast<std::size_t>(length));
   const HDC dc = ::GetDC(control.Window);
   if (dc == nullptr) return;
-  const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control.Window, WM_GETFONT, 0, 0)));
+  const HGDIOBJ previous =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control.Window, WM_GETFONT, 0, 0)));
   SIZE size{};
   if (text.empty()) {
     TEXTMETRICW metrics{};
@@ -478,9 +463,7 @@ HBRUSH Form::BrushOf(std::uint32_t colour) {
 
 void Form::OnDrawPicture(const ControlSpec&, HDC, const RECT&) {}
 
-LRESULT Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefaultHandling(message, wParam, lParam);
-}
+LRESULT Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) { return DefaultHandling(message, wParam, lParam); }
 
 LRESULT Form::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   return ::DefWindowProcW(window_, message, wParam, lParam);
@@ -502,9 +485,9 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN: {
       const HDC dc = reinterpret_cast<HDC>(wParam);
       const auto* control = FindByWindow(reinterpret_cast<HWND>(lParam));
-      const std::uint32_t background =
-          control != nullptr && control->Layout->Background != kDefaultColour ? control->Layout->Background
-                                                                            : spec_->Background;
+      const std::uint32_t background = control != nullptr && control->Layout->Background != kDefaultColour
+                                           ? control->Layout->Background
+                                           : spec_->Background;
       // A text box draws its lines over what it scrolled: it needs an opaque background.
       ::SetBkMode(dc, control != nullptr && control->Layout->Kind == ControlKind::TextBox ? OPAQUE : TRANSPARENT);
       ::SetBkColor(dc, RgbOf(background, ::GetSysColor(COLOR_BTNFACE)));
@@ -532,9 +515,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDrawPicture(*control->Layout, item->hDC, item->rcItem);
       return TRUE;
     }
-    case WM_MOUSEMOVE:
-      OnMouseMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-      break;
+    case WM_MOUSEMOVE: OnMouseMove({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}); break;
     case WM_NOTIFY:
       if (lParam != 0) return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
       break;
@@ -555,9 +536,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         OnResize();
       }
       break;
-    case WM_TIMER:
-      OnTimer(static_cast<int>(wParam));
-      return 0;
+    case WM_TIMER: OnTimer(static_cast<int>(wParam)); return 0;
     case DM_GETDEFID:
       for (const auto& control : controls_) {
         if (control.Layout->Default) {
@@ -565,8 +544,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
-    default:
-      break;
+    default: break;
   }
   return OnMessage(message, wParam, lParam);
 }
@@ -599,8 +577,7 @@ LRESULT Form::OnNotify(const NMHDR& header) {
         OnListMouse(layout, header.code == NM_CLICK ? 1 : 2, false, point);
         return 0;
       }
-      default:
-        break;
+      default: break;
     }
   } else if (layout.Kind == ControlKind::TabStrip && header.code == TCN_SELCHANGE) {
     OnTabChanged(layout, SelectedTab(control->Window));
@@ -648,11 +625,8 @@ LRESULT CALLBACK Form::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM
       case WM_LBUTTONDOWN: button = 1; break;
       case WM_RBUTTONDOWN: button = 2; break;
       case WM_MBUTTONDOWN: button = 3; break;
-      case WM_NCDESTROY:
-        ::RemoveWindowSubclass(window, ListProc, kListSubclassId);
-        break;
-      default:
-        break;
+      case WM_NCDESTROY: ::RemoveWindowSubclass(window, ListProc, kListSubclassId); break;
+      default: break;
     }
     if (button != 0) {
       if (auto* control = form->FindByWindow(window)) {
@@ -670,19 +644,14 @@ LRESULT CALLBACK Form::LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM
   try {
     auto* form = reinterpret_cast<Form*>(data);
     switch (message) {
-      case WM_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
+      case WM_SETCURSOR: ::SetCursor(::LoadCursorW(nullptr, IDC_HAND)); return TRUE;
       case WM_MOUSEMOVE:
         if (auto* control = form->FindByWindow(window); control && control->Layout->Kind == ControlKind::Link) {
           form->OnLinkHover(*control->Layout);
         }
         break;
-      case WM_NCDESTROY:
-        ::RemoveWindowSubclass(window, LinkProc, kLinkSubclassId);
-        break;
-      default:
-        break;
+      case WM_NCDESTROY: ::RemoveWindowSubclass(window, LinkProc, kLinkSubclassId); break;
+      default: break;
     }
   } catch (...) {
   }

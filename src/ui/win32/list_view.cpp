@@ -69,7 +69,8 @@ int ListView::FindKey(std::intptr_t key) const noexcept {
   LVFINDINFOW find{};
   find.flags = LVFI_PARAM;
   find.lParam = static_cast<LPARAM>(key);
-  return static_cast<int>(::SendMessageW(list_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  return static_cast<int>(
+      ::SendMessageW(list_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 void ListView::Remove(int item) noexcept { ::SendMessageW(list_, LVM_DELETEITEM, static_cast<WPARAM>(item), 0); }

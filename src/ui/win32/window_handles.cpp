@@ -9,8 +9,8 @@ int ScreenDpi() noexcept {
 }
 
 UniqueIcon LoadProgramIcon(int resource, int width, int height) noexcept {
-  return UniqueIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
-                                                    IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
+  return UniqueIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                                                    width, height, LR_DEFAULTCOLOR)));
 }
 
 }  // namespace kavelin::ui::win32

@@ -8,8 +8,7 @@ void DragWindow(HWND window) noexcept {
 }
 
 void SetTopmost(HWND window, bool topmost) noexcept {
-  ::SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE);
+  ::SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 }  // namespace kavelin::ui::win32

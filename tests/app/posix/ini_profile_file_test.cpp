@@ -18,7 +18,9 @@ TEST(IniProfileFileTest, OtherLinesKeepTheirExactBytes) {
       {"[Set]\nA=1\n\n[B]\nb=2\n", "A", "5", "[Set]\nA=5\n\n[B]\nb=2\n"},
       {"x=1\r\n[Set]\r\n; c\r\nA=1\r\n", "A", "2", "x=1\r\n[Set]\r\n; c\r\nA=2\r\n"},
       // The trail byte of a double-byte name may look like a letter: no case match on it.
+      // clang-format off
       {"[Set]\r\n\xB3" "a=1\r\n", "\xB3" "A", "2", "[Set]\r\n\xB3" "a=1\r\n\xB3" "A=2\r\n"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     platform::fake::FakeFileSystem files;

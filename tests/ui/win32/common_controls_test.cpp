@@ -26,6 +26,7 @@ using platform::win32::Widen;
 
 constexpr std::array kColumns = {ColumnSpec{"程序", 3000}, ColumnSpec{"md5散列", 1000}};
 constexpr std::array<const char* const, 3> kTabs = {"程序白名单", "父程序白名单", "封禁的程序"};
+// clang-format off
 constexpr std::array kControls = {
     ControlSpec{.Kind = ControlKind::TabStrip, .Name = "tsMain", .Left = 0, .Top = 60, .Width = 6000, .Height = 3000,
                 .Tabs = kTabs},
@@ -44,6 +45,7 @@ constexpr std::array kControls = {
 };
 constexpr FormSpec kForm{.ClassName = "kavelin_controls_test", .Caption = "规则", .Width = 6500, .Height = 4000,
                          .Border = FormBorder::Sizable, .Controls = kControls};
+// clang-format on
 
 class ControlsForm final : public Form {
  public:

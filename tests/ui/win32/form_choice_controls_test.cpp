@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kPaleYellow = 0xE1FFFF;
 
+// clang-format off
 constexpr std::array kControls = {
     ControlSpec{.Kind = ControlKind::Option, .Name = "Option1", .Left = 100, .Top = 100, .Width = 900, .Height = 255,
                 .Caption = "允许"},
@@ -30,6 +31,7 @@ constexpr std::array kControls = {
 };
 constexpr FormSpec kForm{.ClassName = "kavelin_choice_test", .Caption = "测试", .Width = 4000, .Height = 2600,
                          .Controls = kControls, .Background = kWhite};
+// clang-format on
 
 class ChoiceForm final : public Form {
  public:

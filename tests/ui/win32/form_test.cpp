@@ -13,6 +13,7 @@
 namespace kavelin::ui::win32 {
 namespace {
 
+// clang-format off
 constexpr std::array kControls = {
     ControlSpec{.Kind = ControlKind::Frame, .Name = "Frame1", .Left = 150, .Top = 300, .Width = 3000, .Height = 1500},
     ControlSpec{.Kind = ControlKind::Label, .Name = "lblText", .Container = "Frame1", .Left = 150, .Top = 150,
@@ -28,6 +29,7 @@ constexpr std::array kControls = {
 };
 constexpr FormSpec kForm{.ClassName = "kavelin_form_test", .Caption = "测试", .Width = 4000, .Height = 2600,
                          .Controls = kControls};
+// clang-format on
 
 class TestForm final : public Form {
  public:
@@ -73,8 +75,8 @@ TEST(FormTest, ControlsAreStandardChildWindowsAtTheirPlaces) {
     const wchar_t* text;
     int left, top;  // twips on the form
   } expected[] = {
-      {"Frame1", -1, L"Button", L"", 150, 300},       {"lblText", -1, L"Static", L"保护状态>", 300, 450},
-      {"lblMain", 0, L"Static", L"查看", 1650, 450},  {"lblMain", 1, L"Static", L"关于", 1650, 900},
+      {"Frame1", -1, L"Button", L"", 150, 300},      {"lblText", -1, L"Static", L"保护状态>", 300, 450},
+      {"lblMain", 0, L"Static", L"查看", 1650, 450}, {"lblMain", 1, L"Static", L"关于", 1650, 900},
       {"cmdOk", -1, L"Button", L"确定", 1200, 2000},
   };
   for (const auto& e : expected) {

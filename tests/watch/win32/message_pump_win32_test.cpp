@@ -37,7 +37,8 @@ struct Recorder {
   ~Recorder() {
     DestroyWindow(Window);
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {}
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
   }
 
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -38,8 +38,8 @@ class SharedCounter {
   SharedCounter() {
     static int serial = 0;
     name_ = L"KavelinWatchTest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
-    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared),
-                                  name_.c_str());
+    mapping_ =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared), name_.c_str());
     view_ = static_cast<WatchHelperShared*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   }
   ~SharedCounter() {
@@ -69,8 +69,8 @@ class Helper {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(HelperPath().c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
+    if (!CreateProcessW(HelperPath().c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
       ADD_FAILURE() << "cannot start the helper, error " << GetLastError();
       return;
     }

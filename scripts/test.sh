@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the host suite, the host suite under AddressSanitizer and
-# UBSan, the fuzz harnesses over their corpora, and the Windows suite under
-# Wine. Installs what is missing first.
+# Runs every test: the host suite, the layout and clang-tidy checks, the host
+# suite under AddressSanitizer and UBSan, the fuzz harnesses over their
+# corpora, and the Windows suite under Wine. Installs what is missing first.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
@@ -20,6 +20,9 @@ run_tests() {
 }
 
 build host && run_tests host
+# The tree's habits: its layout and clang-tidy's checks over the host flavour.
+echo "== lint"
+"$root/scripts/lint.sh" || failed+=(lint)
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 build host-asan && run_tests host-asan
 unset ASAN_OPTIONS UBSAN_OPTIONS

@@ -30,8 +30,8 @@ class RecordReader {
 
   template <std::size_t N>
   void Text(FixedText<N>& field) noexcept {
-    std::transform(bytes_.begin() + pos_, bytes_.begin() + pos_ + N, field.Bytes.begin(),
-                   [](std::byte b) { return static_cast<char>(b); });
+    const auto text = bytes_.subspan(pos_, N);
+    std::transform(text.begin(), text.end(), field.Bytes.begin(), [](std::byte b) { return static_cast<char>(b); });
     pos_ += N;
   }
   std::uint32_t Number(std::size_t width) noexcept {

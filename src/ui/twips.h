@@ -2,6 +2,8 @@
 // Window and control sizes are designed in twips (1440 to the inch, 15 to a
 // pixel at 96 dpi) and converted to pixels by the window's DPI.
 
+#include <cmath>
+
 namespace kavelin::ui {
 
 inline constexpr int kTwipsPerInch = 1440;
@@ -17,10 +19,10 @@ inline constexpr int kTwipsPerInch = 1440;
   return dpi > 0 ? static_cast<int>(static_cast<long long>(pixels) * kTwipsPerInch / dpi) : 0;
 }
 
-// A font's character height in pixels for its size in points.
-[[nodiscard]] constexpr int PointsToPixels(double points, int dpi) noexcept {
-  const double pixels = points * dpi / 72.0;
-  return static_cast<int>(pixels + 0.5);
+// A font's character height in pixels for its size in points, to the nearest
+// pixel, halves away from zero.
+[[nodiscard]] inline int PointsToPixels(double points, int dpi) noexcept {
+  return static_cast<int>(std::lround(points * dpi / 72.0));
 }
 
 // The left (or top) edge that centres an extent of inner within outer.

@@ -14,7 +14,7 @@ std::string AsText(const LogRecordBytes& bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::string Padded(std::string ansi, std::size_t width) { return ansi + std::string(width - ansi.size(), ' '); }
+std::string Padded(const std::string& ansi, std::size_t width) { return ansi + std::string(width - ansi.size(), ' '); }
 
 TEST(LogRecordTest, EncodesEveryFieldAtItsOffset) {
   LogRecord record;

@@ -28,7 +28,8 @@ TEST(HashCacheTest, AnsweredFromTheCacheOnlyWhileTheFileIsAsItWas) {
       {"contents, same size, last-write time set back",
        [](auto& files) {
          platform::FileIdentity before;
-         files.Open(kProgram, platform::FileAccess::Read, platform::FileCreation::OpenExisting)->Identify(before);
+         EXPECT_TRUE(
+             files.Open(kProgram, platform::FileAccess::Read, platform::FileCreation::OpenExisting)->Identify(before));
          Rewrite(files, "PROGRAM");
          files.SetLastWriteTime(kProgram, before.LastWriteTime);
        }},

@@ -54,7 +54,7 @@ class PeImage {
       case 0x20B: directoryCountAt = 108; break;  // PE32+
       default: return false;
     }
-    const std::size_t resourceDirectoryAt = directoryCountAt + 4 + 2 * 8;  // data directory 2
+    const std::size_t resourceDirectoryAt = directoryCountAt + 4 + 2 * std::size_t{8};  // data directory 2
     if (optional.size() < resourceDirectoryAt + 8 || U32(optional, directoryCountAt) < 3) return false;
     resourceRva_ = U32(optional, resourceDirectoryAt);
     if (resourceRva_ == 0) return false;

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
+#include <memory>
 
 namespace kavelin::platform::posix {
 namespace {
@@ -112,10 +112,13 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileAccess 
   if (exists && access != FileAccess::Read && (status.st_mode & S_IWUSR) == 0) return nullptr;  // read-only
   Descriptor fd(::open(path.c_str(), OpenFlags(access, creation), 0666));
   if (fd.Get() < 0) return nullptr;
-  auto* file = new (std::nothrow) PosixFile(fd.Get());
-  if (file == nullptr) return nullptr;
-  fd.Release();
-  return std::unique_ptr<File>(file);
+  try {
+    auto file = std::make_unique<PosixFile>(fd.Get());
+    fd.Release();  // the file owns it now
+    return file;
+  } catch (...) {
+    return nullptr;  // fd closes the descriptor
+  }
 }
 
 bool PosixFileSystem::PathExists(const std::string& path) noexcept {

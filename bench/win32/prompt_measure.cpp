@@ -52,15 +52,6 @@ double Milliseconds(std::int64_t ticks) {
   return 1000.0 * static_cast<double>(ticks) / static_cast<double>(TicksPerSecond());
 }
 
-std::wstring HelperBesideMe() {
-  wchar_t self[MAX_PATH + 1] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  // <flavour>\tests\prompt\kavelin_prompt_measure.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
-  for (int up = 0; up < 2; ++up) path = path.substr(0, path.find_last_of(L'\\'));
-  return path + L"\\watch\\" WATCH_HELPER_EXE;
-}
-
 // The label after the one reading "PID>": the PID the prompt presents.
 DWORD PresentedPid(HWND prompt) {
   const std::vector<HWND> labels = Children(prompt, L"Static");
@@ -127,16 +118,15 @@ class TableWatcher {
 int Measure(int starts) {
   TempFolder folder;
   const std::wstring helper = folder.PathOf(L"helper.exe");
-  if (!::CopyFileW(HelperBesideMe().c_str(), helper.c_str(), FALSE)) {
+  if (!::CopyFileW(BuiltHelperPath().c_str(), helper.c_str(), FALSE)) {
     std::fprintf(stderr, "cannot copy the helper\n");
     return 1;
   }
   KavelinProcess kavelin(folder);
-  if (!kavelin.WaitUntilIdle() || kavelin.WaitForWindow(L"frm_Main") == nullptr) {
+  if (!kavelin.WaitUntilGuarding()) {
     std::fprintf(stderr, "Kavelin did not start\n");
     return 1;
   }
-  ::Sleep(1000);  // protection is on once the main window has set up
 
   TableWatcher table;
   std::vector<double> times, fromListed;

@@ -38,15 +38,6 @@ double NowMs() {
   return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-std::wstring HelperBesideMe() {
-  wchar_t self[MAX_PATH + 1] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  // <flavour>\tests\rules\kavelin_rules_measure.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
-  for (int up = 0; up < 2; ++up) path = path.substr(0, path.find_last_of(L'\\'));
-  return path + L"\\watch\\" WATCH_HELPER_EXE;
-}
-
 std::string TrustBytes(const TempFolder& folder, int rules) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(rules) * kRuleRecordSize);
@@ -71,7 +62,7 @@ int Run(int rules, int deletes, int runs) {
   TempFolder folder;
   ::CreateDirectoryW(folder.PathOf(L"programs").c_str(), nullptr);
   for (int i = 0; i < kPrograms; ++i) {
-    ::CopyFileW(HelperBesideMe().c_str(), folder.PathOf(L"programs\\p" + std::to_wstring(i) + L".exe").c_str(), FALSE);
+    ::CopyFileW(BuiltHelperPath().c_str(), folder.PathOf(L"programs\\p" + std::to_wstring(i) + L".exe").c_str(), FALSE);
   }
   const std::string trust = TrustBytes(folder, rules);
   const int firstList = (rules + 2) / 3;

@@ -99,31 +99,6 @@ bool Answers(const KavelinProcess& kavelin) {
   return ::SendMessageTimeoutW(kavelin.MainWindow(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &result) != 0;
 }
 
-// Waits for the prompt to present pid; a prompt for another process (a
-// program of the test machine) is allowed meanwhile.
-HWND WaitForPromptOfPid(const KavelinProcess& kavelin, DWORD pid) {
-  HWND found = nullptr;
-  DWORD decided = 0;
-  WaitUntil(
-      [&] {
-        const HWND window = VisiblePrompt(kavelin);
-        if (window == nullptr) return false;
-        const PromptWindow prompt(window);
-        const DWORD shown = prompt.Pid();
-        if (shown == pid) {
-          found = window;
-          return true;
-        }
-        if (shown != 0 && shown != decided) {
-          decided = shown;
-          prompt.Decide(L"允许");
-        }
-        return false;
-      },
-      15s);
-  return found;
-}
-
 TEST(HoldPathTest, WindowProgramsStartedOneAfterAnotherAreEachPresentedAndKavelinKeepsAnswering) {
   TempFolder folder;
   folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");

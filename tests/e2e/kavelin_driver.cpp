@@ -152,6 +152,14 @@ std::wstring BuiltKavelinPath() {
   return path + L"\\Kavelin.exe";
 }
 
+std::wstring BuiltHelperPath() {
+  wchar_t self[MAX_PATH + 1] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  for (int up = 0; up < 2; ++up) path = path.substr(0, path.find_last_of(L'\\'));
+  return path + L"\\watch\\" WATCH_HELPER_EXE;
+}
+
 KavelinProcess::KavelinProcess(const TempFolder& folder, const std::wstring& arguments) {
   const std::wstring exe = folder.PathOf(L"Kavelin.exe");
   if (!folder.Exists(L"Kavelin.exe") && !::CopyFileW(BuiltKavelinPath().c_str(), exe.c_str(), FALSE)) {
@@ -193,6 +201,12 @@ bool KavelinProcess::Running() const noexcept { return ::WaitForSingleObject(pro
 
 bool KavelinProcess::WaitUntilIdle(std::chrono::milliseconds timeout) const {
   return ::WaitForInputIdle(process_, static_cast<DWORD>(timeout.count())) == 0;
+}
+
+bool KavelinProcess::WaitUntilGuarding() const {
+  if (!WaitUntilIdle() || WaitForWindow(L"frm_Main") == nullptr) return false;
+  ::Sleep(1000);  // protection is on once the main window has set up
+  return true;
 }
 
 bool KavelinProcess::WaitForExit(std::chrono::milliseconds timeout) const {

@@ -40,6 +40,10 @@ class TempFolder {
 // Kavelin.exe as built: beside the flavour's build tree, or KAVELIN_EXE.
 [[nodiscard]] std::wstring BuiltKavelinPath();
 
+// The watch tests' helper program as built, for a program of the same build:
+// <flavour>\tests\<folder>\<program>.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
+[[nodiscard]] std::wstring BuiltHelperPath();
+
 // One copy of Kavelin.exe in a folder, started with arguments.
 class KavelinProcess {
  public:
@@ -53,6 +57,8 @@ class KavelinProcess {
   [[nodiscard]] bool Running() const noexcept;
   // Waits until the copy has set up its windows and waits for input.
   bool WaitUntilIdle(std::chrono::milliseconds timeout = 15s) const;
+  // Waits until the copy has set up its main window and its protection is on.
+  bool WaitUntilGuarding() const;
   bool WaitForExit(std::chrono::milliseconds timeout = 10s) const;
   [[nodiscard]] DWORD ExitCode() const noexcept;
 

@@ -15,15 +15,6 @@
 
 namespace kavelin::e2e {
 
-// <flavour>\tests\e2e\kavelin_e2e_tests.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
-inline std::wstring BuiltHelperPath() {
-  wchar_t self[MAX_PATH + 1] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  for (int up = 0; up < 2; ++up) path = path.substr(0, path.find_last_of(L'\\'));
-  return path + L"\\watch\\" WATCH_HELPER_EXE;
-}
-
 inline std::wstring LongPathOf(const std::wstring& path) {
   wchar_t longPath[MAX_PATH + 1] = {};
   const DWORD length = ::GetLongPathNameW(path.c_str(), longPath, MAX_PATH);
@@ -208,10 +199,11 @@ inline bool ShowsPath(const std::wstring& shown, const std::wstring& path) {
   return shown == path || shown == platform::win32::Widen(FitPath(platform::win32::Narrow(path), 40));
 }
 
-// Waits until the prompt presents the process pid of program; any other
-// process the prompt presents meanwhile (a program of the test machine) is allowed.
-inline HWND WaitForPromptOf(const KavelinProcess& kavelin, const HelperProgram& program, DWORD pid,
-                            std::chrono::milliseconds timeout = 15s) {
+// Waits until the prompt presents the process pid (showing path, when one is
+// given); any other process the prompt presents meanwhile (a program of the
+// test machine) is allowed.
+inline HWND WaitForPromptOfPid(const KavelinProcess& kavelin, DWORD pid, const std::wstring& path = {},
+                               std::chrono::milliseconds timeout = 15s) {
   HWND found = nullptr;
   DWORD decided = 0;
   WaitUntil(
@@ -220,11 +212,14 @@ inline HWND WaitForPromptOf(const KavelinProcess& kavelin, const HelperProgram& 
         if (window == nullptr) return false;
         const PromptWindow prompt(window);
         const DWORD shown = prompt.Pid();
-        if (shown == pid && ShowsPath(prompt.FileName(), program.Path())) {
+        const bool showsPath = path.empty() || ShowsPath(prompt.FileName(), path);
+        if (shown == pid && showsPath) {
           found = window;
           return true;
         }
-        if (shown != 0 && shown != decided && !ShowsPath(prompt.FileName(), program.Path())) {
+        // Another process of the same program (a child, an earlier run) is left to the test.
+        const bool otherProgram = path.empty() || !showsPath;
+        if (shown != 0 && shown != decided && otherProgram) {
           decided = shown;
           prompt.Decide(L"允许");
         }
@@ -232,6 +227,11 @@ inline HWND WaitForPromptOf(const KavelinProcess& kavelin, const HelperProgram& 
       },
       timeout);
   return found;
+}
+
+inline HWND WaitForPromptOf(const KavelinProcess& kavelin, const HelperProgram& program, DWORD pid,
+                            std::chrono::milliseconds timeout = 15s) {
+  return WaitForPromptOfPid(kavelin, pid, program.Path(), timeout);
 }
 
 // The prompt window is made once and hidden between presentations.

@@ -10,11 +10,4 @@ export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-flavour=$(kavelin_runnable_flavour)
-"$root/scripts/build.sh" "$flavour" kavelin_log_measure
-kavelin_wine_use "$flavour"
-kavelin_wine_prefix
-kavelin_start_xvfb
-trap 'wineserver -k 2>/dev/null; kavelin_stop_xvfb' EXIT
-echo "== $flavour build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
-(cd "$KAVELIN_BUILD_ROOT/$flavour/tests/log" && "$KAVELIN_WINE" ./kavelin_log_measure.exe ${@:-10000 100000})
+kavelin_measure tests/log kavelin_log_measure ${@:-10000 100000}

@@ -11,11 +11,4 @@ starts="${1:-2000}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-flavour=$(kavelin_runnable_flavour)
-"$root/scripts/build.sh" "$flavour" kavelin_long_day_measure
-kavelin_wine_use "$flavour"
-kavelin_wine_prefix
-kavelin_start_xvfb
-trap 'wineserver -k 2>/dev/null; kavelin_stop_xvfb' EXIT
-echo "== $flavour build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
-(cd "$KAVELIN_BUILD_ROOT/$flavour/tests/e2e" && "$KAVELIN_WINE" ./kavelin_long_day_measure.exe "$starts")
+kavelin_measure tests/e2e kavelin_long_day_measure "$starts"

@@ -10,11 +10,4 @@ export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-flavour=$(kavelin_runnable_flavour)
-"$root/scripts/build.sh" "$flavour" kavelin_rules_measure
-kavelin_wine_use "$flavour"
-kavelin_wine_prefix
-kavelin_start_xvfb
-trap 'wineserver -k 2>/dev/null; kavelin_stop_xvfb' EXIT
-echo "== $flavour build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
-(cd "$KAVELIN_BUILD_ROOT/$flavour/tests/rules" && "$KAVELIN_WINE" ./kavelin_rules_measure.exe "${1:-10000}" "${2:-100}" "${3:-5}")
+kavelin_measure tests/rules kavelin_rules_measure "${1:-10000}" "${2:-100}" "${3:-5}"

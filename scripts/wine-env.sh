@@ -83,3 +83,20 @@ kavelin_stop_xvfb() {
     KAVELIN_XVFB_PID=
   fi
 }
+
+# Builds a measuring program of the runnable Windows build and runs it under
+# Wine on a private Xvfb, from its own folder of the build tree:
+#   kavelin_measure tests/log kavelin_log_measure [arguments...]
+kavelin_measure() {
+  local folder="$1" target="$2"
+  shift 2
+  local flavour
+  flavour=$(kavelin_runnable_flavour)
+  "$KAVELIN_ROOT/scripts/build.sh" "$flavour" "$target"
+  kavelin_wine_use "$flavour"
+  kavelin_wine_prefix
+  kavelin_start_xvfb
+  trap 'wineserver -k 2>/dev/null; kavelin_stop_xvfb' EXIT
+  echo "== $flavour build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
+  (cd "$KAVELIN_BUILD_ROOT/$flavour/$folder" && "$KAVELIN_WINE" "./$target.exe" "$@")
+}

@@ -215,21 +215,25 @@ bool ProcessWatch::Judge(Examination& exam, const std::string& path, std::uint64
                      : GetProcessImagePath(processes, services_.Paths, static_cast<std::uint32_t>(parentPid));
 
   Outcome outcome = Outcome::Untrusted;
-  bool judged = false;
-  if (known) {
+  if (!known) {
+    outcome = Trust(path, parentPath);
+  } else if (Vouches(path, hash, RuleKind::TrustedProgram)) {
+    outcome = Outcome::ProgramTrusted;
+  } else {
     std::string parentHash;
-    if (Vouches(path, hash, RuleKind::TrustedProgram)) {
-      outcome = Outcome::ProgramTrusted;
-      judged = true;
-    } else if (parentPath != kNotAvailable && hashes_.Cached(services_.Files, parentPath, parentHash) &&
-               Vouches(parentPath, parentHash, RuleKind::TrustedParent)) {
+    const bool parentCached = parentPath != kNotAvailable && hashes_.Cached(services_.Files, parentPath, parentHash);
+    if (parentCached && Vouches(parentPath, parentHash, RuleKind::TrustedParent)) {
       outcome = Outcome::ParentTrusted;
-      judged = true;
     } else {
       Hold(exam, path);
+      // The program's own hash is known not to vouch: only a parent whose hash
+      // is not known yet is left to ask.
+      if (!parentCached && parentPath != kNotAvailable &&
+          Vouches(parentPath, Md5Of(parentPath), RuleKind::TrustedParent)) {
+        outcome = Outcome::ParentTrusted;
+      }
     }
   }
-  if (!judged) outcome = Trust(path, parentPath);
   if (outcome != Outcome::Untrusted) LetGo(exam);  // before anything else: it has waited long enough
 
   WatchDecision decision;

@@ -264,6 +264,23 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   }
 }
 
+TEST_P(WatchDecisionTest, AProgramKnownNotToBeTrustedRunsFromAParentWhoseHashIsNotKnownYet) {
+  StartProgram(610, 600, "C:\\Tools\\starter.exe");  // running before the watch: never hashed
+  watch.SwitchOn();
+  Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
+  StartProgram(930, 600, "C:\\Tools\\app.exe");  // asked about; its hash is known from now on
+  Ticks(4);
+  processes.Start(931, 610, "C:\\Tools\\app.exe");  // the same file, unchanged
+  Ticks(4);
+
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{930}));
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{930}));
+  const std::vector<LogRecord> logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Mode, 5);
+  EXPECT_EQ(logged[0].ParentPath.Read(), "C:\\Tools\\starter.exe");
+}
+
 TEST_P(WatchDecisionTest, ARuleChangedOrAFileRewrittenCountsAtTheNextStart) {
   watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);

@@ -40,7 +40,10 @@ class NoVersions final : public platform::FileVersionInfo {
 
 class NoSink final : public WatchSink {
  public:
-  void Decided(WatchDecision) noexcept override { ++Decisions; }
+  bool Decided(WatchDecision&) noexcept override {
+    ++Decisions;
+    return true;
+  }
   int Decisions = 0;
 };
 
@@ -51,7 +54,7 @@ class FixedClock final : public platform::Clock {
 
 struct WatchBench {
   explicit WatchBench(bool cacheHashes = true)
-      : watch{{processes, paths, files, versions, clock, rules, held, sink}, kOwnPid, cacheHashes} {}
+      : watch{{processes, paths, files, versions, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {}
   platform::fake::FakeProcesses processes;
   platform::fake::FakeSystemPaths paths;
   platform::fake::FakeFileSystem files;
@@ -59,7 +62,8 @@ struct WatchBench {
   FixedClock clock;
   RuleStore rules{files, "C:\\Kavelin\\Trust.dat"};
   NoSink sink;
-  HeldProcesses held{processes};
+  HeldProcesses held;
+  OwnChildren children;
   ProcessWatch watch;
   std::uint64_t now = 0;
   void Tick() { now += watch.WatchTick(now); }

@@ -49,6 +49,7 @@
 #include "facts/cached_file_versions.h"
 #include "facts/file_facts.h"
 #include "watch/held_processes.h"
+#include "watch/own_children.h"
 #include "watch/helper/watch_helper_shared.h"
 #include "watch/stall_relief.h"
 #include "watch/watch_thread.h"
@@ -93,6 +94,32 @@ void PrintSpread(const char* what, const std::vector<double>& values) {
 
 // The real process seam, noting when each suspend returned.
 class ObservedProcesses final : public platform::Processes {
+  class ObservedHandle final : public platform::ProcessHandle {
+   public:
+    ObservedHandle(ObservedProcesses& owner, std::unique_ptr<platform::ProcessHandle> real)
+        : owner_(owner), real_(std::move(real)) {}
+    std::uint32_t Pid() const noexcept override { return real_->Pid(); }
+    bool CreationTime(std::uint64_t& creationTime) noexcept override { return real_->CreationTime(creationTime); }
+    bool Suspend() noexcept override {
+      const bool done = real_->Suspend();
+      const std::lock_guard lock(owner_.mutex_);
+      if (owner_.SuspendedAt.count(Pid()) == 0) owner_.SuspendedAt[Pid()] = Now();
+      return done;
+    }
+    bool Resume() noexcept override {
+      const bool done = real_->Resume();
+      const std::lock_guard lock(owner_.mutex_);
+      owner_.ResumedAt[Pid()] = Now();
+      return done;
+    }
+    bool Terminate(std::uint32_t exitCode) noexcept override { return real_->Terminate(exitCode); }
+    bool Ended() noexcept override { return real_->Ended(); }
+
+   private:
+    ObservedProcesses& owner_;
+    std::unique_ptr<platform::ProcessHandle> real_;
+  };
+
  public:
   std::uint32_t CurrentProcessId() noexcept override { return real_.CurrentProcessId(); }
   bool ListProcesses(std::vector<platform::ProcessEntry>& entries) noexcept override {
@@ -113,19 +140,11 @@ class ObservedProcesses final : public platform::Processes {
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override {
     return real_.ReadCommandLine(pid, commandLine);
   }
-  bool Suspend(std::uint32_t pid) noexcept override {
-    const bool done = real_.Suspend(pid);
-    const std::lock_guard lock(mutex_);
-    if (SuspendedAt.count(pid) == 0) SuspendedAt[pid] = Now();
-    return done;
+  std::unique_ptr<platform::ProcessHandle> Open(std::uint32_t pid) noexcept override {
+    auto real = real_.Open(pid);
+    if (!real) return nullptr;
+    return std::make_unique<ObservedHandle>(*this, std::move(real));
   }
-  bool Resume(std::uint32_t pid) noexcept override {
-    const bool done = real_.Resume(pid);
-    const std::lock_guard lock(mutex_);
-    ResumedAt[pid] = Now();
-    return done;
-  }
-  bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept override { return real_.Terminate(pid, exitCode); }
   std::int64_t SuspendTime(std::uint32_t pid) {
     const std::lock_guard lock(mutex_);
     const auto found = SuspendedAt.find(pid);
@@ -149,20 +168,21 @@ struct Decided {
   WatchDecision::Kind What;
   std::uint32_t Pid;
   std::int64_t At;
+  HoldId Hold;
 };
 
 // The watch as Kavelin runs it, in a scratch folder of its own.
 struct Bench {
   std::wstring folder;
-  ObservedProcesses holdProcesses;
-  platform::win32::Win32Processes watchProcesses;
+  ObservedProcesses watchProcesses;
   platform::win32::Win32SystemPaths paths;
   platform::win32::Win32FileSystem files;
   std::unique_ptr<platform::FileVersionInfo> platformVersions = platform::NewFileVersionInfo(files);
   CachedFileVersions versions{files, *platformVersions};
   platform::win32::Win32Clock clock;
   std::unique_ptr<RuleStore> rules;
-  HeldProcesses held{holdProcesses};
+  HeldProcesses held;
+  OwnChildren children;
   StallRelief relief{held};
   std::mutex mutex;
   std::vector<Decided> decided;
@@ -171,9 +191,10 @@ struct Bench {
   class Sink final : public WatchSink {
    public:
     explicit Sink(Bench& bench) : bench_(bench) {}
-    void Decided(WatchDecision decision) noexcept override {
+    bool Decided(WatchDecision& decision) noexcept override {
       const std::lock_guard lock(bench_.mutex);
-      bench_.decided.push_back({decision.What, decision.Process.Pid, Now()});
+      bench_.decided.push_back({decision.What, decision.Process.Pid, Now(), decision.Process.Hold});
+      return true;
     }
 
    private:
@@ -197,13 +218,13 @@ struct Bench {
       rules->AppendRule(rule);
     }
     watch = std::make_unique<ProcessWatch>(
-        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink}, GetCurrentProcessId());
+        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink, children}, GetCurrentProcessId());
     thread = std::make_unique<WatchThread>(*watch, relief, mailbox);
     if (!thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
   }
   ~Bench() {
     thread.reset();
-    for (const HeldProcess& process : held.Held()) held.Release(process.Pid);
+    held.ReleaseAll();
     SetFileAttributesW((folder + L"\\Trust.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW((folder + L"\\Trust.dat").c_str());
     RemoveDirectoryW(folder.c_str());
@@ -225,6 +246,15 @@ struct Bench {
     }
     auto file = files.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
     if (!file || !file->WriteAt(0, bytes)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  }
+
+  // The hold of a process handed on as held, or 0.
+  HoldId HoldOf(std::uint32_t pid) {
+    const std::lock_guard lock(mutex);
+    for (const Decided& d : decided) {
+      if (d.Pid == pid) return d.Hold;
+    }
+    return 0;
   }
 
   // When pid was decided, or 0.
@@ -309,12 +339,12 @@ int MeasureExposure(int launches, int ruleCount) {
       const std::int64_t first = memory.shared->First;
       neverRan += first == 0 ? 1 : 0;
       ran.push_back(first == 0 ? 0 : Milliseconds(memory.shared->Stamp - first));
-      toSuspend.push_back(Milliseconds(bench.holdProcesses.SuspendTime(child) - created));
+      toSuspend.push_back(Milliseconds(bench.watchProcesses.SuspendTime(child) - created));
       toDecision.push_back(Milliseconds(bench.DecidedAt(child) - created));
     } else {
       ++missed;
     }
-    bench.held.Forget(child);
+    bench.held.Forget(bench.HoldOf(child));
     EndPid(child);
     EndProcess(launcher);
   }
@@ -354,8 +384,8 @@ int MeasureTrusted(int launches) {
     bench.thread->SwitchOn();
     if (const double start = TrustedStart(memory, child); start > 0) {
       on.push_back(start);
-      const std::int64_t suspended = bench.holdProcesses.SuspendTime(child);
-      const std::int64_t resumed = bench.holdProcesses.ResumeTime(child);
+      const std::int64_t suspended = bench.watchProcesses.SuspendTime(child);
+      const std::int64_t resumed = bench.watchProcesses.ResumeTime(child);
       if (suspended != 0 && resumed > suspended) held.push_back(Milliseconds(resumed - suspended));
     }
   }

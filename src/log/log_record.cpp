@@ -83,7 +83,15 @@ LogRecord DecodeLogRecord(std::span<const std::byte, kLogRecordSize> bytes) noex
 }
 
 bool IsManualDecision(std::int32_t mode) noexcept {
-  return mode >= static_cast<std::int32_t>(LogMode::UserAllow) && mode <= static_cast<std::int32_t>(LogMode::UserBan);
+  switch (static_cast<LogMode>(mode)) {
+    case LogMode::UserAllow:
+    case LogMode::UserBlock:
+    case LogMode::UserTrust:
+    case LogMode::UserBan:
+    case LogMode::UserBlockFailed:
+    case LogMode::UserBanFailed: return true;
+    default: return false;
+  }
 }
 
 bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept {

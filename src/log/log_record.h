@@ -18,6 +18,13 @@ enum class LogMode : std::int32_t {
   UserBan = 3,
   AutoProgramRule = 4,
   AutoParentRule = 5,
+  // No rule vouched for it, and the system would not let Kavelin hold it (or
+  // name its program in time): it ran. An automatic decision.
+  AutoNotHeld = 6,
+  // The user chose to block (or ban) it, and it could not be ended: it runs.
+  // A ban's rule and marker are made all the same.
+  UserBlockFailed = 7,
+  UserBanFailed = 8,
 };
 
 struct LogRecord {
@@ -46,7 +53,8 @@ using LogRecordBytes = std::array<std::byte, kLogRecordSize>;
 [[nodiscard]] LogRecordBytes EncodeLogRecord(const LogRecord& record) noexcept;
 [[nodiscard]] LogRecord DecodeLogRecord(std::span<const std::byte, kLogRecordSize> bytes) noexcept;
 
-// Modes 0 to 3 are the user's choices in the prompt; the others were taken by rule.
+// Modes 0 to 3, 7 and 8 are the user's choices in the prompt; the others were
+// taken without asking.
 [[nodiscard]] bool IsManualDecision(std::int32_t mode) noexcept;
 
 // The values of LoggerType and MessageType.
@@ -54,8 +62,7 @@ inline constexpr std::int32_t kFilterAll = 0;
 inline constexpr std::int32_t kFilterManualOnly = 1;
 inline constexpr std::int32_t kFilterAutomaticOnly = 2;
 
-// Which decisions pass: 0 all, 1 manual ones only (modes 0 to 3), 2 automatic
-// ones only (modes 4 and 5); nothing while enabled is false. The log (Logger,
+// Which decisions pass: 0 all, 1 manual ones only, 2 automatic ones only; nothing while enabled is false. The log (Logger,
 // LoggerType) and the pop-up (ShowMessage, MessageType) both filter with it,
 // before they write or show.
 [[nodiscard]] bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept;

@@ -19,11 +19,15 @@ std::string LogOutcomeText(const LogRecord& record) {
     case LogMode::UserBlock: text = "结果-> 阻止"; break;
     case LogMode::UserBan: text = "结果-> 阻止  附加-> 永久封禁"; break;
     case LogMode::AutoProgramRule: text = "结果-> 允许  自动-> 程序规则"; break;
+    case LogMode::AutoNotHeld: text = "结果-> 未能拦截"; break;
+    case LogMode::UserBlockFailed: text = "结果-> 阻止失败"; break;
+    case LogMode::UserBanFailed: text = "结果-> 阻止失败  附加-> 永久封禁"; break;
     // An unknown mode (a damaged record) reads as the last automatic one.
     default: text = "结果-> 允许  自动-> 父程序规则"; break;
   }
-  const bool blockOrBan = record.Mode == static_cast<std::int32_t>(LogMode::UserBlock) ||
-                          record.Mode == static_cast<std::int32_t>(LogMode::UserBan);
+  const auto mode = static_cast<LogMode>(record.Mode);
+  const bool blockOrBan = mode == LogMode::UserBlock || mode == LogMode::UserBan || mode == LogMode::UserBlockFailed ||
+                          mode == LogMode::UserBanFailed;
   if (record.Mode == static_cast<std::int32_t>(LogMode::UserTrust)) {
     switch (record.Detail) {
       case 0: text += "  添加到白名单-> 程序"; break;

@@ -7,15 +7,22 @@
 namespace kavelin {
 
 std::string InfoMessageText(const LogRecord& record) {
-  const bool blocked = record.Mode == 1 || record.Mode == 3;
-  const bool automatic = record.Mode == 4 || record.Mode == 5;
+  const auto mode = static_cast<LogMode>(record.Mode);
+  const bool blocked = mode == LogMode::UserBlock || mode == LogMode::UserBan;
+  const bool automatic = mode == LogMode::AutoProgramRule || mode == LogMode::AutoParentRule;
   std::string text = FormatLogTime(record.Time);
   text += "\r\n程序: " + record.ImagePath.Read();
   text += "\r\n参数: " + record.CommandLine.Read();
   text += "\r\n父程序: " + record.ParentPath.Read();
   text += "\r\n操作-> ";
-  text += blocked ? "阻止" : "允许";
-  if (automatic) text += " (自动)";
+  if (mode == LogMode::AutoNotHeld) {
+    text += "未能拦截 (自动)";
+  } else if (mode == LogMode::UserBlockFailed || mode == LogMode::UserBanFailed) {
+    text += "阻止失败";
+  } else {
+    text += blocked ? "阻止" : "允许";
+    if (automatic) text += " (自动)";
+  }
   return text;
 }
 

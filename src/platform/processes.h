@@ -1,9 +1,13 @@
 #pragma once
 // Other processes: the process table, the facts Kavelin reads from a live
-// process, and holding, releasing and ending one. Every call that names a PID
-// opens the process, does its one thing and closes it again.
+// process, and holding, releasing and ending one. Every fact query that names
+// a PID opens the process, does its one thing and closes it again. Holding,
+// releasing and ending go through a ProcessHandle instead: a PID names
+// whichever process has it now, and the system hands a freed PID to the next
+// new process, so a decision about one process must never reach another.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,25 @@ struct ProcessEntry {
   // 100 ns units since 1601 (FILETIME); a PID plus this names one process.
   // 0 while it is not known (Wine reports it only once the process has started).
   std::uint64_t CreationTime = 0;
+};
+
+// One process, opened once and kept open from the hold to the release or the
+// end. Whatever happens to its PID meanwhile, this names the same process.
+class ProcessHandle {
+ public:
+  virtual ~ProcessHandle() = default;
+  [[nodiscard]] virtual std::uint32_t Pid() const noexcept = 0;
+  // Its creation time, asked of the process itself; false when not known yet.
+  [[nodiscard]] virtual bool CreationTime(std::uint64_t& creationTime) noexcept = 0;
+  // Stops or restarts every thread of the process at once. The system counts
+  // them: a process suspended twice needs two resumes. False when the system
+  // refused (the process has ended, or may not be suspended by Kavelin).
+  [[nodiscard]] virtual bool Suspend() noexcept = 0;
+  [[nodiscard]] virtual bool Resume() noexcept = 0;
+  // Ends the process with the exit code. True when it has ended: also when it
+  // had ended already; false when the system refused.
+  [[nodiscard]] virtual bool Terminate(std::uint32_t exitCode) noexcept = 0;
+  [[nodiscard]] virtual bool Ended() noexcept = 0;
 };
 
 class Processes {
@@ -52,13 +75,10 @@ class Processes {
   // parameters. False when the process cannot be opened or read.
   [[nodiscard]] virtual bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept = 0;
 
-  // Stops or restarts every thread of the process at once. The system counts
-  // them: a process suspended twice needs two resumes. False when the process
-  // cannot be opened.
-  [[nodiscard]] virtual bool Suspend(std::uint32_t pid) noexcept = 0;
-  [[nodiscard]] virtual bool Resume(std::uint32_t pid) noexcept = 0;
-  // Ends the process with the exit code. False when it cannot be opened for that.
-  [[nodiscard]] virtual bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept = 0;
+  // Opens the process that has the PID now, to hold, release or end it;
+  // nullptr when it cannot be opened for that (protected, another user's
+  // without the debug privilege, or ended).
+  [[nodiscard]] virtual std::unique_ptr<ProcessHandle> Open(std::uint32_t pid) noexcept = 0;
 };
 
 }  // namespace kavelin::platform

@@ -10,20 +10,12 @@
 #include "rules/rule_from_path.h"
 #include "ui/app_message_box.h"
 #include "facts/file_facts.h"
-#include "watch/process_control.h"
 
 namespace kavelin {
 namespace {
 
 constexpr const char* kCompanyName = "CompanyName";
 constexpr const char* kFileDescription = "FileDescription";
-
-const platform::ProcessEntry* FindProcess(const std::vector<platform::ProcessEntry>& running,
-                                          std::uint32_t pid) noexcept {
-  const auto it = std::find_if(running.begin(), running.end(),
-                               [pid](const platform::ProcessEntry& process) { return process.Pid == pid; });
-  return it == running.end() ? nullptr : &*it;
-}
 
 bool EndsProcess(PromptOption option) noexcept { return option == PromptOption::Block || option == PromptOption::Ban; }
 
@@ -90,6 +82,7 @@ void DecisionPrompt::ShowProcInfo() {
   shown_ = entry;
   if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
   ++queueIndex_;
+  services_.Queue.Taken(queueIndex_);
 }
 
 void DecisionPrompt::SelectOption(PromptOption option) noexcept {
@@ -120,40 +113,29 @@ void DecisionPrompt::Commit() noexcept {
   if (!loaded_ || committing_) return;
   committing_ = true;
   try {
-    // Ending a process goes by PID, and the system hands a freed PID to the
-    // next new process. So before ending anything, make sure each PID still
-    // names the process presented and the process that started it.
-    const bool ends = EndsProcess(choices_.Option);
-    std::vector<platform::ProcessEntry> running;
-    const bool listed = ends && services_.Processes.ListProcesses(running);
-    const bool endShown = !listed || IsShownProcess(shown_.Pid, running);
-    const bool endParent = ends && choices_.KillParent && listed && ParentStartedShownProcess(running);
-
+    // The process shown is acted on through its hold, never by its PID, which
+    // may name another process by now.
     LogMode mode = LogMode::UserAllow;
     switch (choices_.Option) {
       case PromptOption::Allow:
-        services_.Held.Release(shown_.Pid);
+        services_.Held.Release(shown_.Hold);
         mode = LogMode::UserAllow;
         break;
       case PromptOption::Block:
-        if (endShown) (void)KillProcess(services_.Processes, shown_.Pid);
-        services_.Held.Forget(shown_.Pid);
-        mode = LogMode::UserBlock;
+        mode = EndShown() ? LogMode::UserBlock : LogMode::UserBlockFailed;
         break;
       case PromptOption::Trust:
-        services_.Held.Release(shown_.Pid);
+        services_.Held.Release(shown_.Hold);
         StoreTrust();
         mode = LogMode::UserTrust;
         break;
       case PromptOption::Ban:
-        if (endShown) (void)KillProcess(services_.Processes, shown_.Pid);
-        services_.Held.Forget(shown_.Pid);
+        mode = EndShown() ? LogMode::UserBan : LogMode::UserBanFailed;
         StoreBan();
-        mode = LogMode::UserBan;
         break;
       case PromptOption::None: break;
     }
-    if (endParent) (void)KillProcess(services_.Processes, static_cast<std::uint32_t>(shown_.ParentPid));
+    if (EndsProcess(choices_.Option) && choices_.KillParent) EndParent();
     Record(mode);
     Advance();
   } catch (...) {
@@ -162,26 +144,23 @@ void DecisionPrompt::Commit() noexcept {
   committing_ = false;
 }
 
-bool DecisionPrompt::IsShownProcess(std::uint32_t pid,
-                                    const std::vector<platform::ProcessEntry>& running) const noexcept {
-  const platform::ProcessEntry* process = FindProcess(running, pid);
-  if (process == nullptr) return false;  // it has ended
-  // Another creation time or another creator means another process under a
-  // reused PID.
-  if (shown_.CreationTime != 0 && process->CreationTime != 0 && process->CreationTime != shown_.CreationTime) {
-    return false;
-  }
-  return shown_.ParentPid <= 0 || process->ParentPid == static_cast<std::uint32_t>(shown_.ParentPid);
+bool DecisionPrompt::EndShown() noexcept {
+  if (services_.Held.End(shown_.Hold, 0)) return true;
+  // The system refused to end it. Kept suspended, nobody would ever let it
+  // go: it runs, and the log says that blocking it failed.
+  services_.Held.Release(shown_.Hold);
+  return false;
 }
 
-bool DecisionPrompt::ParentStartedShownProcess(const std::vector<platform::ProcessEntry>& running) const noexcept {
-  if (shown_.ParentPid <= 0) return false;  // unknown
-  const platform::ProcessEntry* child = FindProcess(running, shown_.Pid);
-  const platform::ProcessEntry* parent = FindProcess(running, static_cast<std::uint32_t>(shown_.ParentPid));
-  // A process created after the child cannot have started it: the parent has
-  // ended and its PID went to someone else.
-  return child != nullptr && parent != nullptr && IsShownProcess(shown_.Pid, running) &&
-         parent->CreationTime <= child->CreationTime;
+void DecisionPrompt::EndParent() noexcept {
+  // The parent's PID names whichever process has it now: end it only while
+  // it is still the process the watch found as the parent.
+  if (shown_.ParentPid <= 0 || shown_.ParentCreationTime == 0) return;
+  const std::unique_ptr<platform::ProcessHandle> parent =
+      services_.Processes.Open(static_cast<std::uint32_t>(shown_.ParentPid));
+  std::uint64_t created = 0;
+  if (!parent || !parent->CreationTime(created) || created != shown_.ParentCreationTime) return;
+  (void)parent->Terminate(0);
 }
 
 void DecisionPrompt::StoreTrust() {
@@ -243,7 +222,9 @@ void DecisionPrompt::Record(LogMode mode) {
     switch (mode) {
       case LogMode::UserTrust: record.Detail = choices_.TrustScope; break;
       case LogMode::UserBlock:
-      case LogMode::UserBan: record.Detail = choices_.KillParent ? 1 : 0; break;
+      case LogMode::UserBan:
+      case LogMode::UserBlockFailed:
+      case LogMode::UserBanFailed: record.Detail = choices_.KillParent ? 1 : 0; break;
       default: break;
     }
     services_.Log.WriteLog(record);

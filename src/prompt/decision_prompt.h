@@ -60,7 +60,7 @@ struct PromptServices {
   InfoAnnouncer& Info;
   RuleManagerLists& RuleManager;
   PromptQueue& Queue;
-  // Every process the prompt lets run is released through here.
+  // Every process the prompt lets run or ends goes through its hold here.
   HeldProcesses& Held;
 };
 
@@ -107,9 +107,10 @@ class DecisionPrompt {
   void StoreBan();
   void Record(LogMode mode);
   void Advance();
-  [[nodiscard]] bool IsShownProcess(std::uint32_t pid,
-                                    const std::vector<platform::ProcessEntry>& running) const noexcept;
-  [[nodiscard]] bool ParentStartedShownProcess(const std::vector<platform::ProcessEntry>& running) const noexcept;
+  // Ends the process shown; false (and it runs) when the system refused.
+  bool EndShown() noexcept;
+  // "终止父程序进程": ends the parent while its PID still names it.
+  void EndParent() noexcept;
 
   PromptServices services_;
   const Settings& settings_;

@@ -12,6 +12,8 @@ class PromptQueue {
   [[nodiscard]] virtual const PendingQueue& Pending() const noexcept = 0;
   // Every queued process is decided: the queue may be erased.
   virtual void WorkedOff() noexcept = 0;
+  // The entries below index are taken (copied for presenting): they may go.
+  virtual void Taken(std::int32_t index) noexcept = 0;
 };
 
 }  // namespace kavelin

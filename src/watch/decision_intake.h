@@ -26,6 +26,7 @@ class DecisionIntake {
   // The prompt has decided every queued process: the queue is erased and
   // PendingLast kept.
   void QueueWorkedOff() noexcept { queue_.Erase(); }
+  void QueueTaken(std::int32_t index) noexcept { queue_.DropBefore(index); }
   [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
 
  private:

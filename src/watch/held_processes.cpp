@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "watch/hold_journal.h"
-
 namespace kavelin {
 
 std::uint32_t ImagePathHash(const std::string& path) noexcept {
@@ -15,74 +13,96 @@ std::uint32_t ImagePathHash(const std::string& path) noexcept {
   return hash == 0 ? 1 : hash;
 }
 
-std::vector<HeldProcesses::Entry>::iterator HeldProcesses::Find(std::uint32_t pid) noexcept {
-  return std::find_if(entries_.begin(), entries_.end(), [pid](const Entry& e) { return e.Process.Pid == pid; });
+std::vector<HeldProcesses::Entry>::iterator HeldProcesses::Find(HoldId id) noexcept {
+  return std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.Id == id; });
 }
 
-bool HeldProcesses::Hold(const HeldProcess& process) noexcept {
+HoldId HeldProcesses::Record(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) {
+  entries_.reserve(entries_.size() + 1);  // the only step that can fail comes first
+  const HoldId id = ++lastId_;
+  entries_.push_back(Entry{id, process, std::move(handle), false});
+  WriteJournal();  // before anyone is asked about it
+  return id;
+}
+
+HoldId HeldProcesses::Hold(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) noexcept {
+  if (!handle) return 0;
+  const std::lock_guard lock(mutex_);
   try {
-    const std::lock_guard lock(mutex_);
-    if (!processes_.Suspend(process.Pid)) return false;
-    const auto found = Find(process.Pid);
-    if (found != entries_.end()) {
-      // A PID still recorded belongs to a process that ended unseen: this is another.
-      *found = Entry{process, false};
-    } else {
-      entries_.push_back(Entry{process, false});
-    }
-    Journal();  // before anyone is asked about it
-    return true;
+    entries_.reserve(entries_.size() + 1);
   } catch (...) {
-    (void)processes_.Resume(process.Pid);  // not recorded: nobody would release it
-    return false;
+    return 0;  // not suspended: nobody would release it
   }
+  if (!handle->Suspend()) return 0;
+  return Record(std::move(handle), process);  // cannot fail now: room was made
 }
 
-void HeldProcesses::Release(std::uint32_t pid) noexcept {
+HoldId HeldProcesses::Adopt(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) noexcept {
+  if (!handle) return 0;
   const std::lock_guard lock(mutex_);
-  const auto found = Find(pid);
-  const bool recorded = found != entries_.end();
-  const bool running = recorded && found->LetGo;
-  if (recorded) entries_.erase(found);
-  if (!running) (void)processes_.Resume(pid);
-  if (recorded) Journal();
+  try {
+    entries_.reserve(entries_.size() + 1);
+  } catch (...) {
+    (void)handle->Resume();  // cannot be kept: let it run rather than leave it stuck
+    return 0;
+  }
+  return Record(std::move(handle), process);
 }
 
-void HeldProcesses::Forget(std::uint32_t pid) noexcept {
+void HeldProcesses::Release(HoldId id) noexcept {
   const std::lock_guard lock(mutex_);
-  const auto found = Find(pid);
+  const auto found = Find(id);
+  if (found == entries_.end()) return;
+  if (!found->LetGo) (void)found->Handle->Resume();
+  entries_.erase(found);
+  WriteJournal();
+}
+
+bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept {
+  const std::lock_guard lock(mutex_);
+  const auto found = Find(id);
+  if (found == entries_.end()) return false;
+  if (!found->Handle->Terminate(exitCode)) return false;
+  entries_.erase(found);
+  WriteJournal();
+  return true;
+}
+
+void HeldProcesses::Forget(HoldId id) noexcept {
+  const std::lock_guard lock(mutex_);
+  const auto found = Find(id);
   if (found == entries_.end()) return;
   entries_.erase(found);
-  Journal();
+  WriteJournal();
 }
 
-void HeldProcesses::LearnCreationTime(std::uint32_t pid, std::uint64_t creationTime) noexcept {
+void HeldProcesses::LearnCreationTime(HoldId id, std::uint64_t creationTime) noexcept {
   const std::lock_guard lock(mutex_);
-  const auto found = Find(pid);
+  const auto found = Find(id);
   if (found == entries_.end() || found->Process.CreationTime != 0 || creationTime == 0) return;
   found->Process.CreationTime = creationTime;
-  Journal();
+  WriteJournal();
 }
 
-void HeldProcesses::Adopt(const std::vector<HeldProcess>& verified) noexcept {
-  try {
-    const std::lock_guard lock(mutex_);
-    for (const HeldProcess& process : verified) {
-      if (Find(process.Pid) == entries_.end()) entries_.push_back(Entry{process, false});
-    }
-    Journal();  // what has ended is dropped
-  } catch (...) {
+void HeldProcesses::ReleaseAll() noexcept {
+  const std::lock_guard lock(mutex_);
+  if (entries_.empty()) return;
+  for (Entry& entry : entries_) {
+    if (!entry.LetGo) (void)entry.Handle->Resume();
   }
+  entries_.clear();
+  WriteJournal();
 }
 
-void HeldProcesses::Journal() noexcept {
-  if (journal_ == nullptr) return;
+void HeldProcesses::WriteJournal() noexcept {
+  if (!journal_) return;
   try {
     std::vector<HeldProcess> held;
     held.reserve(entries_.size());
     for (const Entry& entry : entries_) held.push_back(entry.Process);
-    (void)journal_->Write(held);
+    journal_(std::move(held));
   } catch (...) {
+    // The journal stays as it was until the next change; the holds stand.
   }
 }
 
@@ -90,7 +110,7 @@ void HeldProcesses::LetGoBriefly() noexcept {
   const std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {
     if (entry.LetGo) continue;
-    (void)processes_.Resume(entry.Process.Pid);
+    (void)entry.Handle->Resume();
     entry.LetGo = true;
   }
 }
@@ -99,9 +119,14 @@ void HeldProcesses::HoldAgain() noexcept {
   const std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {
     if (!entry.LetGo) continue;
-    (void)processes_.Suspend(entry.Process.Pid);
+    (void)entry.Handle->Suspend();
     entry.LetGo = false;
   }
+}
+
+bool HeldProcesses::IsHeld(HoldId id) const noexcept {
+  const std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.Id == id; });
 }
 
 std::size_t HeldProcesses::Count() const noexcept {

@@ -1,12 +1,17 @@
 #pragma once
 // The processes Kavelin holds suspended, shared by the watch thread, which
-// holds them, and the window thread, whose prompt releases them. Every hold
-// and release goes through here, so a process is resumed exactly once for the
-// one suspend Kavelin made, also when the stall relief has let it run briefly
+// holds them, the window thread, whose prompt releases or ends them, and the
+// stall relief's thread. Every hold, release and end goes through here, and
+// each through the handle opened for the hold: a held process that ends
+// gives its PID to the next new process, and a decision about the one must
+// never reach the other. A process is resumed exactly once for the one
+// suspend Kavelin made, also when the stall relief has let it run briefly
 // meanwhile.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,57 +30,65 @@ struct HeldProcess {
   friend bool operator==(const HeldProcess&, const HeldProcess&) = default;
 };
 
+// Names one hold for as long as it lasts; never used twice in a run. 0 names none.
+using HoldId = std::uint64_t;
+
 // FNV-1a of the path with ASCII letters in upper case, never 0.
 [[nodiscard]] std::uint32_t ImagePathHash(const std::string& path) noexcept;
 
-class HoldJournal;
-
 class HeldProcesses {
  public:
-  // journal, when given, is rewritten after every change of what is held.
-  explicit HeldProcesses(platform::Processes& processes, HoldJournal* journal = nullptr) noexcept
-      : processes_(processes), journal_(journal) {}
+  // journal, when given, is handed what is held after every change of it;
+  // it must not wait for the disk (see JournalWriter).
+  using Journal = std::function<void(std::vector<HeldProcess>)>;
+  explicit HeldProcesses(Journal journal = {}) noexcept : journal_(std::move(journal)) {}
 
-  // Suspends the process and records it; false (nothing recorded) when it
-  // cannot be opened or has ended.
-  [[nodiscard]] bool Hold(const HeldProcess& process) noexcept;
-  // Ends Kavelin's hold on the process: resumes it, unless the stall relief
-  // has it running at this moment. A PID not held is resumed all the same, as
-  // the prompt always did.
-  void Release(std::uint32_t pid) noexcept;
-  // Forgets the process without touching it: it was ended, or it has ended
-  // and its PID may belong to another process by now.
-  void Forget(std::uint32_t pid) noexcept;
+  // Suspends the process through handle and records it. 0 (nothing recorded,
+  // the handle closed) when the system refuses to suspend it.
+  [[nodiscard]] HoldId Hold(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) noexcept;
+  // Takes over the hold of an earlier run on a process already found to be
+  // the very one it held: recorded without suspending it again (it still is).
+  [[nodiscard]] HoldId Adopt(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) noexcept;
+
+  // Ends the hold and resumes the process, unless the stall relief has it
+  // running at this moment. A hold that is over already is left alone.
+  void Release(HoldId id) noexcept;
+  // Ends the held process and forgets it. True when it has ended (also when
+  // it had ended already); false, and still held, when the system refused.
+  [[nodiscard]] bool End(HoldId id, std::uint32_t exitCode) noexcept;
+  // Forgets the hold without touching the process: it has ended.
+  void Forget(HoldId id) noexcept;
   // The creation time of a process held before the system reported it.
-  void LearnCreationTime(std::uint32_t pid, std::uint64_t creationTime) noexcept;
-
-  // Takes over the holds of an earlier run, each process already found to be
-  // the very one that was held: recorded as held without suspending it again
-  // (it still is). The journal then names these only.
-  void Adopt(const std::vector<HeldProcess>& verified) noexcept;
+  void LearnCreationTime(HoldId id, std::uint64_t creationTime) noexcept;
+  // Releases every hold (at the exit).
+  void ReleaseAll() noexcept;
 
   // The stall relief: lets every held process run, then holds again each that
   // is still held (the prompt may have released some meanwhile).
   void LetGoBriefly() noexcept;
   void HoldAgain() noexcept;
 
+  [[nodiscard]] bool IsHeld(HoldId id) const noexcept;
   [[nodiscard]] std::size_t Count() const noexcept;
   [[nodiscard]] std::vector<HeldProcess> Held() const;
 
  private:
   struct Entry {
+    HoldId Id = 0;
     HeldProcess Process;
+    std::unique_ptr<platform::ProcessHandle> Handle;
     bool LetGo = false;  // running for the moment, by the stall relief
   };
-  // The entry of pid; entries_.end() when none.
-  std::vector<Entry>::iterator Find(std::uint32_t pid) noexcept;
-  // Writes what is held to the journal; with mutex_ held.
-  void Journal() noexcept;
+  HoldId Record(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process);
+  // The entry of id; entries_.end() when none.
+  std::vector<Entry>::iterator Find(HoldId id) noexcept;
+  // Hands what is held to the journal; with mutex_ held.
+  void WriteJournal() noexcept;
 
   mutable std::mutex mutex_;
-  platform::Processes& processes_;
-  HoldJournal* journal_;
+  Journal journal_;
   std::vector<Entry> entries_;
+  HoldId lastId_ = 0;
 };
 
 }  // namespace kavelin

@@ -16,6 +16,13 @@ std::int32_t PendingQueue::Enqueue(PendingProcess process) {
 
 void PendingQueue::Erase() noexcept { entries_.clear(); }
 
+void PendingQueue::DropBefore(std::int32_t index) noexcept {
+  while (!entries_.empty() && first_ < index) {
+    entries_.pop_front();
+    ++first_;
+  }
+}
+
 std::int32_t PendingQueue::HighestIndex() const noexcept {
   return entries_.empty() ? -1 : first_ + static_cast<std::int32_t>(entries_.size()) - 1;
 }

@@ -21,9 +21,18 @@ struct PendingProcess {
   std::int32_t FileSize = 0;    // of the image file, -1 when it cannot be measured
   std::string CompanyName;      // possibly empty
   std::string FileDescription;  // possibly empty
-  // With the PID it names the process: 0 when not known. The prompt checks it
-  // before ending a process, whose PID may have gone to another by then.
+  // With the PID it names the process: 0 when not known.
   std::uint64_t CreationTime = 0;
+  // The parent's creation time, 0 when the parent is unknown. The prompt ends
+  // a parent only while its PID still names the process of that time.
+  std::uint64_t ParentCreationTime = 0;
+  // The hold the prompt releases or ends; 0 when Kavelin does not hold it.
+  std::uint64_t Hold = 0;
+  // The MD5 texts the watch judged the program and its parent by; empty when
+  // not read. A rule made at the prompt takes these, not a new read of a file
+  // that may have been replaced while the prompt was open.
+  std::string ImageHash;
+  std::string ParentHash;
 };
 
 class PendingQueue {
@@ -32,6 +41,9 @@ class PendingQueue {
   std::int32_t Enqueue(PendingProcess process);
   // Forgets every entry; PendingLast keeps its value.
   void Erase() noexcept;
+  // Forgets the entries below index: the prompt has taken them. So the queue
+  // holds only what still waits, however long the prompt stays open.
+  void DropBefore(std::int32_t index) noexcept;
 
   // Decimal text: "-1" before the first process is queued.
   [[nodiscard]] const std::string& PendingLast() const noexcept { return pendingLast_; }

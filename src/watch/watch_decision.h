@@ -8,7 +8,9 @@
 namespace kavelin {
 
 struct WatchDecision {
-  enum class Kind { Held, ProgramTrusted, ParentTrusted };
+  // NotHeld: no rule vouches for it, but the system would not let Kavelin
+  // suspend it (or name its program in time): it runs, and the user is told.
+  enum class Kind { Held, ProgramTrusted, ParentTrusted, NotHeld };
   Kind What = Kind::Held;
   // Every fact the prompt or the log needs. A process let run carries the same
   // facts; its FileSize is not read.
@@ -20,7 +22,10 @@ struct WatchDecision {
 class WatchSink {
  public:
   virtual ~WatchSink() = default;
-  virtual void Decided(WatchDecision decision) noexcept = 0;
+  // Takes the decision (moved from) and returns true; false, and decision
+  // untouched, when it has no room now: the watch hands it on again later,
+  // and a held process stays held meanwhile.
+  [[nodiscard]] virtual bool Decided(WatchDecision& decision) noexcept = 0;
 };
 
 }  // namespace kavelin

@@ -6,14 +6,21 @@
 
 namespace kavelin {
 
-void WatchMailbox::Decided(WatchDecision decision) noexcept {
+bool WatchMailbox::Decided(WatchDecision& decision) noexcept {
   try {
     const std::lock_guard lock(mutex_);
+    if (waiting_.size() >= kCapacity) return false;
     waiting_.push_back(std::move(decision));
   } catch (...) {
-    return;  // out of memory: the process stays in HeldProcesses for the stall relief
+    return false;  // out of memory: the watch hands it on again later
   }
   Wake();
+  return true;
+}
+
+std::size_t WatchMailbox::Waiting() const noexcept {
+  const std::lock_guard lock(mutex_);
+  return waiting_.size();
 }
 
 void WatchMailbox::Wake() noexcept {
@@ -29,7 +36,7 @@ void WatchMailbox::Deliver(DecisionIntake& intake, HeldProcesses& held) noexcept
       decision = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    if (!intake.Take(decision)) held.Release(decision.Process.Pid);
+    if (!intake.Take(decision)) held.Release(decision.Process.Hold);
   }
 }
 
@@ -42,8 +49,10 @@ std::uint64_t WatchThread::NowMs() noexcept {
 bool WatchThread::Start() noexcept {
   try {
     thread_ = std::thread([this] { Run(); });
+    reliefThread_ = std::thread([this] { RunRelief(); });
     return true;
   } catch (...) {
+    Stop();
     return false;
   }
 }
@@ -55,6 +64,7 @@ void WatchThread::Stop() noexcept {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
+  if (reliefThread_.joinable()) reliefThread_.join();
 }
 
 void WatchThread::Request(Switch what) noexcept {
@@ -79,12 +89,23 @@ void WatchThread::Run() noexcept {
       changed_.notify_all();
     }
     lock.unlock();
-    const std::uint64_t now = NowMs();
-    std::uint64_t wait = watch_.WatchTick(now);
-    if (relief_.Check(NowMs())) mailbox_.Wake();
-    if (const std::uint64_t due = relief_.DueInMs(NowMs()); due != 0) wait = std::min(wait, due);
+    const std::uint64_t wait = watch_.WatchTick(NowMs());
     lock.lock();
     changed_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return stop_ || request_ != Switch::None; });
+  }
+}
+
+void WatchThread::RunRelief() noexcept {
+  // Asked at least this often while nothing is held: a hold can begin at any round.
+  constexpr std::uint64_t kIdleCheckMs = 50;
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    lock.unlock();
+    if (relief_.Check(NowMs())) mailbox_.Wake();
+    const std::uint64_t due = relief_.DueInMs(NowMs());
+    lock.lock();
+    changed_.wait_for(lock, std::chrono::milliseconds(due == 0 ? kIdleCheckMs : std::min(due, kIdleCheckMs)),
+                      [this] { return stop_; });
   }
 }
 

@@ -19,26 +19,36 @@
 
 namespace kavelin {
 
-// Decisions on their way from the watch thread to the window thread.
+// Decisions on their way from the watch thread to the window thread. It holds
+// at most kCapacity: past that the watch keeps what it would hand on (a held
+// process stays held, under the stall relief) until the window thread has
+// taken some, so a stuck window thread cannot make Kavelin's memory grow.
 class WatchMailbox final : public WatchSink {
  public:
+  static constexpr std::size_t kCapacity = 1024;
+
   // wake asks the window thread to call Deliver soon; it must not wait for
   // it (a posted message). Called on the watch thread.
   explicit WatchMailbox(std::function<void()> wake) : wake_(std::move(wake)) {}
 
-  void Decided(WatchDecision decision) noexcept override;
+  bool Decided(WatchDecision& decision) noexcept override;
   // Window thread: hands every waiting decision to intake, in order. A held
-  // process that cannot be queued is released.
+  // process that cannot be queued is released: nothing would ever decide it.
   void Deliver(DecisionIntake& intake, HeldProcesses& held) noexcept;
   // Watch thread: asks the window thread to answer (a beat for the stall relief).
   void Wake() noexcept;
+  [[nodiscard]] std::size_t Waiting() const noexcept;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::deque<WatchDecision> waiting_;
   std::function<void()> wake_;
 };
 
+// Two threads: the watch's rounds, and the stall relief's own, so that a
+// held process let run by the relief is held again after kLetGoMs whatever a
+// round is doing (hashing a large file, say). The relief's state is touched
+// only on its thread; the window thread only beats.
 class WatchThread {
  public:
   // The milliseconds of a steady clock; the same one the window thread beats with.
@@ -61,6 +71,7 @@ class WatchThread {
  private:
   enum class Switch { None, On, Off };
   void Run() noexcept;
+  void RunRelief() noexcept;
   void Request(Switch what) noexcept;
 
   ProcessWatch& watch_;
@@ -71,6 +82,7 @@ class WatchThread {
   Switch request_ = Switch::None;
   bool stop_ = false;
   std::thread thread_;
+  std::thread reliefThread_;
 };
 
 }  // namespace kavelin

@@ -49,48 +49,50 @@ void ProcessWatch::SwitchOn() noexcept {
 void ProcessWatch::SwitchOff() noexcept {
   on_ = false;
   known_.Clear();
-  for (const Examination& exam : examining_) LetGo(exam);
+  for (Examination& exam : examining_) LetGo(exam);
   examining_.clear();
-  for (const HeldProcess& process : replays_) services_.Held.Release(process.Pid);
+  for (const Replay& replay : replays_) services_.Held.Release(replay.Hold);
   replays_.clear();
 }
 
 void ProcessWatch::TakeOver(const std::vector<HeldProcess>& journalled) {
-  std::vector<HeldProcess> same;
   for (const HeldProcess& process : journalled) {
+    std::unique_ptr<platform::ProcessHandle> handle = services_.Processes.Open(process.Pid);
+    if (!handle) continue;  // ended, or never ours to touch
     std::uint64_t created = 0;
-    if (process.CreationTime != 0 && services_.Processes.QueryCreationTime(process.Pid, created)) {
-      if (created == process.CreationTime) same.push_back(process);
-      continue;
+    bool same = false;
+    if (process.CreationTime != 0 && handle->CreationTime(created)) {
+      same = created == process.CreationTime;
+    } else {
+      const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, process.Pid);
+      same = process.PathHash != 0 && path != kNotAvailable && ImagePathHash(path) == process.PathHash;
     }
-    const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, process.Pid);
-    if (process.PathHash != 0 && path != kNotAvailable && ImagePathHash(path) == process.PathHash) {
-      same.push_back(process);
-    }
+    if (!same) continue;
+    const HoldId id = services_.Held.Adopt(std::move(handle), process);
+    if (id != 0) replays_.push_back({process, id});
   }
-  services_.Held.Adopt(same);
-  replays_.insert(replays_.end(), same.begin(), same.end());
 }
 
 void ProcessWatch::TakeReplays(std::uint64_t nowMs) {
   if (!services_.Processes.ListProcesses(running_)) return;
-  for (const HeldProcess& process : replays_) {
+  for (const Replay& replay : replays_) {
+    const HeldProcess& process = replay.Process;
     // Taken over as this very process; the table may not show its creation time.
     const auto listed = std::find_if(running_.begin(), running_.end(), [&](const platform::ProcessEntry& e) {
       return e.Pid == process.Pid &&
              (e.CreationTime == 0 || process.CreationTime == 0 || e.CreationTime == process.CreationTime);
     });
     if (listed == running_.end()) {
-      services_.Held.Forget(process.Pid);  // ended meanwhile
+      services_.Held.Forget(replay.Hold);  // ended meanwhile
       continue;
     }
     known_.Add(*listed);
     Examination exam;
     exam.Process = *listed;
     if (exam.Process.CreationTime == 0) exam.Process.CreationTime = process.CreationTime;
-    exam.Held = true;  // still suspended by the earlier run
+    exam.Hold = replay.Hold;  // still suspended by the earlier run
     exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
-    examining_.push_back(exam);
+    examining_.push_back(std::move(exam));
   }
   replays_.clear();
 }
@@ -102,6 +104,14 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
     TakeNewProcesses(nowMs);
   } catch (...) {
     // What was taken is held and examined below; the next round goes on.
+  }
+  // Every process of the round that can be named is held before any is examined.
+  for (Examination& exam : examining_) {
+    try {
+      Identify(exam, nowMs);
+    } catch (...) {
+      // Asked again next round.
+    }
   }
   for (auto exam = examining_.begin(); exam != examining_.end();) {
     bool over = true;
@@ -130,11 +140,10 @@ void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
     if (process.Pid == 0 || process.Pid == ownPid_) continue;
     known_.Add(process);
     ++knownRunning;
-    if (process.ParentPid == ownPid_) continue;  // started by Kavelin itself: let run unexamined
     Examination exam;
     exam.Process = process;
     exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
-    examining_.push_back(exam);
+    examining_.push_back(std::move(exam));
   }
   // Some known processes have ended: forget them, so the set stays the size
   // of the process table however many processes come and go.
@@ -149,124 +158,193 @@ bool ProcessWatch::StillRunning(const platform::ProcessEntry& process) const noe
   return false;
 }
 
-bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
-  if (exam.Decision) return HandOn(exam, nowMs);
+void ProcessWatch::Identify(Examination& exam, std::uint64_t nowMs) {
+  if (exam.Decision || exam.Ended || !exam.Path.empty()) return;
   if (!StillRunning(exam.Process)) {
-    // Ended before it could be judged: nothing to let run, and its PID may
-    // already name another process.
-    if (exam.Held) services_.Held.Forget(exam.Process.Pid);
-    return true;
+    exam.Ended = true;
+    return;
   }
   if (exam.Process.CreationTime == 0) {
     // Wine lists a process that is still starting without its creation time.
     for (const platform::ProcessEntry& listed : running_) {
       if (listed.Pid == exam.Process.Pid) exam.Process.CreationTime = listed.CreationTime;
     }
-    if (exam.Held) services_.Held.LearnCreationTime(exam.Process.Pid, exam.Process.CreationTime);
+    if (exam.Hold != 0) services_.Held.LearnCreationTime(exam.Hold, exam.Process.CreationTime);
   }
-  if (nowMs < exam.NextAttemptMs) return false;
+  if (nowMs < exam.NextAttemptMs) return;
   const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, exam.Process.Pid);
   ++exam.Attempts;
   if (path == kNotAvailable) {
-    if (!exam.Held && nowMs - exam.FirstSeenMs >= kHoldNamelessAfterMs) Hold(exam, {});
-    if (nowMs - exam.FirstSeenMs >= kImagePathBudgetMs) {
-      LetGo(exam);  // cannot be read: let run, not logged
-      return true;
-    }
+    if (nowMs - exam.FirstSeenMs >= kHoldNamelessAfterMs) Hold(exam, {});
     exam.NextAttemptMs = nowMs + ImagePathRetryDelayMs(exam.Attempts, nowMs - exam.FirstSeenMs);
-    return false;
+    return;
   }
-  return Judge(exam, path, nowMs);
+  exam.Path = path;
+  // A program known from before whose own hash a rule vouches for is never
+  // held: the cache answers only for a file that provably has not changed.
+  if (exam.Hold == 0 && cacheHashes_ && hashes_.Cached(services_.Files, path, exam.CachedHash) &&
+      Vouches(path, exam.CachedHash, RuleKind::TrustedProgram)) {
+    exam.VouchedByCache = true;
+    return;
+  }
+  Hold(exam, path);
+}
+
+bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
+  if (exam.Decision) return HandOn(exam, nowMs);
+  if (exam.Ended) {
+    // Ended before it could be judged: nothing to let run, and its PID may
+    // already name another process.
+    if (exam.Hold != 0) services_.Held.Forget(exam.Hold);
+    exam.Hold = 0;
+    return true;
+  }
+  if (exam.Path.empty()) {
+    if (nowMs - exam.FirstSeenMs < kImagePathBudgetMs) return false;
+    // Cannot be named: it runs, and the user is told, not left to guess.
+    LetGo(exam);
+    exam.Path = std::string(kNotAvailable);
+    exam.Decision = Describe(exam, WatchDecision::Kind::NotHeld, ParentOf(exam));
+    exam.JudgedMs = exam.NextAttemptMs = nowMs;
+    return HandOn(exam, nowMs);
+  }
+  if (nowMs < exam.NextAttemptMs) return false;
+  return Judge(exam, nowMs);
 }
 
 bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
   if (nowMs < exam.NextAttemptMs) return false;
   WatchDecision& decision = *exam.Decision;
-  decision.Process.CommandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
-  // Empty: not readable. A process that has just started sets its command
-  // line up a moment later; one that has ended never will.
-  if (decision.Process.CommandLine.empty() && nowMs - exam.JudgedMs < kCommandLineWaitMs &&
-      StillRunning(exam.Process)) {
-    exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+  if (decision.Process.CommandLine.empty()) {
+    decision.Process.CommandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
+    // Empty: not readable. A process that has just started sets its command
+    // line up a moment later; one that has ended never will.
+    if (decision.Process.CommandLine.empty() && nowMs - exam.JudgedMs < kCommandLineWaitMs &&
+        StillRunning(exam.Process)) {
+      exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+      return false;
+    }
+  }
+  if (!services_.Sink.Decided(decision)) {
+    // The window thread has not taken what it was handed: this waits its
+    // turn, and stays held meanwhile.
+    exam.NextAttemptMs = nowMs + kPeriodMs;
     return false;
   }
-  services_.Sink.Decided(std::move(decision));
+  exam.Hold = 0;  // the hold, if any, is the prompt's now
   exam.Decision.reset();
   return true;
 }
 
-bool ProcessWatch::Judge(Examination& exam, const std::string& path, std::uint64_t nowMs) {
-  platform::Processes& processes = services_.Processes;
-  const std::uint32_t pid = exam.Process.Pid;
-  // A program whose hash is not known yet is held now, before anything else
-  // is asked; one known from before is judged on what is known, and held
-  // only when no rule vouches for it.
-  std::string hash;
-  const bool known = !exam.Held && cacheHashes_ && hashes_.Cached(services_.Files, path, hash);
-  if (!known) Hold(exam, path);
+ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
+  Parent parent;
+  const std::int32_t recorded = GetParentPid(services_.Processes, exam.Process.Pid);
+  if (recorded <= 0) {
+    parent.Pid = recorded;
+    parent.Path = std::string(kNotAvailable);
+    return parent;
+  }
+  // The recorded parent is a PID, and a PID names whichever process has it
+  // now: only a process created no later than the child can have started it.
+  std::uint64_t created = 0;
+  const std::uint64_t child = exam.Process.CreationTime;
+  if (child == 0 || !services_.Processes.QueryCreationTime(static_cast<std::uint32_t>(recorded), created) ||
+      created > child) {
+    parent.Path = std::string(kNotAvailable);
+    return parent;
+  }
+  parent.Pid = recorded;
+  parent.CreationTime = created;
+  parent.Path = GetProcessImagePath(services_.Processes, services_.Paths, static_cast<std::uint32_t>(recorded));
+  return parent;
+}
 
-  const std::int32_t parentPid = GetParentPid(processes, pid);
-  if (parentPid > 0 && static_cast<std::uint32_t>(parentPid) == ownPid_) {
+bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
+  const std::uint32_t pid = exam.Process.Pid;
+  if (exam.Process.CreationTime == 0) {
+    std::uint64_t created = 0;
+    if (services_.Processes.QueryCreationTime(pid, created)) exam.Process.CreationTime = created;
+  }
+  if (services_.Children.StartedByKavelin(pid, exam.Process.CreationTime)) {
     LetGo(exam);  // started by Kavelin itself
     return true;
   }
-  const std::string parentPath =
-      parentPid <= 0 ? std::string(kNotAvailable)
-                     : GetProcessImagePath(processes, services_.Paths, static_cast<std::uint32_t>(parentPid));
+  if (exam.Process.ParentPid == ownPid_ && nowMs - exam.FirstSeenMs < kOwnChildConfirmMs) {
+    // It names Kavelin as its parent. Kavelin's record of what it started
+    // may lag its start by a moment; until that has had time, it stays held.
+    exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+    return false;
+  }
 
+  const Parent parent = ParentOf(exam);
   Outcome outcome = Outcome::Untrusted;
-  if (!known) {
-    outcome = Trust(path, parentPath);
-  } else if (Vouches(path, hash, RuleKind::TrustedProgram)) {
+  std::string hash = exam.CachedHash;
+  std::string parentHash;
+  if (exam.VouchedByCache) {
     outcome = Outcome::ProgramTrusted;
   } else {
-    std::string parentHash;
-    const bool parentCached = parentPath != kNotAvailable && hashes_.Cached(services_.Files, parentPath, parentHash);
-    if (parentCached && Vouches(parentPath, parentHash, RuleKind::TrustedParent)) {
-      outcome = Outcome::ParentTrusted;
-    } else {
-      Hold(exam, path);
-      // The program's own hash is known not to vouch: only a parent whose hash
-      // is not known yet is left to ask.
-      if (!parentCached && parentPath != kNotAvailable &&
-          Vouches(parentPath, Md5Of(parentPath), RuleKind::TrustedParent)) {
-        outcome = Outcome::ParentTrusted;
-      }
+    hash = Md5Of(exam.Path);
+    if (Vouches(exam.Path, hash, RuleKind::TrustedProgram)) {
+      outcome = Outcome::ProgramTrusted;
+    } else if (parent.Path != kNotAvailable) {
+      parentHash = Md5Of(parent.Path);
+      if (Vouches(parent.Path, parentHash, RuleKind::TrustedParent)) outcome = Outcome::ParentTrusted;
     }
   }
   if (outcome != Outcome::Untrusted) LetGo(exam);  // before anything else: it has waited long enough
 
-  WatchDecision decision;
-  decision.What = outcome == Outcome::Untrusted        ? WatchDecision::Kind::Held
-                  : outcome == Outcome::ProgramTrusted ? WatchDecision::Kind::ProgramTrusted
-                                                       : WatchDecision::Kind::ParentTrusted;
-  PendingProcess& entry = decision.Process;
-  entry.ImagePath = path;
-  entry.Pid = pid;
-  entry.CreationTime = exam.Process.CreationTime;
-  entry.ParentPath = parentPath;
-  entry.ParentPid = parentPid;
-  if (outcome == Outcome::Untrusted) entry.FileSize = FileSizeOf(services_.Files, path);
-  entry.CompanyName = GetVersionString(services_.Files, services_.Versions, path, kCompanyName);
-  entry.FileDescription = GetVersionString(services_.Files, services_.Versions, path, kFileDescription);
-  decision.Time = services_.Clock.LocalTime();
-  exam.Decision = std::move(decision);
+  const WatchDecision::Kind kind = outcome == Outcome::ProgramTrusted  ? WatchDecision::Kind::ProgramTrusted
+                                   : outcome == Outcome::ParentTrusted ? WatchDecision::Kind::ParentTrusted
+                                   : exam.Hold != 0                    ? WatchDecision::Kind::Held
+                                                                       : WatchDecision::Kind::NotHeld;
+  exam.Decision = Describe(exam, kind, parent);
+  exam.Decision->Process.ImageHash = hash;
+  exam.Decision->Process.ParentHash = parentHash;
   exam.JudgedMs = nowMs;
   exam.NextAttemptMs = nowMs;
   return HandOn(exam, nowMs);
 }
 
-void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
-  if (exam.Held) return;
-  // Wine lists a process that is still starting without its creation time;
-  // the process itself knows it, and the journal needs it to tell this
-  // process from a later one under the same PID.
-  if (exam.Process.CreationTime == 0) {
-    std::uint64_t created = 0;
-    if (services_.Processes.QueryCreationTime(exam.Process.Pid, created)) exam.Process.CreationTime = created;
+WatchDecision ProcessWatch::Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent) {
+  WatchDecision decision;
+  decision.What = kind;
+  PendingProcess& entry = decision.Process;
+  entry.ImagePath = exam.Path;
+  entry.Pid = exam.Process.Pid;
+  entry.CreationTime = exam.Process.CreationTime;
+  entry.ParentPath = parent.Path;
+  entry.ParentPid = parent.Pid;
+  entry.ParentCreationTime = parent.CreationTime;
+  entry.Hold = kind == WatchDecision::Kind::Held ? exam.Hold : 0;
+  if (exam.Path != kNotAvailable) {
+    if (kind == WatchDecision::Kind::Held) entry.FileSize = FileSizeOf(services_.Files, exam.Path);
+    entry.CompanyName = GetVersionString(services_.Files, services_.Versions, exam.Path, kCompanyName);
+    entry.FileDescription = GetVersionString(services_.Files, services_.Versions, exam.Path, kFileDescription);
   }
-  exam.Held = services_.Held.Hold(
+  decision.Time = services_.Clock.LocalTime();
+  return decision;
+}
+
+void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
+  if (exam.Hold != 0 || exam.HoldFailed) return;
+  std::unique_ptr<platform::ProcessHandle> handle = services_.Processes.Open(exam.Process.Pid);
+  if (!handle) {
+    exam.HoldFailed = true;
+    return;
+  }
+  // The handle names whatever process has the PID now: it must be the one listed.
+  std::uint64_t created = 0;
+  if (handle->CreationTime(created)) {
+    if (exam.Process.CreationTime != 0 && created != exam.Process.CreationTime) {
+      exam.Ended = true;  // the one listed has ended; the newer one is taken next round
+      return;
+    }
+    exam.Process.CreationTime = created;
+  }
+  exam.Hold = services_.Held.Hold(
+      std::move(handle),
       HeldProcess{exam.Process.Pid, exam.Process.CreationTime, path.empty() ? 0u : ImagePathHash(path)});
+  exam.HoldFailed = exam.Hold == 0;
 }
 
 bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, RuleKind kind) {
@@ -280,20 +358,13 @@ bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, Rul
   return services_.Rules.FindRule(query);
 }
 
-ProcessWatch::Outcome ProcessWatch::Trust(const std::string& path, const std::string& parentPath) {
-  if (Vouches(path, Md5Of(path), RuleKind::TrustedProgram)) return Outcome::ProgramTrusted;
-  if (parentPath != kNotAvailable && Vouches(parentPath, Md5Of(parentPath), RuleKind::TrustedParent)) {
-    return Outcome::ParentTrusted;
-  }
-  return Outcome::Untrusted;
-}
-
 std::string ProcessWatch::Md5Of(const std::string& path) {
   return cacheHashes_ ? hashes_.Md5Of(services_.Files, path) : GetFileMd5(services_.Files, path);
 }
 
-void ProcessWatch::LetGo(const Examination& exam) noexcept {
-  if (exam.Held) services_.Held.Release(exam.Process.Pid);
+void ProcessWatch::LetGo(Examination& exam) noexcept {
+  if (exam.Hold != 0) services_.Held.Release(exam.Hold);
+  exam.Hold = 0;
 }
 
 }  // namespace kavelin

@@ -2,19 +2,27 @@
 // The watch: while protection is on, WatchTick runs every few milliseconds
 // on the watch thread. Each round takes every process that has appeared in
 // the process table since the last one and asks it for its image path, which
-// the system knows before the program's own code runs. As soon as the path is
-// known the process is held, before anything else is asked about it: a
-// program held before its own code runs cannot hold anything the rest of the
-// system waits for, and runs no untrusted code while it is examined. Only a
-// program whose hash (and, where it counts, its parent's) is already known
-// and vouched for by a rule is never held: it is judged on what is known.
-// Then the held process is examined: its parent, the hashes of both files,
+// the system knows before the program's own code runs. First every process of
+// the round whose path is known is held, each through a handle kept until its
+// release or end; only then is any of them examined, so that one slow file
+// cannot delay the hold of another. Only a program whose hash is already
+// known and vouched for by a rule is never held.
+// Then each held process is examined: its parent, the hashes of both files,
 // its command line. A process a rule vouches for is let run at once and the
 // decision handed on as an automatic one; any other stays held and is handed
-// on for the prompt. A process still without a path 100 ms after it was
-// first seen is held while it is asked further. A process whose command line
-// cannot be read yet (it has only just started) is asked again for up to
-// 300 ms before its decision is handed on.
+// on for the prompt. A process the system will not let Kavelin hold is
+// examined all the same and handed on as not held: it runs, and the user is
+// told. A process still without a path 100 ms after it was first seen is held
+// while it is asked further; one that gives none within five seconds is let
+// run and handed on as not held. A process whose command line cannot be read
+// yet (it has only just started) is asked again for up to 300 ms before its
+// decision is handed on.
+//
+// What a process says of itself is not taken on trust: Kavelin lets run
+// unexamined only the processes it started itself, as the call that created
+// each reported it (OwnChildren), whatever parent a process names; and a
+// parent vouches for a child only when the parent's process is older than the
+// child (a PID freed by the real parent may name a newer program by now).
 //
 // A process that does not report its path yet is asked again after 1 and 2
 // ms, then every 4 ms through its first second and every 100 ms after that,
@@ -35,13 +43,15 @@
 #include "rules/rule_store.h"
 #include "facts/hash_cache.h"
 #include "watch/held_processes.h"
+#include "watch/own_children.h"
 #include "watch/seen_processes.h"
 #include "watch/watch_decision.h"
 
 namespace kavelin {
 
 // What the watch works with; everything outlives the watch. The watch thread
-// has its own Processes; the rule store is shared with the window thread.
+// has its own Processes; the rule store, the held processes and Kavelin's own
+// children are shared with the window thread.
 struct WatchServices {
   platform::Processes& Processes;
   platform::SystemPaths& Paths;
@@ -51,10 +61,14 @@ struct WatchServices {
   RuleStore& Rules;
   HeldProcesses& Held;
   WatchSink& Sink;
+  const OwnChildren& Children;
 };
 
 // How long a new process's image path is waited for, from when it was first seen.
 inline constexpr std::uint64_t kImagePathBudgetMs = 5000;
+// How long a process that names Kavelin as its parent is kept held while
+// Kavelin's own record of the processes it started may still name it.
+inline constexpr std::uint64_t kOwnChildConfirmMs = 1000;
 // The wait before the next image-path attempt, after the given number of
 // attempts (1 or more) and time since the process was first seen.
 [[nodiscard]] std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts, std::uint64_t sinceFirstSeenMs) noexcept;
@@ -93,27 +107,42 @@ class ProcessWatch {
   enum class Outcome { Untrusted, ProgramTrusted, ParentTrusted };
   struct Examination {
     platform::ProcessEntry Process;
-    bool Held = false;  // false: not held yet, or could not be (protected), examined all the same
+    HoldId Hold = 0;          // 0: not held (yet)
+    bool HoldFailed = false;  // the system would not let it be held: examined all the same
+    bool Ended = false;       // gone from the process table before it was judged
     std::uint64_t FirstSeenMs = 0;
     std::uint64_t NextAttemptMs = 0;
     std::uint32_t Attempts = 0;
-    // Judged, waiting for a command line that cannot be read yet.
+    std::string Path;  // empty until known
+    // A rule vouches for the program by the hash the cache holds for it as it stands.
+    bool VouchedByCache = false;
+    std::string CachedHash;
+    // Judged, waiting for a command line that cannot be read yet, or for room
+    // in the window thread's mailbox.
     std::optional<WatchDecision> Decision;
     std::uint64_t JudgedMs = 0;
+  };
+  struct Parent {
+    std::int32_t Pid = 0;  // 0 or -1: unknown
+    std::uint64_t CreationTime = 0;
+    std::string Path;
   };
 
   void TakeNewProcesses(std::uint64_t nowMs);
   void TakeReplays(std::uint64_t nowMs);
+  // Asks the path of a process not named yet and holds it once it is named.
+  void Identify(Examination& exam, std::uint64_t nowMs);
   // True when the examination is over (judged, let run or dropped).
   bool Advance(Examination& exam, std::uint64_t nowMs);
-  // True when the examination is over; false while its command line is awaited.
-  bool Judge(Examination& exam, const std::string& path, std::uint64_t nowMs);
+  bool Judge(Examination& exam, std::uint64_t nowMs);
   bool HandOn(Examination& exam, std::uint64_t nowMs);
   void Hold(Examination& exam, const std::string& path) noexcept;
-  [[nodiscard]] Outcome Trust(const std::string& path, const std::string& parentPath);
+  [[nodiscard]] Parent ParentOf(const Examination& exam);
   [[nodiscard]] bool Vouches(const std::string& file, const std::string& hash, RuleKind kind);
   [[nodiscard]] std::string Md5Of(const std::string& path);
-  void LetGo(const Examination& exam) noexcept;
+  // A decision with every fact the log and the prompt need.
+  [[nodiscard]] WatchDecision Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent);
+  void LetGo(Examination& exam) noexcept;
   [[nodiscard]] bool StillRunning(const platform::ProcessEntry& process) const noexcept;
 
   WatchServices services_;
@@ -123,7 +152,11 @@ class ProcessWatch {
   SeenProcesses known_;
   HashCache hashes_;
   std::vector<Examination> examining_;  // in the order first seen
-  std::vector<HeldProcess> replays_;
+  struct Replay {
+    HeldProcess Process;
+    HoldId Hold = 0;
+  };
+  std::vector<Replay> replays_;
   std::vector<platform::ProcessEntry> running_;
 };
 

@@ -84,11 +84,11 @@ TEST(DecisionFilterTest, EnabledFlagAndFilterTypeSelectManualOrAutomaticModes) {
       {true, -1, true, true}, {false, 0, false, false}, {false, 1, false, false}, {false, 2, false, false},
   };
   for (const auto& c : cases) {
-    for (std::int32_t mode : {0, 1, 2, 3}) {
+    for (std::int32_t mode : {0, 1, 2, 3, 7, 8}) {
       EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, mode), c.manualPasses)
           << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
     }
-    for (std::int32_t mode : {4, 5}) {
+    for (std::int32_t mode : {4, 5, 6}) {
       EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, mode), c.automaticPasses)
           << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
     }

@@ -307,12 +307,14 @@ TEST_F(PromptTest, PidsThatNoLongerNameTheProcessesPresentedAreNotEnded) {
   EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Kill(700)}));
 
   Intercept(701, 650, kApp, kLauncher);
-  // The app itself was ended by someone else and its PID reused.
+  // The app itself was ended by someone else and its PID reused: the new
+  // process is left alone; its parent, still the one recorded, is ended.
   processes.End(701);
   StartProgram(701, 4, "C:\\Windows\\notepad.exe");
   processes.Calls.clear();
   Decide(PromptOption::Ban, true);
-  EXPECT_TRUE(processes.Calls.empty());
+  EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Kill(650)}));
+  EXPECT_EQ(processes.Find(701)->SuspendCount, 0);
   EXPECT_EQ(Logged()[1].Mode, 3);
 
   Intercept(702, 650, kApp, kLauncher);
@@ -322,6 +324,22 @@ TEST_F(PromptTest, PidsThatNoLongerNameTheProcessesPresentedAreNotEnded) {
   processes.Calls.clear();
   Decide(PromptOption::Block);
   EXPECT_TRUE(processes.Calls.empty());
+}
+
+TEST_F(PromptTest, ABlockTheSystemRefusesIsLoggedAsFailedAndTheProgramRuns) {
+  for (const PromptOption option : {PromptOption::Block, PromptOption::Ban}) {
+    PromptRig t;
+    t.Intercept(700, 600, kApp, kLauncher);
+    t.processes.Find(700)->CanTerminate = false;
+    t.Decide(option);
+    ASSERT_NE(t.processes.Find(700), nullptr);
+    EXPECT_EQ(t.processes.Find(700)->SuspendCount, 0);  // not left stuck
+    EXPECT_EQ(t.held.Count(), 0u);
+    ASSERT_EQ(t.Logged().size(), 1u);
+    EXPECT_EQ(t.Logged()[0].Mode, static_cast<std::int32_t>(option == PromptOption::Block ? LogMode::UserBlockFailed
+                                                                                          : LogMode::UserBanFailed));
+    ASSERT_EQ(t.info.Shown.size(), 1u);
+  }
 }
 
 TEST_F(PromptTest, SoundPlaysAtEachPresentationWhenSwitchedOn) {

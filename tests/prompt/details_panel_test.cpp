@@ -17,8 +17,14 @@ TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
   versions.Strings["C:\\Tools\\Launcher.exe|CompanyName"] = "Read at presentation";
   Intercept(701, 600, "C:\\Tools\\App.exe", kLauncher);
   queue.Queue.Enqueue({});  // hand-made: no size, an unknown parent
-  const_cast<PendingProcess&>(queue.Queue.Entry(2)) = {
-      "C:\\Tools\\App.exe", std::string(60, 'x'), 702, "(n/a)", -1, -1, "", ""};
+  PendingProcess handMade;
+  handMade.ImagePath = "C:\\Tools\\App.exe";
+  handMade.CommandLine = std::string(60, 'x');
+  handMade.Pid = 702;
+  handMade.ParentPath = "(n/a)";
+  handMade.ParentPid = -1;
+  handMade.FileSize = -1;
+  const_cast<PendingProcess&>(queue.Queue.Entry(2)) = handMade;
 
   const DetailsPanel& first = view.Details;
   EXPECT_EQ(first.FileName, "C:\\...\\Some Product\\bin\\application.exe");

@@ -35,6 +35,7 @@ class TestQueue final : public PromptQueue {
     Queue.Erase();
     ++WorkedOffCalls;
   }
+  void Taken(std::int32_t index) noexcept override { Queue.DropBefore(index); }
   PendingQueue Queue;
   int WorkedOffCalls = 0;
 };
@@ -148,7 +149,7 @@ struct PromptRig {
   TestAnnouncer info;
   TestRuleManager ruleManager;
   TestQueue queue;
-  HeldProcesses held{processes};
+  HeldProcesses held;
   Settings settings;
   TestPromptView view;
   DecisionPrompt prompt{
@@ -164,14 +165,15 @@ struct PromptRig {
   void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path, const std::string& parentPath) {
     if (processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
     StartProgram(pid, parentPid, path);
-    (void)held.Hold(HeldProcess{pid, processes.Find(pid)->CreationTime});
     PendingProcess entry;
+    entry.Hold = held.Hold(processes.Open(pid), HeldProcess{pid, processes.Find(pid)->CreationTime});
     entry.ImagePath = path;
     entry.CommandLine = "\"" + path + "\" /quiet";
     entry.Pid = pid;
     entry.CreationTime = processes.Find(pid)->CreationTime;
     entry.ParentPath = parentPath;
     entry.ParentPid = static_cast<std::int32_t>(parentPid);
+    entry.ParentCreationTime = processes.Find(parentPid)->CreationTime;
     entry.FileSize = static_cast<std::int32_t>(files.Contents(path).size());
     entry.CompanyName = "Maker of " + path;
     entry.FileDescription = "Tool";

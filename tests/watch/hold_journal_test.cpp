@@ -23,33 +23,37 @@ struct HoldJournalTest : testing::Test {
   HoldJournal journal{files, kJournal};
 
   std::uint64_t Started(std::uint32_t pid) { return processes.Start(pid, 600, "C:\\a.exe").CreationTime; }
+  HeldProcesses::Journal Journal() {
+    return [this](std::vector<HeldProcess> held) { (void)journal.Write(held); };
+  }
 };
 
 TEST_F(HoldJournalTest, FollowsEveryHoldAndEveryDecision) {
-  HeldProcesses held(processes, &journal);
+  HeldProcesses held(Journal());
   const std::uint64_t a = Started(900), b = Started(901);
-  ASSERT_TRUE(held.Hold({900, a}));
-  ASSERT_TRUE(held.Hold({901, 0}));  // creation time not known yet
+  const HoldId first = held.Hold(processes.Open(900), {900, a});
+  const HoldId second = held.Hold(processes.Open(901), {901, 0});  // creation time not known yet
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
   EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, a}, {901, 0}}));
-  held.LearnCreationTime(901, b);
+  held.LearnCreationTime(second, b);
   EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, a}, {901, b}}));
-  held.Release(900);
+  held.Release(first);
   EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{901, b}}));
-  held.Forget(901);
+  held.Forget(second);
   EXPECT_TRUE(journal.Read().empty());
   EXPECT_EQ(files.Contents(kJournal).size(), 0u);  // it never grows past what is held
 }
 
 TEST_F(HoldJournalTest, TakenOverHoldsAreNotSuspendedAgainAndTheJournalNamesOnlyThem) {
   const std::uint64_t running = Started(900);
-  (void)processes.Suspend(900);  // the earlier run's hold
+  ++processes.Find(900)->SuspendCount;  // the earlier run's hold
   ASSERT_TRUE(journal.Write({{900, running, 0}, {901, 77, 0}}));
-  processes.Calls.clear();
-  HeldProcesses held(processes, &journal);
-  held.Adopt({{900, running, 0}});
+  HeldProcesses held(Journal());
+  const HoldId adopted = held.Adopt(processes.Open(900), {900, running, 0});
   EXPECT_TRUE(processes.Calls.empty());
   EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, running, 0}}));
-  held.Release(900);
+  held.Release(adopted);
   EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
   EXPECT_TRUE(journal.Read().empty());
 }
@@ -88,9 +92,9 @@ TEST_F(HoldJournalTest, AFullJournalKeepsItsBound) {
   EXPECT_EQ(journal.Read().size(), HoldJournal::kMaxRecords);
   // A journal that cannot be written does not stop a hold.
   files.FailWhen = [](platform::fake::FileOperation, const std::string&) { return true; };
-  HeldProcesses held(processes, &journal);
+  HeldProcesses held(Journal());
   Started(900);
-  EXPECT_TRUE(held.Hold({900, 0}));
+  EXPECT_NE(held.Hold(processes.Open(900), {900, 0}), 0u);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using Kind = ProcessCall::Kind;
 // for a held process) unless the test beats for it.
 struct StallReliefTest : testing::Test {
   platform::fake::FakeProcesses processes;
-  HeldProcesses held{processes};
+  HeldProcesses held;
   StallRelief relief{held};
   std::uint64_t now = 50'000;
   int beatRequests = 0;
@@ -35,10 +35,11 @@ struct StallReliefTest : testing::Test {
     }
   }
   int Suspended(std::uint32_t pid) { return processes.Find(pid)->SuspendCount; }
+  HoldId Hold(std::uint32_t pid) { return held.Hold(processes.Open(pid), {pid, 0}); }
 };
 
 TEST_F(StallReliefTest, AnAnsweringWindowThreadIsLeftAloneAndAskedAboutFiveTimesASecond) {
-  ASSERT_TRUE(held.Hold({900, 0}));
+  ASSERT_NE(Hold(900), 0u);
   Run(5000, true);
   EXPECT_EQ(relief.Reliefs(), 0);
   EXPECT_EQ(Suspended(900), 1);
@@ -47,8 +48,8 @@ TEST_F(StallReliefTest, AnAnsweringWindowThreadIsLeftAloneAndAskedAboutFiveTimes
 }
 
 TEST_F(StallReliefTest, AStalledWindowThreadGetsItsHeldProcessesLetGoBrieflyOnceASecond) {
-  ASSERT_TRUE(held.Hold({900, 0}));
-  ASSERT_TRUE(held.Hold({901, 0}));
+  ASSERT_NE(Hold(900), 0u);
+  ASSERT_NE(Hold(901), 0u);
   Run(990, false);
   EXPECT_EQ(relief.Reliefs(), 0);  // silence shorter than a second is no stall
   Run(20, false);
@@ -69,13 +70,14 @@ TEST_F(StallReliefTest, AStalledWindowThreadGetsItsHeldProcessesLetGoBrieflyOnce
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {
-  ASSERT_TRUE(held.Hold({900, 0}));
-  ASSERT_TRUE(held.Hold({901, 0}));
+  const HoldId allowed = Hold(900);
+  const HoldId blocked = Hold(901);
   Run(1010, false);
   ASSERT_TRUE(relief.LettingGo());
   processes.Calls.clear();
-  held.Release(900);  // the prompt decides "允许" meanwhile: no second resume
-  held.Forget(901);   // "阻止": it is ended
+  held.Release(allowed);  // the prompt decides "允许" meanwhile: no second resume
+  processes.End(901);     // "阻止": it is ended
+  held.Forget(blocked);
   Run(200, false);
   EXPECT_TRUE(processes.Calls.empty());
   EXPECT_EQ(Suspended(900), 0);
@@ -86,28 +88,94 @@ TEST_F(StallReliefTest, NothingHeldNothingAskedAndAFirstHoldStartsTheClock) {
   Run(5000, false);
   EXPECT_EQ(beatRequests, 0);
   EXPECT_EQ(relief.Reliefs(), 0);
-  ASSERT_TRUE(held.Hold({900, 0}));  // the window thread was idle until now
+  ASSERT_NE(Hold(900), 0u);  // the window thread was idle until now
   Run(500, false);
   EXPECT_EQ(relief.Reliefs(), 0);
 }
 
-TEST(HeldProcessesTest, OneResumeForOneHoldAndNothingForWhatCannotBeHeld) {
-  platform::fake::FakeProcesses processes;
-  processes.Start(900, 600, "C:\\a.exe");
-  processes.Start(901, 600, "C:\\b.exe").CanOpen = false;
-  HeldProcesses held(processes);
-  EXPECT_TRUE(held.Hold({900, 5}));
-  EXPECT_FALSE(held.Hold({901, 6}));
-  EXPECT_FALSE(held.Hold({902, 7}));  // not running
-  EXPECT_EQ(held.Held(), (std::vector<HeldProcess>{{900, 5}}));
-  held.Release(900);
-  std::vector<ProcessCall> calls900;
-  for (const ProcessCall& call : processes.Calls) {
-    if (call.Pid == 900) calls900.push_back(call);
+// Each path out of a hold, with and without a stall relief that let the
+// process run meanwhile: one resume for the one suspend, and a process that
+// took the PID of an ended held one is never touched.
+TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnderThePid) {
+  enum class Way { Release, End, EndedThenForget, ReleaseAll };
+  const struct Case {
+    Way way;
+    bool relief;  // let go briefly before the decision
+    bool reliefOver;
+  } cases[] = {
+      {Way::Release, false, false},   {Way::Release, true, false},   {Way::Release, true, true},
+      {Way::End, false, false},       {Way::End, true, false},       {Way::EndedThenForget, false, false},
+      {Way::ReleaseAll, false, false}, {Way::ReleaseAll, true, false},
+  };
+  for (const Case& c : cases) {
+    platform::fake::FakeProcesses processes;
+    processes.Start(900, 600, "C:\\a.exe");
+    HeldProcesses held;
+    const HoldId id = held.Hold(processes.Open(900), {900, 0});
+    ASSERT_NE(id, 0u);
+    if (c.relief) held.LetGoBriefly();
+    if (c.reliefOver) held.HoldAgain();
+    switch (c.way) {
+      case Way::Release: held.Release(id); break;
+      case Way::End: EXPECT_TRUE(held.End(id, 0)); break;
+      case Way::EndedThenForget:
+        processes.End(900);
+        held.Forget(id);
+        break;
+      case Way::ReleaseAll: held.ReleaseAll(); break;
+    }
+    if (const auto* process = processes.Find(900)) {
+      EXPECT_EQ(process->SuspendCount, 0) << static_cast<int>(c.way);
+    }
+    EXPECT_EQ(held.Count(), 0u);
+    EXPECT_EQ(processes.OpenHandles, 0);
+    // Nothing later reaches the process through the spent hold.
+    held.Release(id);
+    held.LetGoBriefly();
+    EXPECT_FALSE(held.End(id, 0));
+    if (const auto* process = processes.Find(900)) {
+      EXPECT_EQ(process->SuspendCount, 0);
+    }
   }
-  EXPECT_EQ(calls900, (std::vector<ProcessCall>{{Kind::Suspend, 900}, {Kind::Resume, 900}}));
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
-  EXPECT_EQ(held.Count(), 0u);
+
+  // A held and then ended; B gets its PID and is held in turn. Whether the
+  // user lets A run or blocks it, B is not touched.
+  for (const bool allow : {true, false}) {
+    platform::fake::FakeProcesses processes;
+    processes.Start(900, 600, "C:\\a.exe");
+    HeldProcesses held;
+    const HoldId a = held.Hold(processes.Open(900), {900, 1});
+    processes.End(900);
+    processes.Start(900, 600, "C:\\b.exe");
+    const HoldId b = held.Hold(processes.Open(900), {900, 2});
+    if (allow) {
+      held.Release(a);
+    } else {
+      EXPECT_TRUE(held.End(a, 0));  // A has ended, which is all that was asked
+    }
+    ASSERT_NE(processes.Find(900), nullptr);
+    EXPECT_EQ(processes.Find(900)->SuspendCount, 1);  // B still held
+    EXPECT_TRUE(held.IsHeld(b));
+    held.Release(b);
+    EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+  }
+}
+
+TEST(HeldProcessesTest, WhatCannotBeSuspendedOrEndedIsNeverCountedAsHeldOrEnded) {
+  platform::fake::FakeProcesses processes;
+  processes.Start(900, 600, "C:\\a.exe").CanSuspend = false;
+  processes.Start(901, 600, "C:\\b.exe").CanTerminate = false;
+  HeldProcesses held;
+  EXPECT_EQ(held.Hold(processes.Open(900), {900, 0}), 0u);
+  EXPECT_EQ(held.Hold(nullptr, {902, 0}), 0u);  // could not be opened
+  const HoldId unkillable = held.Hold(processes.Open(901), {901, 0});
+  ASSERT_NE(unkillable, 0u);
+  EXPECT_FALSE(held.End(unkillable, 0));
+  EXPECT_TRUE(held.IsHeld(unkillable));  // still held: the user can still let it run
+  EXPECT_EQ(held.Held(), (std::vector<HeldProcess>{{901, 0}}));
+  held.Release(unkillable);
+  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  EXPECT_EQ(processes.OpenHandles, 0);
 }
 
 }  // namespace

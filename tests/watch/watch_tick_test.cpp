@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "settings/settings.h"
@@ -46,8 +47,9 @@ class RecordingUi final : public DecisionUi {
 class DirectSink final : public WatchSink {
  public:
   DirectSink(DecisionIntake& intake, HeldProcesses& held) : intake_(intake), held_(held) {}
-  void Decided(WatchDecision decision) noexcept override {
-    if (!intake_.Take(decision)) held_.Release(decision.Process.Pid);
+  bool Decided(WatchDecision& decision) noexcept override {
+    if (!intake_.Take(decision)) held_.Release(decision.Process.Hold);
+    return true;
   }
 
  private:
@@ -57,7 +59,7 @@ class DirectSink final : public WatchSink {
 
 struct WatchRig {
   explicit WatchRig(bool cacheHashes = true)
-      : watch{{processes, paths, files, versions, clock, rules, held, sink}, kOwnPid, cacheHashes} {
+      : watch{{processes, paths, files, versions, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {
     processes.OwnPid = kOwnPid;
     processes.Start(0, 0, "").CanOpen = false;  // the idle process
     processes.Start(4, 0, "").CanOpen = false;  // the system process
@@ -74,7 +76,8 @@ struct WatchRig {
   LogStore log{files, kLogPath};
   RecordingUi ui;
   Settings settings;
-  HeldProcesses held{processes};
+  HeldProcesses held;
+  OwnChildren children;
   DecisionIntake intake{settings, log, ui};
   DirectSink sink{intake, held};
   ProcessWatch watch;
@@ -221,21 +224,26 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   Trust("C:\\Windows\\explorer.exe", RuleKind::TrustedProgram);  // trusts explorer, not its children
 
   // Twice each, so the second round of hashes can come from the cache.
-  for (std::uint32_t base : {900u, 920u}) {
-    StartProgram(base, 600, "C:\\Tools\\good.exe");
-    StartProgram(base + 1, 610, "C:\\Tools\\child.exe");
-    StartProgram(base + 2, 600, "C:\\Tools\\viewer.exe");  // kind 1 of itself does not trust it
-    StartProgram(base + 3, 600, "C:\\Tools\\other.exe");   // parent only in a kind 0 rule
-  }
   versions.Strings["C:\\Tools\\good.exe|CompanyName"] = "Good Co";
-  Ticks(4);
+  for (std::uint32_t base : {900u, 920u}) {
+    // The files as they were: the second time, only the processes are new.
+    const auto start = [&](std::uint32_t pid, std::uint32_t parent, const char* path) {
+      if (base == 900) StartProgram(pid, parent, path);
+      if (base != 900) processes.Start(pid, parent, path);
+    };
+    start(base, 600, "C:\\Tools\\good.exe");
+    start(base + 1, 610, "C:\\Tools\\child.exe");
+    start(base + 2, 600, "C:\\Tools\\viewer.exe");  // kind 1 of itself does not trust it
+    start(base + 3, 600, "C:\\Tools\\other.exe");   // parent only in a kind 0 rule
+    Ticks(4);
+  }
 
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902, 903, 922, 923}));
   // Every new process was held before it was judged, and the trusted ones
-  // run again; with the cache, a trusted program known from before is
-  // judged on what is known and never held.
+  // run again; with the cache, a program known from before whose own hash a
+  // rule vouches for is judged on what is known and never held.
   if (GetParam()) {
-    EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 922, 923}));
+    EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 921, 922, 923}));
   } else {
     EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 920, 921, 922, 923}));
   }
@@ -325,28 +333,79 @@ TEST_P(WatchDecisionTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
   EXPECT_EQ(held.Count(), 0u);
 }
 
-TEST_F(WatchTickTest, ChildOfKavelinIsNeverHeldAndAnUnreadableProcessRunsAfterFiveSeconds) {
+// The parent a process names is its creator's word. Kavelin lets run
+// unexamined only what it recorded starting itself, and a parent vouches only
+// for children younger than itself.
+TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVouches) {
+  StartProgram(610, 600, "C:\\Tools\\starter.exe");
   watch.SwitchOn();
-  StartProgram(900, kOwnPid, "C:\\Tools\\helper.exe");
+  Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
+  enum class Record { None, Exact, OtherTime };
+  const struct Case {
+    const char* what;
+    std::uint32_t parent;
+    Record record;
+    bool parentStartsAfter;  // the parent's PID goes to a process younger than the child
+    bool queued;
+    const char* parentPath;
+  } cases[] = {
+      {"started by Kavelin", kOwnPid, Record::Exact, false, false, ""},
+      {"names Kavelin, not started by it", kOwnPid, Record::None, false, true, "C:\\Tools\\Kavelin.exe"},
+      {"Kavelin's child's PID, another process", kOwnPid, Record::OtherTime, false, true, "C:\\Tools\\Kavelin.exe"},
+      {"a trusted parent older than the child", 610, Record::None, false, false, ""},
+      {"a trusted parent's PID, younger than the child", 650, Record::None, true, true, "(n/a)"},
+  };
+  std::uint32_t pid = 900;
+  for (const Case& c : cases) {
+    ++pid;
+    auto& child = StartProgram(pid, c.parent, "C:\\Down\\tool" + std::to_string(pid) + ".exe");
+    if (c.record == Record::Exact) children.Started(pid, child.CreationTime);
+    if (c.record == Record::OtherTime) children.Started(pid, child.CreationTime + 1000);
+    if (c.parentStartsAfter) StartProgram(c.parent, 600, "C:\\Tools\\starter.exe");
+    RunFor(kOwnChildConfirmMs + 100);
+    const std::vector<std::uint32_t> queued = QueuedPids();
+    const auto entry = std::find(queued.begin(), queued.end(), pid);
+    ASSERT_EQ(entry != queued.end(), c.queued) << c.what;
+    if (c.queued) {
+      const auto index = static_cast<std::int32_t>(entry - queued.begin());
+      EXPECT_EQ(intake.Queue().Entry(index).ParentPath, c.parentPath) << c.what;
+      EXPECT_EQ(processes.Find(pid)->SuspendCount, 1) << c.what;
+    } else {
+      EXPECT_EQ(processes.Find(pid)->SuspendCount, 0) << c.what;
+    }
+  }
+}
+
+// Kavelin says what it could not do: a process it may not suspend, and one
+// that never names its program, run, and each is logged and announced as
+// not held (never presented as held).
+TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Tools\\protected.exe").CanSuspend = false;
   auto& hidden = processes.Start(901, 600, "");
   hidden.ModulePath.clear();  // never reports a path
-  RunFor(kImagePathBudgetMs + 500);
-  EXPECT_EQ(processes.ImageNameQueries.count(900), 0u);
-  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{901}));
-  // Held while it was asked, let run once the five seconds were over.
+  RunFor(200);
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // held while it is asked
+  RunFor(kImagePathBudgetMs);
   EXPECT_TRUE(SuspendedPids().empty());
   // Every 4 ms in the first second, every 100 ms after it: never past five seconds.
   const int attempts = processes.ImageNameQueries[901];
   EXPECT_GT(attempts, 250 + 35);
   EXPECT_LT(attempts, 250 + 45);
-  EXPECT_LE(processes.Calls.size(), 2u);
-
   RunFor(1000);  // both stay seen
   EXPECT_EQ(processes.ImageNameQueries[901], attempts);
+
   EXPECT_EQ(intake.Queue().HighestIndex(), -1);
-  EXPECT_TRUE(Logged().empty());
-  EXPECT_TRUE(ui.Shown.empty());
   EXPECT_EQ(ui.Monitors, 0);
+  const std::vector<LogRecord> logged = Logged();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
+  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(logged[1].ImagePath.Read(), "(n/a)");
+  EXPECT_EQ(logged[1].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(ui.Shown.size(), 2u);
+  EXPECT_EQ(held.Count(), 0u);
+  EXPECT_EQ(processes.OpenHandles, 0);
 }
 
 TEST(ImagePathRetryTest, LooksAgainSoonAndOftenInTheFirstSecondThenEvery100Ms) {
@@ -452,15 +511,15 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   // Held by a run of Kavelin that ended abnormally: still suspended, once.
   const std::uint64_t untrusted = StartProgram(900, 600, "C:\\Down\\setup.exe").CreationTime;
   const std::uint64_t trusted = StartProgram(901, 600, "C:\\Tools\\good.exe").CreationTime;
-  (void)processes.Suspend(900);
-  (void)processes.Suspend(901);
+  ++processes.Find(900)->SuspendCount;
+  ++processes.Find(901)->SuspendCount;
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);  // added while Kavelin was down
   // Where the creation time cannot be had, the program's path tells.
   auto& unnamed = StartProgram(903, 600, "C:\\Down\\late.exe");
   unnamed.CreationTime = 0;
-  (void)processes.Suspend(903);
+  ++processes.Find(903)->SuspendCount;
   StartProgram(904, 600, "C:\\Down\\other.exe").CreationTime = 0;
-  (void)processes.Suspend(904);  // someone else's
+  ++processes.Find(904)->SuspendCount;  // someone else's
   const std::uint64_t reused = StartProgram(902, 600, "C:\\Down\\reused.exe").CreationTime;
   watch.TakeOver({{900, untrusted, 0},
                   {901, trusted, 0},
@@ -488,7 +547,7 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   // Switched off before it was switched on: the earlier run's holds are let go.
   WatchRig other;
   const std::uint64_t left = other.StartProgram(905, 600, "C:\\Down\\left.exe").CreationTime;
-  (void)other.processes.Suspend(905);
+  ++other.processes.Find(905)->SuspendCount;
   other.watch.TakeOver({{905, left, 0}});
   other.watch.SwitchOff();
   EXPECT_EQ(other.processes.Find(905)->SuspendCount, 0);

@@ -2,6 +2,7 @@
 // user-interface thread until the confirmed exit.
 #include <windows.h>
 #include <commctrl.h>
+#include <mmsystem.h>
 
 #include <functional>
 #include <vector>
@@ -48,6 +49,7 @@
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
 #include "watch/hold_journal.h"
+#include "watch/own_children.h"
 #include "watch/stall_relief.h"
 #include "watch/watch_thread.h"
 #include "watch/watch_tick.h"
@@ -58,15 +60,32 @@ namespace {
 
 using namespace kavelin;
 
-// The protection switch of the main window, over the watch thread.
+// The protection switch of the main window, over the watch thread. While
+// protection is on, the system's timer runs at 1 ms: the watch's rounds and
+// its 1, 2 and 4 ms path retries would otherwise all wait for the default
+// tick of about 15.6 ms, and so would every hold.
 class WatchSwitch final : public app::ProtectionWatch {
  public:
   explicit WatchSwitch(WatchThread& watch) : watch_(watch) {}
-  void Start() override { watch_.SwitchOn(); }
-  void Stop() override { watch_.SwitchOff(); }
+  ~WatchSwitch() override {
+    if (fineTimer_) (void)::timeEndPeriod(kTimerMs);
+  }
+  WatchSwitch(const WatchSwitch&) = delete;
+  WatchSwitch& operator=(const WatchSwitch&) = delete;
+  void Start() override {
+    if (!fineTimer_) fineTimer_ = ::timeBeginPeriod(kTimerMs) == TIMERR_NOERROR;
+    watch_.SwitchOn();
+  }
+  void Stop() override {
+    watch_.SwitchOff();
+    if (fineTimer_) (void)::timeEndPeriod(kTimerMs);
+    fineTimer_ = false;
+  }
 
  private:
+  static constexpr UINT kTimerMs = 1;
   WatchThread& watch_;
+  bool fineTimer_ = false;
 };
 
 // The watch's pending queue, as the decision prompt reads and erases it.
@@ -75,6 +94,7 @@ class WatchQueue final : public PromptQueue {
   explicit WatchQueue(DecisionIntake& intake) : intake_(intake) {}
   const PendingQueue& Pending() const noexcept override { return intake_.Queue(); }
   void WorkedOff() noexcept override { intake_.QueueWorkedOff(); }
+  void Taken(std::int32_t index) noexcept override { intake_.QueueTaken(index); }
 
  private:
   DecisionIntake& intake_;
@@ -217,10 +237,12 @@ int Run() {
   DecisionIntake intake(settings, log, decisions);
 
   // The watch thread's own platform objects; only the rule store is shared.
-  platform::win32::Win32Processes holdProcesses;
   platform::win32::Win32FileSystem journalFiles;
   HoldJournal journal(journalFiles, launch->ProgramDirectory + "\\Hold.dat");
-  HeldProcesses held(holdProcesses, &journal);
+  HeldProcesses held([&journal](std::vector<HeldProcess> holds) { (void)journal.Write(holds); });
+  // The processes Kavelin starts itself (Explorer, to show a file): the only
+  // ones the watch lets run unexamined.
+  OwnChildren children;
   StallRelief relief(held);
   platform::win32::Win32Processes watchProcesses;
   platform::win32::Win32SystemPaths watchPaths;
@@ -235,8 +257,9 @@ int Run() {
     if (mailbox) mailbox->Deliver(intake, held);
   });
   mailbox = std::make_unique<WatchMailbox>([&wakeWindow] { wakeWindow.Wake(); });
-  ProcessWatch watch({watchProcesses, watchPaths, watchFiles, watchVersions, watchClock, rules, held, *mailbox},
-                     launch->OwnPid);
+  ProcessWatch watch(
+      {watchProcesses, watchPaths, watchFiles, watchVersions, watchClock, rules, held, *mailbox, children},
+      launch->OwnPid);
   // What an earlier run left held (it ended abnormally) is examined again
   // once protection is on.
   watch.TakeOver(journal.Read());
@@ -254,7 +277,8 @@ int Run() {
   managerWindow.OnRecentPrograms([&picker] { picker.Open(); });
   ManagerLists ruleManager(manager);
   platform::win32::Win32SoundPlayer sound;
-  platform::win32::Win32Shell shell;
+  platform::win32::Win32Shell shell(
+      [&children](std::uint32_t pid, std::uint64_t creationTime) { children.Started(pid, creationTime); });
   prompt::win32::PromptWindow promptWindow(owner.Get());
   DecisionPrompt prompt(
       {processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager, queue, held},
@@ -303,7 +327,7 @@ int Run() {
   // decision now: whatever the watch still holds is let run.
   watchThread.Stop();
   watch.SwitchOff();
-  for (const HeldProcess& process : held.Held()) held.Release(process.Pid);
+  held.ReleaseAll();
   return exitCode;
 }
 

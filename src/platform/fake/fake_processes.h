@@ -23,8 +23,12 @@ struct FakeProcess {
   int UnreadableAttempts = 0;
   std::optional<std::string> CommandLine = std::string();  // nullopt: cannot be read
   bool CanOpen = true;
+  bool CanSuspend = true;    // false: opened, but the system refuses to suspend it
+  bool CanTerminate = true;  // false: opened, but the system refuses to end it
   NtStatus ParentQueryStatus = 0;
   int SuspendCount = 0;  // suspends minus resumes, as the system counts them
+  // Tells this process from any later one under the same PID; set by Start.
+  std::uint64_t Serial = 0;
 };
 
 struct ProcessCall {
@@ -44,9 +48,16 @@ class FakeProcesses final : public Processes {
   bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override;
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override;
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override;
-  bool Suspend(std::uint32_t pid) noexcept override;
-  bool Resume(std::uint32_t pid) noexcept override;
-  bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept override;
+  std::unique_ptr<ProcessHandle> Open(std::uint32_t pid) noexcept override;
+
+  // What a handle does to the very process it was opened on (by Serial);
+  // each that reaches a running process is recorded in Calls.
+  bool SuspendProcess(std::uint32_t pid, std::uint64_t serial) noexcept;
+  bool ResumeProcess(std::uint32_t pid, std::uint64_t serial) noexcept;
+  bool TerminateProcess(std::uint32_t pid, std::uint64_t serial, std::uint32_t exitCode) noexcept;
+  [[nodiscard]] FakeProcess* FindSerial(std::uint64_t serial);
+  // Handles open now.
+  int OpenHandles = 0;
 
   // Starts a process at the end of the table, created at the next tick of the
   // fake's clock (so a reused PID gets a new creation time); returns it for
@@ -68,6 +79,7 @@ class FakeProcesses final : public Processes {
  private:
   [[nodiscard]] FakeProcess* Openable(std::uint32_t pid);
   std::uint64_t clock_ = 0;
+  std::uint64_t serials_ = 0;
 };
 
 }  // namespace kavelin::platform::fake

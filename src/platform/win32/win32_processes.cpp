@@ -177,25 +177,52 @@ bool Win32Processes::ReadCommandLine(std::uint32_t pid, std::string& commandLine
   }
 }
 
-bool Win32Processes::Suspend(std::uint32_t pid) noexcept {
-  const UniqueKernelHandle process = OpenProcessFor(PROCESS_SUSPEND_RESUME, pid);
-  if (!process) return false;
-  (void)NtSuspendProcess(process.Get());
-  return true;
-}
+namespace {
 
-bool Win32Processes::Resume(std::uint32_t pid) noexcept {
-  const UniqueKernelHandle process = OpenProcessFor(PROCESS_SUSPEND_RESUME, pid);
-  if (!process) return false;
-  (void)NtResumeProcess(process.Get());
-  return true;
-}
+class Win32ProcessHandle final : public ProcessHandle {
+ public:
+  Win32ProcessHandle(UniqueKernelHandle process, std::uint32_t pid) noexcept : process_(std::move(process)), pid_(pid) {}
 
-bool Win32Processes::Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept {
-  const UniqueKernelHandle process = OpenProcessFor(PROCESS_TERMINATE, pid);
-  if (!process) return false;
-  (void)TerminateProcess(process.Get(), exitCode);
-  return true;
+  std::uint32_t Pid() const noexcept override { return pid_; }
+
+  bool CreationTime(std::uint64_t& creationTime) noexcept override {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process_.Get(), &created, &exited, &kernel, &user)) return false;
+    const std::uint64_t time = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    if (KnownCreationTime(time) == 0) return false;
+    creationTime = time;
+    return true;
+  }
+
+  bool Suspend() noexcept override { return NT_SUCCESS(NtSuspendProcess(process_.Get())); }
+  bool Resume() noexcept override { return NT_SUCCESS(NtResumeProcess(process_.Get())); }
+
+  bool Terminate(std::uint32_t exitCode) noexcept override {
+    // The end is carried out after the call returns: wait a moment for it, so
+    // that "ended" is a fact and not a request.
+    if (!TerminateProcess(process_.Get(), exitCode) && !Ended()) return false;
+    return WaitForSingleObject(process_.Get(), kTerminateWaitMs) == WAIT_OBJECT_0 || Ended();
+  }
+
+  bool Ended() noexcept override { return WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0; }
+
+ private:
+  static constexpr DWORD kTerminateWaitMs = 1000;
+  UniqueKernelHandle process_;
+  std::uint32_t pid_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProcessHandle> Win32Processes::Open(std::uint32_t pid) noexcept {
+  try {
+    UniqueKernelHandle process = OpenProcessFor(
+        PROCESS_SUSPEND_RESUME | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, pid);
+    if (!process) return nullptr;
+    return std::make_unique<Win32ProcessHandle>(std::move(process), pid);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace kavelin::platform::win32

@@ -16,9 +16,7 @@ class Win32Processes final : public Processes {
   bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override;
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override;
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override;
-  bool Suspend(std::uint32_t pid) noexcept override;
-  bool Resume(std::uint32_t pid) noexcept override;
-  bool Terminate(std::uint32_t pid, std::uint32_t exitCode) noexcept override;
+  std::unique_ptr<ProcessHandle> Open(std::uint32_t pid) noexcept override;
 
  private:
   // The process table is asked for up to a hundred times a second: its

@@ -3,16 +3,31 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
 
 bool Win32Shell::Execute(const std::string& file, const std::string& parameters) noexcept {
   try {
-    const HINSTANCE result =
-        ShellExecuteW(nullptr, nullptr, Widen(file).c_str(), Widen(parameters).c_str(), nullptr, SW_SHOWNORMAL);
-    // Values above 32 mean success; the rest are error codes.
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    const std::wstring wideFile = Widen(file);
+    const std::wstring wideParameters = Widen(parameters);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = wideFile.c_str();
+    info.lpParameters = wideParameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) return false;
+    // Without a process (the shell handed the request to one already running)
+    // there is nothing of Kavelin's to recognise.
+    const UniqueKernelHandle process(info.hProcess);
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (process && started_ && GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) {
+      started_(GetProcessId(process.Get()),
+               (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+    }
+    return true;
   } catch (...) {
     return false;
   }

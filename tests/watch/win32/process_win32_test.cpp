@@ -15,7 +15,6 @@
 #include "platform/win32/win32_system_paths.h"
 #include "watch/image_path.h"
 #include "watch/pid_list.h"
-#include "watch/process_control.h"
 #include "watch/process_facts.h"
 
 namespace kavelin {
@@ -146,30 +145,43 @@ TEST_F(ProcessWin32Test, ReadsTheCommandLineInCodePage936CutAt512Bytes) {
   EXPECT_EQ(GetProcessCommandLine(processes, 0x7FFFFFF0), "");
 }
 
-TEST_F(ProcessWin32Test, SuspendStopsTheHelperResumeRestartsItKillEndsItWithZero) {
+TEST_F(ProcessWin32Test, AHandleSuspendsResumesAndEndsTheVeryProcessItWasOpenedOn) {
   const SharedCounter counter;
   const Helper helper(L"--map " + counter.Name() + L" --count");
   ASSERT_GT(counter.WaitForCountAbove(0), 0);
+  const auto handle = processes.Open(helper.Pid());
+  ASSERT_NE(handle, nullptr);
+  std::uint64_t created = 0;
+  ASSERT_TRUE(handle->CreationTime(created));
+  std::uint64_t listed = 0;
+  ASSERT_TRUE(processes.QueryCreationTime(helper.Pid(), listed));
+  EXPECT_EQ(created, listed);
 
-  SuspendOrResume(processes, helper.Pid(), true);
+  ASSERT_TRUE(handle->Suspend());
   std::this_thread::sleep_for(50ms);  // let the threads come to a halt
   const std::int64_t stopped = counter.Count();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(counter.Count(), stopped);
 
-  SuspendOrResume(processes, helper.Pid(), false);
+  ASSERT_TRUE(handle->Resume());
   EXPECT_GT(counter.WaitForCountAbove(stopped), stopped);
 
-  EXPECT_TRUE(KillProcess(processes, helper.Pid()));
+  EXPECT_FALSE(handle->Ended());
+  EXPECT_TRUE(handle->Terminate(0));
+  EXPECT_TRUE(handle->Ended());
   EXPECT_EQ(helper.WaitForExit(), 0u);
-  EXPECT_FALSE(KillProcess(processes, 0x7FFFFFF0));
+  // Ended already: still "ended", and nothing else is touched.
+  EXPECT_TRUE(handle->Terminate(0));
+  EXPECT_EQ(processes.Open(0x7FFFFFF0), nullptr);
 }
 
 TEST_F(ProcessWin32Test, ASuspendedAndResumedHelperEndsWithItsOwnExitCode) {
   const Helper helper(L"--sleep 300 --exit 7");
-  SuspendOrResume(processes, helper.Pid(), true);
+  const auto handle = processes.Open(helper.Pid());
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(handle->Suspend());
   std::this_thread::sleep_for(100ms);
-  SuspendOrResume(processes, helper.Pid(), false);
+  ASSERT_TRUE(handle->Resume());
   EXPECT_EQ(helper.WaitForExit(), 7u);
 }
 

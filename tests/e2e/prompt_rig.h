@@ -3,6 +3,7 @@
 // decision prompt as they read and answer it.
 #include <windows.h>
 
+#include <cstddef>
 #include <cwchar>
 #include <string>
 #include <thread>
@@ -51,7 +52,9 @@ class HelperProgram {
 // shared memory; ended when the object goes.
 class HelperRun {
  public:
-  HelperRun(const HelperProgram& program, const std::wstring& commands) {
+  // parentPid, when given, is named as the helper's parent in place of the
+  // test (PROC_THREAD_ATTRIBUTE_PARENT_PROCESS), as any program may do.
+  HelperRun(const HelperProgram& program, const std::wstring& commands, DWORD parentPid = 0) {
     static int serial = 0;
     const std::wstring map =
         L"kavelin-prompt-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
@@ -62,11 +65,28 @@ class HelperRun {
           ::MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(WatchHelperShared)));
     }
     std::wstring line = L"\"" + program.Path() + L"\" --map " + map + L" " + commands;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    HANDLE parent = parentPid != 0 ? ::OpenProcess(PROCESS_CREATE_PROCESS, FALSE, parentPid) : nullptr;
+    SIZE_T listSize = 0;
+    std::vector<std::byte> list;
+    DWORD flags = 0;
+    if (parent != nullptr) {
+      ::InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+      list.resize(listSize);
+      startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+      if (::InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &listSize) &&
+          ::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent,
+                                      sizeof parent, nullptr, nullptr)) {
+        flags = EXTENDED_STARTUPINFO_PRESENT;
+      }
+    }
     PROCESS_INFORMATION info{};
-    if (::CreateProcessW(program.Path().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                         &info)) {
+    const BOOL created = ::CreateProcessW(program.Path().c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                                          nullptr, &startup.StartupInfo, &info);
+    if (flags != 0) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
+    if (parent != nullptr) ::CloseHandle(parent);
+    if (created) {
       ::CloseHandle(info.hThread);
       process_ = info.hProcess;
       pid_ = info.dwProcessId;

@@ -15,6 +15,7 @@
 #include "support/test_versions.h"
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
+#include "watch/watch_thread.h"
 #include "watch/watch_tick.h"
 
 namespace kavelin {
@@ -48,9 +49,11 @@ class DirectSink final : public WatchSink {
  public:
   DirectSink(DecisionIntake& intake, HeldProcesses& held) : intake_(intake), held_(held) {}
   bool Decided(WatchDecision& decision) noexcept override {
+    if (Full) return false;
     if (!intake_.Take(decision)) held_.Release(decision.Process.Hold);
     return true;
   }
+  bool Full = false;  // the window thread takes nothing for now
 
  private:
   DecisionIntake& intake_;
@@ -406,6 +409,91 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   EXPECT_EQ(ui.Shown.size(), 2u);
   EXPECT_EQ(held.Count(), 0u);
   EXPECT_EQ(processes.OpenHandles, 0);
+}
+
+// One slow file must not delay another hold: every process of a round that
+// can be named is suspended before the first program file is read.
+TEST(WatchRoundTest, EveryProcessOfARoundIsHeldBeforeAnyFileIsRead) {
+  WatchRig rig(/*cacheHashes=*/false);
+  rig.watch.SwitchOn();
+  rig.StartProgram(900, 600, "C:\\Down\\a.exe");
+  rig.StartProgram(901, 600, "C:\\Down\\b.exe");
+  std::vector<std::uint32_t> suspendedAtFirstRead;
+  bool read = false;
+  rig.files.FailWhen = [&](platform::fake::FileOperation operation, const std::string&) {
+    if (operation == platform::fake::FileOperation::Read && !read) {
+      read = true;
+      suspendedAtFirstRead = rig.SuspendedPids();
+    }
+    return false;
+  };
+  rig.Ticks(1);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(suspendedAtFirstRead, (std::vector<std::uint32_t>{900, 901}));
+  EXPECT_EQ(rig.QueuedPids(), (std::vector<std::uint32_t>{900, 901}));
+}
+
+// A held process ends and another takes its PID before the user decides:
+// the decision reaches neither the newcomer nor anything else.
+TEST_F(WatchTickTest, ADecisionAboutAnEndedProcessNeverReachesTheOneThatTookItsPid) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Down\\a.exe");
+  Ticks(1);
+  const HoldId first = intake.Queue().Entry(0).Hold;
+  ASSERT_NE(first, 0u);
+  processes.End(900);
+  StartProgram(900, 600, "C:\\Down\\b.exe");
+  Ticks(2);
+  ASSERT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 900}));
+  const HoldId second = intake.Queue().Entry(1).Hold;
+  ASSERT_NE(second, first);
+  held.Release(first);  // "允许" for the first
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_FALSE(held.End(first, 0));  // spent: reaches nothing
+  ASSERT_NE(processes.Find(900), nullptr);
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  // Switching off leaves what was queued held; the second is released once.
+  watch.SwitchOff();
+  held.Release(second);
+  held.Release(second);
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+}
+
+// A window thread that takes nothing (its mailbox is full): what the watch
+// would hand on waits with it, a held process stays held, and all of it goes
+// through once there is room.
+TEST_F(WatchTickTest, WhatCannotBeHandedOnWaitsHeldUntilThereIsRoom) {
+  watch.SwitchOn();
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
+  sink.Full = true;
+  StartProgram(900, 600, "C:\\Down\\a.exe");
+  StartProgram(901, 600, "C:\\Tools\\good.exe");
+  RunFor(2000);
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(watch.Examining(), 2u);
+  EXPECT_TRUE(Logged().empty());
+  sink.Full = false;
+  Ticks(2);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(watch.Examining(), 0u);
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+}
+
+TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
+  int wakes = 0;
+  WatchMailbox mailbox([&wakes] { ++wakes; });
+  for (std::size_t i = 0; i < WatchMailbox::kCapacity; ++i) {
+    WatchDecision decision;
+    decision.What = WatchDecision::Kind::ProgramTrusted;
+    ASSERT_TRUE(mailbox.Decided(decision));
+  }
+  WatchDecision refused;
+  refused.Process.ImagePath = "C:\\kept.exe";
+  EXPECT_FALSE(mailbox.Decided(refused));
+  EXPECT_EQ(refused.Process.ImagePath, "C:\\kept.exe");  // left with the watch, untouched
+  EXPECT_EQ(mailbox.Waiting(), WatchMailbox::kCapacity);
+  EXPECT_EQ(wakes, static_cast<int>(WatchMailbox::kCapacity));
 }
 
 TEST(ImagePathRetryTest, LooksAgainSoonAndOftenInTheFirstSecondThenEvery100Ms) {

@@ -1,0 +1,136 @@
+// Ways around the hold, tried against the real Kavelin.exe as a program of
+// the same user would try them: naming Kavelin as the parent of what it
+// starts, and running a file whose name the Win32 layer reads as another's.
+// Kavelin's own "定位" still opens Explorer without being asked about.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kavelin_driver.h"
+#include "log/log_record.h"
+#include "platform/win32/wide_text.h"
+#include "prompt_rig.h"
+#include "support/record_files.h"
+
+namespace kavelin::e2e {
+namespace {
+
+using platform::win32::Narrow;
+
+// The PIDs of the running processes named name whose recorded parent is parentPid.
+std::vector<DWORD> ChildrenNamed(DWORD parentPid, const wchar_t* name) {
+  std::vector<DWORD> found;
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parentPid && ::lstrcmpiW(entry.szExeFile, name) == 0) {
+      found.push_back(entry.th32ProcessID);
+    }
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+struct HoldBypassTest : ::testing::Test {
+  TempFolder folder;
+  HelperProgram helper{folder, L"helper.exe"};
+
+  void SetUp() override {
+    ASSERT_TRUE(helper.Copied());
+    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");  // not a first run: no balloon
+  }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(folder.Read(L"Log.dat")); }
+};
+
+TEST_F(HoldBypassTest, AProgramThatNamesKavelinAsItsParentIsHeldAndPresented) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  HelperRun run(helper, L"--count", kavelin.Pid());
+  ASSERT_TRUE(run.Started());
+  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(run.Counting());  // held
+  PromptWindow(window).Decide(L"阻止");
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(run.Ended(5s));
+  const auto logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::UserBlock));
+  EXPECT_EQ(logged[0].ImagePath.Read(), Narrow(helper.Path()));
+}
+
+TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  HelperRun run(helper, L"--count");
+  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  ASSERT_NE(window, nullptr);
+  const PromptWindow prompt(window);
+  // A right click on the program's path shows it in Explorer.
+  ::SendMessageW(prompt.Label(L"程序>"), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+  EXPECT_TRUE(WaitUntil([&] { return !ChildrenNamed(kavelin.Pid(), L"explorer.exe").empty(); }, 5s));
+  // Explorer is never presented: the prompt keeps the helper, and once that
+  // is decided nothing else is asked about.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(PromptWindow(window).Pid(), run.Pid());
+  prompt.Decide(L"允许");
+  EXPECT_TRUE(PromptCloses(kavelin));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
+  for (const DWORD pid : ChildrenNamed(kavelin.Pid(), L"explorer.exe")) {
+    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      ::TerminateProcess(process, 0);
+      ::CloseHandle(process);
+    }
+  }
+}
+
+// "tool.exe." beside a trusted "tool.exe": the Win32 name of the one reads as
+// the other, but the file that runs is the one judged.
+TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsHeldAndShownAsItIs) {
+  const HelperProgram trusted{folder, L"tool.exe"};
+  ASSERT_TRUE(trusted.Copied());
+  folder.Write(L"Trust.dat", TrustDatTrusting(trusted.Path()));
+  // Another program under the dotted name: the helper with bytes appended.
+  const std::wstring dotted = L"\\\\?\\" + trusted.Path() + L".";
+  ASSERT_TRUE(::CopyFileW(trusted.Path().c_str(), dotted.c_str(), FALSE));
+  const HANDLE file = ::CreateFileW(dotted.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, "not the trusted one", 19, &written, nullptr);
+  ::CloseHandle(file);
+
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  std::wstring line = L"\"" + dotted + L"\" --sleep 20000";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessW(dotted.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info));
+  ::CloseHandle(info.hThread);
+  const HWND window = WaitForPromptOfPid(kavelin, info.dwProcessId);
+  EXPECT_NE(window, nullptr);
+  if (window != nullptr) {
+    EXPECT_TRUE(ShowsPath(PromptWindow(window).FileName(), trusted.Path() + L"."));
+    PromptWindow(window).Decide(L"阻止");
+    EXPECT_TRUE(PromptCloses(kavelin));
+  }
+  ::TerminateProcess(info.hProcess, 0);
+  ::WaitForSingleObject(info.hProcess, 5000);
+  ::CloseHandle(info.hProcess);
+  const auto logged = Logged();
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back().ImagePath.Read(), Narrow(trusted.Path()) + ".");
+  EXPECT_EQ(logged.back().Mode, static_cast<std::int32_t>(LogMode::UserBlock));
+  ::DeleteFileW(dotted.c_str());
+}
+
+}  // namespace
+}  // namespace kavelin::e2e

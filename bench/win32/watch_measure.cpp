@@ -218,7 +218,8 @@ struct Bench {
       rules->AppendRule(rule);
     }
     watch = std::make_unique<ProcessWatch>(
-        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink, children}, GetCurrentProcessId());
+        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink, children},
+        GetCurrentProcessId());
     thread = std::make_unique<WatchThread>(*watch, relief, mailbox);
     if (!thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
   }

@@ -121,9 +121,7 @@ void DecisionPrompt::Commit() noexcept {
         services_.Held.Release(shown_.Hold);
         mode = LogMode::UserAllow;
         break;
-      case PromptOption::Block:
-        mode = EndShown() ? LogMode::UserBlock : LogMode::UserBlockFailed;
-        break;
+      case PromptOption::Block: mode = EndShown() ? LogMode::UserBlock : LogMode::UserBlockFailed; break;
       case PromptOption::Trust:
         services_.Held.Release(shown_.Hold);
         StoreTrust();

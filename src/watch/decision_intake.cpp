@@ -22,10 +22,10 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
 
 void DecisionIntake::Announce(const WatchDecision& decision) {
   const PendingProcess& process = decision.Process;
-  const auto mode = static_cast<std::int32_t>(decision.What == WatchDecision::Kind::ProgramTrusted ? LogMode::AutoProgramRule
-                                             : decision.What == WatchDecision::Kind::ParentTrusted
-                                                 ? LogMode::AutoParentRule
-                                                 : LogMode::AutoNotHeld);
+  const auto mode =
+      static_cast<std::int32_t>(decision.What == WatchDecision::Kind::ProgramTrusted  ? LogMode::AutoProgramRule
+                                : decision.What == WatchDecision::Kind::ParentTrusted ? LogMode::AutoParentRule
+                                                                                      : LogMode::AutoNotHeld);
   if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode)) {
     logBuffer_.ImagePath.Assign(process.ImagePath);
     logBuffer_.CommandLine.Assign(process.CommandLine);

@@ -341,9 +341,8 @@ void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
     }
     exam.Process.CreationTime = created;
   }
-  exam.Hold = services_.Held.Hold(
-      std::move(handle),
-      HeldProcess{exam.Process.Pid, exam.Process.CreationTime, path.empty() ? 0u : ImagePathHash(path)});
+  exam.Hold = services_.Held.Hold(std::move(handle), HeldProcess{exam.Process.Pid, exam.Process.CreationTime,
+                                                                 path.empty() ? 0u : ImagePathHash(path)});
   exam.HoldFailed = exam.Hold == 0;
 }
 

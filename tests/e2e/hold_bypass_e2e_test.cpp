@@ -112,8 +112,8 @@ TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsHeldAndShownAsItIs) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(::CreateProcessW(dotted.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &info));
+  ASSERT_TRUE(
+      ::CreateProcessW(dotted.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   ::CloseHandle(info.hThread);
   const HWND window = WaitForPromptOfPid(kavelin, info.dwProcessId);
   EXPECT_NE(window, nullptr);

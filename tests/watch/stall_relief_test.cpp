@@ -103,8 +103,8 @@ TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnder
     bool relief;  // let go briefly before the decision
     bool reliefOver;
   } cases[] = {
-      {Way::Release, false, false},   {Way::Release, true, false},   {Way::Release, true, true},
-      {Way::End, false, false},       {Way::End, true, false},       {Way::EndedThenForget, false, false},
+      {Way::Release, false, false},    {Way::Release, true, false},    {Way::Release, true, true},
+      {Way::End, false, false},        {Way::End, true, false},        {Way::EndedThenForget, false, false},
       {Way::ReleaseAll, false, false}, {Way::ReleaseAll, true, false},
   };
   for (const Case& c : cases) {

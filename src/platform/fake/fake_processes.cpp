@@ -113,8 +113,7 @@ class FakeProcessHandle final : public ProcessHandle {
 }  // namespace
 
 FakeProcess* FakeProcesses::FindSerial(std::uint64_t serial) {
-  const auto it =
-      std::find_if(Table.begin(), Table.end(), [&](const FakeProcess& p) { return p.Serial == serial; });
+  const auto it = std::find_if(Table.begin(), Table.end(), [&](const FakeProcess& p) { return p.Serial == serial; });
   return it == Table.end() ? nullptr : &*it;
 }
 

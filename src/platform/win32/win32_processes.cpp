@@ -181,7 +181,8 @@ namespace {
 
 class Win32ProcessHandle final : public ProcessHandle {
  public:
-  Win32ProcessHandle(UniqueKernelHandle process, std::uint32_t pid) noexcept : process_(std::move(process)), pid_(pid) {}
+  Win32ProcessHandle(UniqueKernelHandle process, std::uint32_t pid) noexcept
+      : process_(std::move(process)), pid_(pid) {}
 
   std::uint32_t Pid() const noexcept override { return pid_; }
 

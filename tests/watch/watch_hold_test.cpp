@@ -1,0 +1,176 @@
+// What the watch holds and hands on when a process, its parent or the
+// window thread is not what it seems: the creator's word for the parent, a
+// process the system will not let Kavelin hold, a PID taken over, a window
+// thread that takes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "watch/watch_thread.h"
+#include "watch_rig.h"
+
+namespace kavelin::test {
+namespace {
+
+// The parent a process names is its creator's word. Kavelin lets run
+// unexamined only what it recorded starting itself, and a parent vouches only
+// for children younger than itself.
+TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVouches) {
+  StartProgram(610, 600, "C:\\Tools\\starter.exe");
+  watch.SwitchOn();
+  Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
+  enum class Record { None, Exact, OtherTime };
+  const struct Case {
+    const char* what;
+    std::uint32_t parent;
+    Record record;
+    bool parentStartsAfter;  // the parent's PID goes to a process younger than the child
+    bool queued;
+    const char* parentPath;
+  } cases[] = {
+      {"started by Kavelin", kOwnPid, Record::Exact, false, false, ""},
+      {"names Kavelin, not started by it", kOwnPid, Record::None, false, true, "C:\\Tools\\Kavelin.exe"},
+      {"Kavelin's child's PID, another process", kOwnPid, Record::OtherTime, false, true, "C:\\Tools\\Kavelin.exe"},
+      {"a trusted parent older than the child", 610, Record::None, false, false, ""},
+      {"a trusted parent's PID, younger than the child", 650, Record::None, true, true, "(n/a)"},
+  };
+  std::uint32_t pid = 900;
+  for (const Case& c : cases) {
+    ++pid;
+    auto& child = StartProgram(pid, c.parent, "C:\\Down\\tool" + std::to_string(pid) + ".exe");
+    if (c.record == Record::Exact) children.Started(pid, child.CreationTime);
+    if (c.record == Record::OtherTime) children.Started(pid, child.CreationTime + 1000);
+    if (c.parentStartsAfter) StartProgram(c.parent, 600, "C:\\Tools\\starter.exe");
+    RunFor(kOwnChildConfirmMs + 100);
+    const std::vector<std::uint32_t> queued = QueuedPids();
+    const auto entry = std::find(queued.begin(), queued.end(), pid);
+    ASSERT_EQ(entry != queued.end(), c.queued) << c.what;
+    if (c.queued) {
+      const auto index = static_cast<std::int32_t>(entry - queued.begin());
+      EXPECT_EQ(intake.Queue().Entry(index).ParentPath, c.parentPath) << c.what;
+      EXPECT_EQ(processes.Find(pid)->SuspendCount, 1) << c.what;
+    } else {
+      EXPECT_EQ(processes.Find(pid)->SuspendCount, 0) << c.what;
+    }
+  }
+}
+
+// Kavelin says what it could not do: a process it may not suspend, and one
+// that never names its program, run, and each is logged and announced as
+// not held (never presented as held).
+TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Tools\\protected.exe").CanSuspend = false;
+  auto& hidden = processes.Start(901, 600, "");
+  hidden.ModulePath.clear();  // never reports a path
+  RunFor(200);
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // held while it is asked
+  RunFor(kImagePathBudgetMs);
+  EXPECT_TRUE(SuspendedPids().empty());
+  // Every 4 ms in the first second, every 100 ms after it: never past five seconds.
+  const int attempts = processes.ImageNameQueries[901];
+  EXPECT_GT(attempts, 250 + 35);
+  EXPECT_LT(attempts, 250 + 45);
+  RunFor(1000);  // both stay seen
+  EXPECT_EQ(processes.ImageNameQueries[901], attempts);
+
+  EXPECT_EQ(intake.Queue().HighestIndex(), -1);
+  EXPECT_EQ(ui.Monitors, 0);
+  const std::vector<LogRecord> logged = Logged();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
+  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(logged[1].ImagePath.Read(), "(n/a)");
+  EXPECT_EQ(logged[1].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(ui.Shown.size(), 2u);
+  EXPECT_EQ(held.Count(), 0u);
+  EXPECT_EQ(processes.OpenHandles, 0);
+}
+
+// One slow file must not delay another hold: every process of a round that
+// can be named is suspended before the first program file is read.
+TEST(WatchRoundTest, EveryProcessOfARoundIsHeldBeforeAnyFileIsRead) {
+  WatchRig rig(/*cacheHashes=*/false);
+  rig.watch.SwitchOn();
+  rig.StartProgram(900, 600, "C:\\Down\\a.exe");
+  rig.StartProgram(901, 600, "C:\\Down\\b.exe");
+  std::vector<std::uint32_t> suspendedAtFirstRead;
+  bool read = false;
+  rig.files.FailWhen = [&](platform::fake::FileOperation operation, const std::string&) {
+    if (operation == platform::fake::FileOperation::Read && !read) {
+      read = true;
+      suspendedAtFirstRead = rig.SuspendedPids();
+    }
+    return false;
+  };
+  rig.Ticks(1);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(suspendedAtFirstRead, (std::vector<std::uint32_t>{900, 901}));
+  EXPECT_EQ(rig.QueuedPids(), (std::vector<std::uint32_t>{900, 901}));
+}
+
+// A held process ends and another takes its PID before the user decides:
+// the decision reaches neither the newcomer nor anything else.
+TEST_F(WatchTickTest, ADecisionAboutAnEndedProcessNeverReachesTheOneThatTookItsPid) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Down\\a.exe");
+  Ticks(1);
+  const HoldId first = intake.Queue().Entry(0).Hold;
+  ASSERT_NE(first, 0u);
+  processes.End(900);
+  StartProgram(900, 600, "C:\\Down\\b.exe");
+  Ticks(2);
+  ASSERT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 900}));
+  const HoldId second = intake.Queue().Entry(1).Hold;
+  ASSERT_NE(second, first);
+  held.Release(first);  // "允许" for the first
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_FALSE(held.End(first, 0));  // spent: reaches nothing
+  ASSERT_NE(processes.Find(900), nullptr);
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  // Switching off leaves what was queued held; the second is released once.
+  watch.SwitchOff();
+  held.Release(second);
+  held.Release(second);
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+}
+
+// A window thread that takes nothing (its mailbox is full): what the watch
+// would hand on waits with it, a held process stays held, and all of it goes
+// through once there is room.
+TEST_F(WatchTickTest, WhatCannotBeHandedOnWaitsHeldUntilThereIsRoom) {
+  watch.SwitchOn();
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
+  sink.Full = true;
+  StartProgram(900, 600, "C:\\Down\\a.exe");
+  StartProgram(901, 600, "C:\\Tools\\good.exe");
+  RunFor(2000);
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(watch.Examining(), 2u);
+  EXPECT_TRUE(Logged().empty());
+  sink.Full = false;
+  Ticks(2);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(watch.Examining(), 0u);
+  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+}
+
+TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
+  int wakes = 0;
+  WatchMailbox mailbox([&wakes] { ++wakes; });
+  for (std::size_t i = 0; i < WatchMailbox::kCapacity; ++i) {
+    WatchDecision decision;
+    decision.What = WatchDecision::Kind::ProgramTrusted;
+    ASSERT_TRUE(mailbox.Decided(decision));
+  }
+  WatchDecision refused;
+  refused.Process.ImagePath = "C:\\kept.exe";
+  EXPECT_FALSE(mailbox.Decided(refused));
+  EXPECT_EQ(refused.Process.ImagePath, "C:\\kept.exe");  // left with the watch, untouched
+  EXPECT_EQ(mailbox.Waiting(), WatchMailbox::kCapacity);
+  EXPECT_EQ(wakes, static_cast<int>(WatchMailbox::kCapacity));
+}
+
+}  // namespace
+}  // namespace kavelin::test

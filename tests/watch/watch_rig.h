@@ -1,0 +1,151 @@
+#pragma once
+// The watch with a fake platform, as both watch test files drive it: the
+// watch thread and the window thread in one, each decision taken at once.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "settings/settings.h"
+#include "log/log_store.h"
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_system_paths.h"
+#include "rules/rule_store.h"
+#include "facts/file_facts.h"
+#include "watch/file_size.h"
+#include "support/record_files.h"
+#include "support/test_versions.h"
+#include "watch/decision_intake.h"
+#include "watch/held_processes.h"
+#include "watch/watch_thread.h"
+#include "watch/watch_tick.h"
+
+namespace kavelin::test {
+
+using platform::fake::ProcessCall;
+
+constexpr std::uint32_t kOwnPid = 1000;
+constexpr const char* kTrustPath = "C:\\Kavelin\\Trust.dat";
+constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
+
+class TestClock final : public platform::Clock {
+ public:
+  platform::SystemTime LocalTime() noexcept override { return Now; }
+  platform::SystemTime Now{2024, 5, 3, 17, 9, 30, 15, 0};
+};
+
+class RecordingUi final : public DecisionUi {
+ public:
+  void ShowMonitor() noexcept override { ++Monitors; }
+  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
+  int Monitors = 0;
+  std::vector<LogRecord> Shown;
+};
+
+// The watch thread and the window thread in one: each decision is taken as
+// soon as it is made.
+class DirectSink final : public WatchSink {
+ public:
+  DirectSink(DecisionIntake& intake, HeldProcesses& held) : intake_(intake), held_(held) {}
+  bool Decided(WatchDecision& decision) noexcept override {
+    if (Full) return false;
+    if (!intake_.Take(decision)) held_.Release(decision.Process.Hold);
+    return true;
+  }
+  bool Full = false;  // the window thread takes nothing for now
+
+ private:
+  DecisionIntake& intake_;
+  HeldProcesses& held_;
+};
+
+struct WatchRig {
+  explicit WatchRig(bool cacheHashes = true)
+      : watch{{processes, paths, files, versions, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {
+    processes.OwnPid = kOwnPid;
+    processes.Start(0, 0, "").CanOpen = false;  // the idle process
+    processes.Start(4, 0, "").CanOpen = false;  // the system process
+    StartProgram(kOwnPid, 600, "C:\\Tools\\Kavelin.exe");
+    StartProgram(600, 500, "C:\\Windows\\explorer.exe");  // its parent has ended
+  }
+
+  platform::fake::FakeProcesses processes;
+  platform::fake::FakeSystemPaths paths;
+  platform::fake::FakeFileSystem files;
+  TestVersions versions;
+  TestClock clock;
+  RuleStore rules{files, kTrustPath};
+  LogStore log{files, kLogPath};
+  RecordingUi ui;
+  Settings settings;
+  HeldProcesses held;
+  OwnChildren children;
+  DecisionIntake intake{settings, log, ui};
+  DirectSink sink{intake, held};
+  ProcessWatch watch;
+  std::uint64_t now = 1'000'000;  // the watch thread's steady clock, in ms
+
+  // A program whose file exists (its contents name it, so each has its own hash).
+  platform::fake::FakeProcess& StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {
+    files.PutFile(path, "program " + path);
+    paths.AddPath(path);
+    return processes.Start(pid, parentPid, path);
+  }
+
+  void Trust(const std::string& path, RuleKind kind) {
+    if (!files.HasFile(path)) files.PutFile(path, "program " + path);
+    RuleRecord rule;
+    rule.Path.Assign(path);
+    rule.Hash.Assign(GetFileMd5(files, path));
+    rule.Kind = static_cast<std::int32_t>(kind);
+    rules.AppendRule(rule);
+  }
+
+  // Rounds as the watch thread runs them, each when the last one said it is due.
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) now += watch.WatchTick(now);
+  }
+  // Rounds until ms have passed.
+  void RunFor(std::uint64_t ms) {
+    for (const std::uint64_t end = now + ms; now < end;) now += watch.WatchTick(now);
+  }
+
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(files.Contents(kLogPath)); }
+
+  // The PIDs of the queue's entries, leaving out erased slots.
+  [[nodiscard]] std::vector<std::uint32_t> QueuedPids() const {
+    std::vector<std::uint32_t> pids;
+    for (std::int32_t i = 0; i <= intake.Queue().HighestIndex(); ++i) {
+      if (intake.Queue().Entry(i).Pid != 0) pids.push_back(intake.Queue().Entry(i).Pid);
+    }
+    return pids;
+  }
+
+  // The PIDs suspended now.
+  [[nodiscard]] std::vector<std::uint32_t> SuspendedPids() {
+    std::vector<std::uint32_t> pids;
+    for (const auto& process : processes.Table) {
+      if (process.SuspendCount != 0) pids.push_back(process.Pid);
+    }
+    return pids;
+  }
+
+  [[nodiscard]] std::vector<std::uint32_t> HeldPids() const {
+    std::vector<std::uint32_t> pids;
+    for (const ProcessCall& call : processes.Calls) {
+      if (call.What == ProcessCall::Kind::Suspend) pids.push_back(call.Pid);
+    }
+    return pids;
+  }
+};
+
+struct WatchTickTest : testing::Test, WatchRig {};
+
+// The decisions must not depend on whether hashes come from the cache.
+struct WatchDecisionTest : testing::TestWithParam<bool>, WatchRig {
+  WatchDecisionTest() : WatchRig(GetParam()) {}
+};
+
+}  // namespace kavelin::test

@@ -122,6 +122,7 @@ class ObservedProcesses final : public platform::Processes {
 
  public:
   std::uint32_t CurrentProcessId() noexcept override { return real_.CurrentProcessId(); }
+  std::uint64_t CurrentTime() noexcept override { return real_.CurrentTime(); }
   bool ListProcesses(std::vector<platform::ProcessEntry>& entries) noexcept override {
     return real_.ListProcesses(entries);
   }

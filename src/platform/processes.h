@@ -49,6 +49,8 @@ class Processes {
   virtual ~Processes() = default;
 
   [[nodiscard]] virtual std::uint32_t CurrentProcessId() noexcept = 0;
+  // Now, by the clock and in the units of creation times.
+  [[nodiscard]] virtual std::uint64_t CurrentTime() noexcept = 0;
 
   // Every process running now, in the system's order, the idle process
   // (PID 0) included. entries is untouched on failure.

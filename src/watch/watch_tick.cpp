@@ -92,6 +92,7 @@ void ProcessWatch::TakeReplays(std::uint64_t nowMs) {
     if (exam.Process.CreationTime == 0) exam.Process.CreationTime = process.CreationTime;
     exam.Hold = replay.Hold;  // still suspended by the earlier run
     exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
+    exam.SeenAt = services_.Processes.CurrentTime();
     examining_.push_back(std::move(exam));
   }
   replays_.clear();
@@ -129,6 +130,7 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
 
 void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
   if (!services_.Processes.ListProcesses(running_)) return;
+  const std::uint64_t seenAt = services_.Processes.CurrentTime();
   std::size_t knownRunning = 0;
   for (const platform::ProcessEntry& process : running_) {
     if (known_.Recognize(process)) {
@@ -143,6 +145,7 @@ void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
     Examination exam;
     exam.Process = process;
     exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
+    exam.SeenAt = seenAt;
     examining_.push_back(std::move(exam));
   }
   // Some known processes have ended: forget them, so the set stays the size
@@ -246,8 +249,10 @@ ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
   }
   // The recorded parent is a PID, and a PID names whichever process has it
   // now: only a process created no later than the child can have started it.
+  // Wine cannot tell the creation time of a process held before it started;
+  // it was created before it was first seen, which is then the bound.
   std::uint64_t created = 0;
-  const std::uint64_t child = exam.Process.CreationTime;
+  const std::uint64_t child = exam.Process.CreationTime != 0 ? exam.Process.CreationTime : exam.SeenAt;
   if (child == 0 || !services_.Processes.QueryCreationTime(static_cast<std::uint32_t>(recorded), created) ||
       created > child) {
     parent.Path = std::string(kNotAvailable);

@@ -111,6 +111,9 @@ class ProcessWatch {
     bool HoldFailed = false;  // the system would not let it be held: examined all the same
     bool Ended = false;       // gone from the process table before it was judged
     std::uint64_t FirstSeenMs = 0;
+    // When it was first seen, by the clock of creation times: it was created
+    // no later than this, also while its own creation time cannot be had.
+    std::uint64_t SeenAt = 0;
     std::uint64_t NextAttemptMs = 0;
     std::uint32_t Attempts = 0;
     std::string Path;  // empty until known

@@ -27,12 +27,14 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
     bool parentStartsAfter;  // the parent's PID goes to a process younger than the child
     bool queued;
     const char* parentPath;
+    bool childTimeUnknown = false;  // Wine: a process held before it started
   } cases[] = {
       {"started by Kavelin", kOwnPid, Record::Exact, false, false, ""},
       {"names Kavelin, not started by it", kOwnPid, Record::None, false, true, "C:\\Tools\\Kavelin.exe"},
       {"Kavelin's child's PID, another process", kOwnPid, Record::OtherTime, false, true, "C:\\Tools\\Kavelin.exe"},
       {"a trusted parent older than the child", 610, Record::None, false, false, ""},
       {"a trusted parent's PID, younger than the child", 650, Record::None, true, true, "(n/a)"},
+      {"a trusted parent older than a child of unknown time", 610, Record::None, false, false, "", true},
   };
   std::uint32_t pid = 900;
   for (const Case& c : cases) {
@@ -41,6 +43,7 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
     if (c.record == Record::Exact) children.Started(pid, child.CreationTime);
     if (c.record == Record::OtherTime) children.Started(pid, child.CreationTime + 1000);
     if (c.parentStartsAfter) StartProgram(c.parent, 600, "C:\\Tools\\starter.exe");
+    if (c.childTimeUnknown) processes.Find(pid)->CreationTime = 0;
     RunFor(kOwnChildConfirmMs + 100);
     const std::vector<std::uint32_t> queued = QueuedPids();
     const auto entry = std::find(queued.begin(), queued.end(), pid);

@@ -42,6 +42,8 @@ struct ProcessCall {
 class FakeProcesses final : public Processes {
  public:
   std::uint32_t CurrentProcessId() noexcept override { return OwnPid; }
+  // The fake's clock ticks once for each process started.
+  std::uint64_t CurrentTime() noexcept override { return clock_; }
   bool ListProcesses(std::vector<ProcessEntry>& entries) noexcept override;
   bool QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept override;
   bool QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept override;

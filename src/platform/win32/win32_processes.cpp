@@ -64,6 +64,12 @@ bool FindPeb(HANDLE process, const void*& peb) noexcept {
 
 std::uint32_t Win32Processes::CurrentProcessId() noexcept { return GetCurrentProcessId(); }
 
+std::uint64_t Win32Processes::CurrentTime() noexcept {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
 bool Win32Processes::ListProcesses(std::vector<ProcessEntry>& entries) noexcept {
   try {
     if (table_.empty()) table_.resize(256 * 1024);

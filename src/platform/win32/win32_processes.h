@@ -10,6 +10,7 @@ namespace kavelin::platform::win32 {
 class Win32Processes final : public Processes {
  public:
   std::uint32_t CurrentProcessId() noexcept override;
+  std::uint64_t CurrentTime() noexcept override;
   bool ListProcesses(std::vector<ProcessEntry>& entries) noexcept override;
   bool QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept override;
   bool QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept override;

@@ -25,6 +25,8 @@ enum class LogMode : std::int32_t {
   // A ban's rule and marker are made all the same.
   UserBlockFailed = 7,
   UserBanFailed = 8,
+  // Its program is banned: ended before its own code ran, never presented.
+  AutoBan = 9,
 };
 
 struct LogRecord {

@@ -22,12 +22,13 @@ std::string LogOutcomeText(const LogRecord& record) {
     case LogMode::AutoNotHeld: text = "结果-> 未能拦截"; break;
     case LogMode::UserBlockFailed: text = "结果-> 阻止失败"; break;
     case LogMode::UserBanFailed: text = "结果-> 阻止失败  附加-> 永久封禁"; break;
+    case LogMode::AutoBan: text = "结果-> 阻止  自动-> 封禁规则"; break;
     // An unknown mode (a damaged record) reads as the last automatic one.
     default: text = "结果-> 允许  自动-> 父程序规则"; break;
   }
   const auto mode = static_cast<LogMode>(record.Mode);
   const bool blockOrBan = mode == LogMode::UserBlock || mode == LogMode::UserBan || mode == LogMode::UserBlockFailed ||
-                          mode == LogMode::UserBanFailed;
+                          mode == LogMode::UserBanFailed;  // an automatic ban ends no parent
   if (record.Mode == static_cast<std::int32_t>(LogMode::UserTrust)) {
     switch (record.Detail) {
       case 0: text += "  添加到白名单-> 程序"; break;

@@ -8,8 +8,9 @@ namespace kavelin {
 
 std::string InfoMessageText(const LogRecord& record) {
   const auto mode = static_cast<LogMode>(record.Mode);
-  const bool blocked = mode == LogMode::UserBlock || mode == LogMode::UserBan;
-  const bool automatic = mode == LogMode::AutoProgramRule || mode == LogMode::AutoParentRule;
+  const bool blocked = mode == LogMode::UserBlock || mode == LogMode::UserBan || mode == LogMode::AutoBan;
+  const bool automatic =
+      mode == LogMode::AutoProgramRule || mode == LogMode::AutoParentRule || mode == LogMode::AutoBan;
   std::string text = FormatLogTime(record.Time);
   text += "\r\n程序: " + record.ImagePath.Read();
   text += "\r\n参数: " + record.CommandLine.Read();
@@ -27,7 +28,12 @@ std::string InfoMessageText(const LogRecord& record) {
 }
 
 InfoIcon InfoIconFor(std::int32_t mode) noexcept {
-  return (mode == 1 || mode == 3) ? InfoIcon::Block : InfoIcon::Allow;
+  switch (static_cast<LogMode>(mode)) {
+    case LogMode::UserBlock:
+    case LogMode::UserBan:
+    case LogMode::AutoBan: return InfoIcon::Block;
+    default: return InfoIcon::Allow;
+  }
 }
 
 TwipPoint InfoPlacement(TwipPoint infoPos, std::int32_t screenWidth, std::int32_t screenHeight,

@@ -1,6 +1,18 @@
 #include "watch/decision_intake.h"
 
 namespace kavelin {
+namespace {
+
+LogMode AutomaticMode(WatchDecision::Kind kind) noexcept {
+  switch (kind) {
+    case WatchDecision::Kind::ProgramTrusted: return LogMode::AutoProgramRule;
+    case WatchDecision::Kind::ParentTrusted: return LogMode::AutoParentRule;
+    case WatchDecision::Kind::Banned: return LogMode::AutoBan;
+    default: return LogMode::AutoNotHeld;
+  }
+}
+
+}  // namespace
 
 bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
   if (decision.What != WatchDecision::Kind::Held) {
@@ -22,10 +34,7 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
 
 void DecisionIntake::Announce(const WatchDecision& decision) {
   const PendingProcess& process = decision.Process;
-  const auto mode =
-      static_cast<std::int32_t>(decision.What == WatchDecision::Kind::ProgramTrusted  ? LogMode::AutoProgramRule
-                                : decision.What == WatchDecision::Kind::ParentTrusted ? LogMode::AutoParentRule
-                                                                                      : LogMode::AutoNotHeld);
+  const auto mode = static_cast<std::int32_t>(AutomaticMode(decision.What));
   if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode)) {
     logBuffer_.ImagePath.Assign(process.ImagePath);
     logBuffer_.CommandLine.Assign(process.CommandLine);

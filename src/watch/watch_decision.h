@@ -10,7 +10,8 @@ namespace kavelin {
 struct WatchDecision {
   // NotHeld: no rule vouches for it, but the system would not let Kavelin
   // suspend it (or name its program in time): it runs, and the user is told.
-  enum class Kind { Held, ProgramTrusted, ParentTrusted, NotHeld };
+  // Banned: its program is banned; it was ended before its own code ran.
+  enum class Kind { Held, ProgramTrusted, ParentTrusted, NotHeld, Banned };
   Kind What = Kind::Held;
   // Every fact the prompt or the log needs. A process let run carries the same
   // facts; its FileSize is not read.

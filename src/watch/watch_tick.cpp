@@ -183,6 +183,12 @@ void ProcessWatch::Identify(Examination& exam, std::uint64_t nowMs) {
     return;
   }
   exam.Path = path;
+  // A banned program is held like any other and ended before its own code runs.
+  if (IsBanned(path)) {
+    exam.Banned = true;
+    Hold(exam, path);
+    return;
+  }
   // A program known from before whose own hash a rule vouches for is never
   // held: the cache answers only for a file that provably has not changed.
   if (exam.Hold == 0 && cacheHashes_ && hashes_.Cached(services_.Files, path, exam.CachedHash) &&
@@ -282,6 +288,17 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   }
 
   const Parent parent = ParentOf(exam);
+  if (exam.Banned) {
+    // Ended; or, where the system would not let it be held or ended, it runs
+    // and the user is told so. Its command line is read first: once it has
+    // ended there is none to read.
+    std::string commandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
+    const bool ended = EndBanned(exam);
+    exam.Decision = Describe(exam, ended ? WatchDecision::Kind::Banned : WatchDecision::Kind::NotHeld, parent);
+    exam.Decision->Process.CommandLine = commandLine.empty() ? std::string(kNotAvailable) : std::move(commandLine);
+    exam.JudgedMs = exam.NextAttemptMs = nowMs;
+    return HandOn(exam, nowMs);
+  }
   Outcome outcome = Outcome::Untrusted;
   std::string hash = exam.CachedHash;
   std::string parentHash;
@@ -360,6 +377,23 @@ bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, Rul
   query.Hash.Assign(hash);
   query.Kind = static_cast<std::int32_t>(kind);
   return services_.Rules.FindRule(query);
+}
+
+bool ProcessWatch::IsBanned(const std::string& path) {
+  RuleRecord query;
+  query.Path.Assign(path);
+  query.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
+  return services_.Rules.FindRule(query);
+}
+
+bool ProcessWatch::EndBanned(Examination& exam) noexcept {
+  if (exam.Hold == 0) return false;
+  if (!services_.Held.End(exam.Hold, 0)) {
+    LetGo(exam);  // kept suspended, nobody would ever let it go
+    return false;
+  }
+  exam.Hold = 0;
+  return true;
 }
 
 std::string ProcessWatch::Md5Of(const std::string& path) {

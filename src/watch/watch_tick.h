@@ -119,6 +119,7 @@ class ProcessWatch {
     std::string Path;  // empty until known
     // A rule vouches for the program by the hash the cache holds for it as it stands.
     bool VouchedByCache = false;
+    bool Banned = false;  // its path is a banned program's: it is ended, never presented
     std::string CachedHash;
     // Judged, waiting for a command line that cannot be read yet, or for room
     // in the window thread's mailbox.
@@ -142,6 +143,9 @@ class ProcessWatch {
   void Hold(Examination& exam, const std::string& path) noexcept;
   [[nodiscard]] Parent ParentOf(const Examination& exam);
   [[nodiscard]] bool Vouches(const std::string& file, const std::string& hash, RuleKind kind);
+  [[nodiscard]] bool IsBanned(const std::string& path);
+  // Ends a banned program; true when it has ended.
+  bool EndBanned(Examination& exam) noexcept;
   [[nodiscard]] std::string Md5Of(const std::string& path);
   // A decision with every fact the log and the prompt need.
   [[nodiscard]] WatchDecision Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent);

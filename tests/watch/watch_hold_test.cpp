@@ -175,5 +175,42 @@ TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
   EXPECT_EQ(wakes, static_cast<int>(WatchMailbox::kCapacity));
 }
 
+// A ban stops the program whatever Windows makes of its marker folder: the
+// watch ends it before its own code runs, logs and announces that, and never
+// asks. The path is compared as Windows compares it, without regard to case.
+TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
+  watch.SwitchOn();
+  RuleRecord ban;
+  ban.Path.Assign("C:\\Down\\Bad.exe");
+  ban.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
+  ASSERT_TRUE(rules.AppendRule(ban));
+  Trust("C:\\Down\\bad.exe", RuleKind::TrustedProgram);  // a ban outranks trust
+  StartProgram(900, 600, "C:\\Down\\bad.exe");
+  Ticks(2);
+  EXPECT_EQ(processes.Find(900), nullptr);  // ended
+  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
+  EXPECT_EQ(ui.Monitors, 0);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged()[0].Mode, static_cast<std::int32_t>(LogMode::AutoBan));
+  EXPECT_EQ(Logged()[0].ImagePath.Read(), "C:\\Down\\bad.exe");
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_EQ(held.Count(), 0u);
+
+  // A program the system will not let Kavelin end runs, and is told as not held.
+  processes.Start(901, 600, "C:\\Down\\bad.exe").CanTerminate = false;
+  Ticks(2);
+  ASSERT_NE(processes.Find(901), nullptr);
+  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+
+  // The ban lifted: the program runs by its trust rule again.
+  ASSERT_TRUE(rules.DeleteTrust(1));
+  processes.Start(902, 600, "C:\\Down\\bad.exe");
+  Ticks(2);
+  ASSERT_NE(processes.Find(902), nullptr);
+  EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoProgramRule));
+  EXPECT_EQ(ui.Monitors, 0);
+}
+
 }  // namespace
 }  // namespace kavelin::test

@@ -186,7 +186,7 @@ TEST_F(RuleManagerTest, CustomAddThroughTheOpenDialogStoresTheProgramWithItsMd5)
   EXPECT_TRUE(WaitUntil([&] { return window.Paths(0) == std::vector<std::wstring>{helper.Path()}; }, 5s));
 }
 
-TEST_F(RuleManagerTest, DeletingABanLiftsItsMarkerAndTheProgramIsHeldAndPresentedAgain) {
+TEST_F(RuleManagerTest, ABannedProgramIsEndedUnaskedAndDeletingTheBanLetsItBePresentedAgain) {
   Settings(true);
   HelperProgram helper(folder, L"banned.exe");
   ASSERT_TRUE(helper.Copied());
@@ -194,6 +194,20 @@ TEST_F(RuleManagerTest, DeletingABanLiftsItsMarkerAndTheProgramIsHeldAndPresente
   ASSERT_TRUE(::CreateDirectoryW((helper.Path() + L".MANIFEST").c_str(), nullptr));
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
+  {
+    // Wine, like Windows for a program with its manifest inside, starts it
+    // despite the marker folder: Kavelin ends it before it counts, unasked.
+    HelperRun banned(helper, L"--count");
+    ASSERT_TRUE(banned.Started());
+    EXPECT_TRUE(banned.Ended(5s));
+    EXPECT_EQ(banned.Counter(), 0);
+    EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !folder.Read(L"Log.dat").empty(); }, 5s));
+    const auto logged = test::LogRecordsIn(folder.Read(L"Log.dat"));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].Mode, 9);
+    EXPECT_EQ(logged[0].ImagePath.Read(), platform::win32::Narrow(helper.Path()));
+  }
   const RulesWindow window = Open(kavelin);
   ASSERT_TRUE(window.Complete());
   ASSERT_TRUE(window.ShowTab(2, L"规则数-> 1"));

@@ -1,7 +1,6 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <algorithm>
 
@@ -97,11 +96,16 @@ DWORD Disposition(FileCreation creation) noexcept {
 
 }  // namespace
 
+// Every path goes to the system through WidenPath: in the "\\?\" form, so a
+// name ending in a dot or a space is not cut to another file's name, and
+// exactly, so that text which names no file exactly opens nothing.
 std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess access,
                                             FileCreation creation) noexcept {
   try {
-    UniqueFileHandle handle(CreateFileW(Widen(path).c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::wstring wide;
+    if (!WidenPath(path, wide)) return nullptr;
+    UniqueFileHandle handle(CreateFileW(wide.c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) return nullptr;
     return std::make_unique<Win32File>(std::move(handle));
   } catch (...) {
@@ -110,47 +114,34 @@ std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess 
 }
 
 bool Win32FileSystem::PathExists(const std::string& path) noexcept {
-  try {
-    return PathFileExistsW(Widen(path).c_str()) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::uint32_t ignored = 0;
+  return GetAttributes(path, ignored);
 }
 
 bool Win32FileSystem::GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept {
-  try {
-    const DWORD value = GetFileAttributesW(Widen(path).c_str());
-    if (value == INVALID_FILE_ATTRIBUTES) return false;
-    attributes = value;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  if (!WidenPath(path, wide)) return false;
+  const DWORD value = GetFileAttributesW(wide.c_str());
+  if (value == INVALID_FILE_ATTRIBUTES) return false;
+  attributes = value;
+  return true;
 }
 
 bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) noexcept {
-  try {
-    const DWORD value = attributes == kAttributesNormal ? FILE_ATTRIBUTE_NORMAL : attributes;
-    return SetFileAttributesW(Widen(path).c_str(), value) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  if (!WidenPath(path, wide)) return false;
+  const DWORD value = attributes == kAttributesNormal ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return SetFileAttributesW(wide.c_str(), value) != FALSE;
 }
 
 bool Win32FileSystem::MakeDirectory(const std::string& path) noexcept {
-  try {
-    return CreateDirectoryW(Widen(path).c_str(), nullptr) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  return WidenPath(path, wide) && CreateDirectoryW(wide.c_str(), nullptr) != FALSE;
 }
 
 bool Win32FileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
-  try {
-    return RemoveDirectoryW(Widen(path).c_str()) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  return WidenPath(path, wide) && RemoveDirectoryW(wide.c_str()) != FALSE;
 }
 
 }  // namespace kavelin::platform::win32

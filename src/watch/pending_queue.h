@@ -24,6 +24,11 @@ struct PendingProcess {
   // With the PID it names the process: 0 when not known. The prompt checks it
   // before ending a process, whose PID may have gone to another by then.
   std::uint64_t CreationTime = 0;
+  // The MD5 texts the watch judged the program and its parent by; empty when
+  // the file could not be read. A trust rule made at the prompt takes these,
+  // not a new reading: the file on disk may have been swapped since.
+  std::string ImageHash{};
+  std::string ParentHash{};
 };
 
 class PendingQueue {

@@ -1,14 +1,52 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
 
+#include "platform/usn_record.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
 namespace {
+
+// The input of FSCTL_READ_FILE_USN_DATA since Windows 8: the record versions
+// the caller reads. Earlier systems take no input.
+struct ReadFileUsnData {
+  WORD MinMajorVersion;
+  WORD MaxMajorVersion;
+};
+
+// mingw-w64 declares only the version 2 record; the offsets read are checked
+// against it, in the 32-bit and the 64-bit build alike.
+static_assert(offsetof(USN_RECORD, Usn) == kUsnRecordV2UsnOffset);
+static_assert(offsetof(USN_RECORD, MajorVersion) == 4);
+
+// The update sequence number of an open file. False on a volume without a
+// change journal or where the system has no such request (FAT, exFAT, shares,
+// Wine). A file not changed since a journal was made has the number 0, and
+// deleting a journal sets every file's number back to 0: a number other than
+// 0 comes from a journal that is kept.
+bool ReadUsn(HANDLE file, std::uint64_t& usn) noexcept {
+  // A record holds the file's name (at most 255 units) after a header of
+  // under 80 bytes.
+  alignas(8) std::array<std::byte, 1024> record{};
+  DWORD returned = 0;
+  ReadFileUsnData versions{2, 3};
+  BOOL read = DeviceIoControl(file, FSCTL_READ_FILE_USN_DATA, &versions, sizeof versions, record.data(),
+                              static_cast<DWORD>(record.size()), &returned, nullptr);
+  if (!read) {
+    read = DeviceIoControl(file, FSCTL_READ_FILE_USN_DATA, nullptr, 0, record.data(), static_cast<DWORD>(record.size()),
+                           &returned, nullptr);
+  }
+  if (!read) return false;
+  return UsnOfRecord(std::span(record).first(std::min<std::size_t>(returned, record.size())), usn);
+}
 
 class Win32File final : public File {
  public:
@@ -35,6 +73,9 @@ class Win32File final : public File {
     identity.Size = join(file.nFileSizeHigh, file.nFileSizeLow);
     identity.LastWriteTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
     identity.ChangeTime = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+    std::uint64_t usn = 0;
+    identity.HasUsn = ReadUsn(handle_.Get(), usn) && usn != 0;
+    identity.Usn = identity.HasUsn ? usn : 0;
     return true;
   }
 

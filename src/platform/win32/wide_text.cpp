@@ -46,6 +46,8 @@ bool WidenExact(std::string_view utf8, std::wstring& wide) noexcept {
 
 bool WidenPath(std::string_view utf8, std::wstring& wide) noexcept {
   try {
+    // The system reads a path up to its first NUL: text after one would be dropped.
+    if (utf8.find('\0') != std::string_view::npos) return false;
     return WidenExact(ExtendedLengthPath(utf8), wide);
   } catch (...) {
     return false;

@@ -15,7 +15,7 @@ namespace kavelin::platform::win32 {
 [[nodiscard]] bool WidenExact(std::string_view utf8, std::wstring& wide) noexcept;
 // A path for the file APIs: exact, and absolute paths in the "\\?\" form (see
 // platform/extended_path.h), so that the system opens the very name given.
-// False when the text is no exact name.
+// False when the text is no exact name, or holds a NUL.
 [[nodiscard]] bool WidenPath(std::string_view utf8, std::wstring& wide) noexcept;
 // Never fails and never loses a unit.
 [[nodiscard]] std::string Narrow(std::wstring_view wide);

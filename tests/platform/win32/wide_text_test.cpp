@@ -47,6 +47,7 @@ TEST(WideTextTest, NamesConvertExactlyBothWaysAndCodePage936MarksWhatItLacks) {
   std::wstring untouched = L"kept";
   EXPECT_FALSE(WidenExact("a\xFF", untouched));
   EXPECT_FALSE(WidenPath("C:\\a\xFF.exe", untouched));
+  EXPECT_FALSE(WidenPath(std::string("C:\\a.exe") + '\0' + ".txt", untouched));
   EXPECT_EQ(untouched, L"kept");
 }
 

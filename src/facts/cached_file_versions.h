@@ -4,6 +4,8 @@
 // and the parent is nearly always the same shell; reading a version resource
 // maps the file, which costs milliseconds each time. Files without version
 // data are remembered as such too. Queries pass through to the platform.
+// Nothing is remembered on a volume that keeps no change journal (see
+// FileIdentityCache): there every Load reads the file.
 
 #include <cstddef>
 #include <optional>
@@ -18,11 +20,15 @@ namespace kavelin {
 class CachedFileVersions final : public platform::FileVersionInfo {
  public:
   static constexpr std::size_t kDefaultCapacity = 1024;
+  // 8 MiB: version data is a few kilobytes as a rule, but a file may carry
+  // any amount.
+  static constexpr std::size_t kDefaultCapacityBytes = std::size_t{8} << 20;
 
   // Both outlive this object.
   CachedFileVersions(platform::FileSystem& files, platform::FileVersionInfo& versions,
-                     std::size_t capacity = kDefaultCapacity) noexcept
-      : files_(files), versions_(versions), loaded_(capacity) {}
+                     std::size_t capacity = kDefaultCapacity,
+                     std::size_t capacityBytes = kDefaultCapacityBytes) noexcept
+      : files_(files), versions_(versions), loaded_(capacity, capacityBytes) {}
 
   bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override;
   bool QueryTranslations(std::span<const std::byte> data,

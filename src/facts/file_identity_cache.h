@@ -1,26 +1,48 @@
 #pragma once
 // Facts about files kept while each file stays as it was: a value is found
 // only when the file's identity (volume and file ID, size, last-write and
-// change times) is what it was when the value was stored. Holds a bounded
-// number of files, dropping the one used least recently.
+// change times, update sequence number) is what it was when the value was
+// stored. An identity without an update sequence number (a volume that keeps
+// no change journal) cannot tell a rewrite whose times were set back, so by
+// such an identity nothing is stored and nothing found: the caller reads the
+// file again, every time.
+//
+// Holds a bounded number of files and a bounded number of bytes (a path may
+// be 32767 characters long, a value as large as the file gives), dropping the
+// ones used least recently.
 
 #include <cstddef>
 #include <list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace kavelin {
 
+// What one stored value holds beyond the entry itself.
+[[nodiscard]] inline std::size_t HeldBytes(const std::string& value) noexcept { return value.size(); }
+[[nodiscard]] inline std::size_t HeldBytes(const std::optional<std::vector<std::byte>>& value) noexcept {
+  return value ? value->size() : 0;
+}
+
 template <typename Value>
 class FileIdentityCache {
  public:
-  explicit FileIdentityCache(std::size_t capacity) noexcept : capacity_(capacity) {}
+  // What an entry costs besides its path and value: the list node, the map
+  // node and the identity, roughly.
+  static constexpr std::size_t kEntryOverheadBytes = 160;
+
+  FileIdentityCache(std::size_t capacity, std::size_t capacityBytes) noexcept
+      : capacity_(capacity), capacityBytes_(capacityBytes) {}
 
   // The value stored for the file as it stands, or nullptr.
   [[nodiscard]] const Value* Find(const std::string& path, const platform::FileIdentity& identity) {
+    if (!identity.HasUsn) return nullptr;
     const auto found = entries_.find(path);
     if (found == entries_.end() || !(found->second->Identity == identity)) return nullptr;
     order_.splice(order_.begin(), order_, found->second);
@@ -28,22 +50,19 @@ class FileIdentityCache {
   }
 
   void Store(const std::string& path, const platform::FileIdentity& identity, Value value) {
-    if (capacity_ == 0) return;
-    if (const auto found = entries_.find(path); found != entries_.end()) {
-      found->second->Identity = identity;
-      found->second->Stored = std::move(value);
-      order_.splice(order_.begin(), order_, found->second);
-      return;
-    }
-    if (entries_.size() >= capacity_) {
-      entries_.erase(order_.back().Path);
-      order_.pop_back();
+    if (const auto found = entries_.find(path); found != entries_.end()) Drop(found->second);
+    const std::size_t cost = Cost(path, value);
+    if (!identity.HasUsn || capacity_ == 0 || cost > capacityBytes_) return;
+    while (!order_.empty() && (entries_.size() >= capacity_ || bytes_ + cost > capacityBytes_)) {
+      Drop(std::prev(order_.end()));
     }
     order_.push_front(Entry{path, identity, std::move(value)});
-    entries_.emplace(path, order_.begin());
+    entries_.emplace(order_.front().Path, order_.begin());
+    bytes_ += cost;
   }
 
   [[nodiscard]] std::size_t Size() const noexcept { return entries_.size(); }
+  [[nodiscard]] std::size_t Bytes() const noexcept { return bytes_; }
 
  private:
   struct Entry {
@@ -53,9 +72,22 @@ class FileIdentityCache {
   };
   using Order = std::list<Entry>;  // most recently used first
 
+  static std::size_t Cost(const std::string& path, const Value& value) noexcept {
+    return path.size() + HeldBytes(value) + kEntryOverheadBytes;
+  }
+
+  void Drop(typename Order::iterator entry) {
+    bytes_ -= Cost(entry->Path, entry->Stored);
+    entries_.erase(std::string_view(entry->Path));
+    order_.erase(entry);
+  }
+
   std::size_t capacity_;
+  std::size_t capacityBytes_;
+  std::size_t bytes_ = 0;
   Order order_;
-  std::unordered_map<std::string, typename Order::iterator> entries_;
+  // Keyed by the path held in the list entry, so each path is held once.
+  std::unordered_map<std::string_view, typename Order::iterator> entries_;
 };
 
 }  // namespace kavelin

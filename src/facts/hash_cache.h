@@ -6,7 +6,9 @@
 //
 // A hash is reused only when the file's identity is what it was when it was
 // hashed (see FileIdentityCache); anything else reads the file again. So the
-// answer is always the hash of the file as it stands.
+// answer is always the hash of the file as it stands. On a volume that keeps
+// no change journal (FAT, exFAT, shares, Wine) nothing is kept: Md5Of reads
+// the file every time and Cached always answers false.
 
 #include <cstddef>
 #include <string>
@@ -19,8 +21,14 @@ namespace kavelin {
 class HashCache {
  public:
   static constexpr std::size_t kDefaultCapacity = 4096;
+  // 4 MiB: the 4096 entries at the paths programs usually have (about 1 MiB
+  // in all) fit well; paths tens of thousands of characters long take room
+  // from the others instead of growing the cache.
+  static constexpr std::size_t kDefaultCapacityBytes = std::size_t{4} << 20;
 
-  explicit HashCache(std::size_t capacity = kDefaultCapacity) noexcept : hashes_(capacity) {}
+  explicit HashCache(std::size_t capacity = kDefaultCapacity,
+                     std::size_t capacityBytes = kDefaultCapacityBytes) noexcept
+      : hashes_(capacity, capacityBytes) {}
 
   // What GetFileMd5 gives for the file, read again only when it has changed.
   [[nodiscard]] std::string Md5Of(platform::FileSystem& files, const std::string& path) noexcept;
@@ -29,6 +37,8 @@ class HashCache {
   [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept;
 
   [[nodiscard]] std::size_t Size() const noexcept { return hashes_.Size(); }
+  // What the kept entries take, as the bound counts it.
+  [[nodiscard]] std::size_t Bytes() const noexcept { return hashes_.Bytes(); }
   // How many answers came from the cache and how many read the file.
   [[nodiscard]] std::size_t Hits() const noexcept { return hits_; }
   [[nodiscard]] std::size_t Misses() const noexcept { return misses_; }

@@ -24,10 +24,12 @@ enum class FileCreation : std::uint8_t {
 };
 
 // What tells one state of a file's contents from another without reading
-// them: the file itself (volume and file ID), its size, and its last-write and
-// change times. The change time moves with every write and with every change
-// of the other times, so a file rewritten in place whose last-write time is
-// set back still differs.
+// them: the file itself (volume and file ID), its size, its last-write and
+// change times, and its update sequence number. The times alone do not: a
+// program may set both back after rewriting a file in place, and FAT and
+// exFAT keep no change time. The update sequence number moves with every
+// change the volume's change journal records and cannot be set back; only a
+// volume that keeps a journal (NTFS, ReFS) gives one.
 struct FileIdentity {
   std::uint64_t VolumeSerial = 0;
   std::uint64_t FileIdHigh = 0;
@@ -35,6 +37,12 @@ struct FileIdentity {
   std::uint64_t Size = 0;
   std::uint64_t LastWriteTime = 0;
   std::uint64_t ChangeTime = 0;
+  std::uint64_t Usn = 0;
+  // True when the volume keeps a change journal and gave a non-zero number
+  // for the file. Without it the identity cannot tell every rewrite, and
+  // nothing may be remembered by it: FAT, exFAT, network shares, volumes
+  // whose journal is off, a number that cannot be read, Wine.
+  bool HasUsn = false;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

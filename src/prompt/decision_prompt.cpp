@@ -163,8 +163,13 @@ void DecisionPrompt::EndParent() noexcept {
 
 void DecisionPrompt::StoreTrust() {
   bool unwritten = false;
-  const auto store = [this, &unwritten](const std::string& path, RuleKind kind, RuleRecord& rule) {
-    const RuleResult result = MakeRuleFromPath(services_.Files, services_.Rules, RulePlace::PromptTrust, path, kind);
+  // Each rule takes the hash the watch judged the file by: the file on disk
+  // may have been swapped while the prompt was open, and what was judged is
+  // what the user trusts. A file that could not be read then gets no rule.
+  const auto store = [this, &unwritten](const std::string& path, const std::string& hash, RuleKind kind,
+                                        RuleRecord& rule) {
+    const RuleResult result =
+        MakeRuleWithHash(services_.Files, services_.Rules, RulePlace::PromptTrust, path, kind, hash);
     rule = result.Rule;
     unwritten = unwritten || result.Outcome == RuleOutcome::NotStored;
     return result.Outcome == RuleOutcome::Stored;
@@ -175,14 +180,14 @@ void DecisionPrompt::StoreTrust() {
   RuleRecord program, parent;
   switch (choices_.TrustScope) {
     case kTrustProgram:
-      if (store(shown_.ImagePath, RuleKind::TrustedProgram, program)) show(program);
+      if (store(shown_.ImagePath, shown_.ImageHash, RuleKind::TrustedProgram, program)) show(program);
       break;
     case kTrustParent:
-      if (store(shown_.ParentPath, RuleKind::TrustedParent, parent)) show(parent);
+      if (store(shown_.ParentPath, shown_.ParentHash, RuleKind::TrustedParent, parent)) show(parent);
       break;
     default: {  // both, the program first
-      const bool programStored = store(shown_.ImagePath, RuleKind::TrustedProgram, program);
-      const bool parentStored = store(shown_.ParentPath, RuleKind::TrustedParent, parent);
+      const bool programStored = store(shown_.ImagePath, shown_.ImageHash, RuleKind::TrustedProgram, program);
+      const bool parentStored = store(shown_.ParentPath, shown_.ParentHash, RuleKind::TrustedParent, parent);
       if (programStored) show(program);
       if (parentStored) show(parent);
       break;

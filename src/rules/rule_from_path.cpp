@@ -9,7 +9,9 @@ namespace kavelin {
 namespace {
 
 // clang-format off
-constexpr RulePlaceRules kPromptTrust{false, false, false, MarkerTiming::None,       {}, {}, {}, {}};
+// A trust rule without a hash matches nothing, and the store would fill the
+// gap by reading the file at the click: the prompt stores none (NoHash).
+constexpr RulePlaceRules kPromptTrust{false, true,  false, MarkerTiming::None,       {}, {}, {}, {}};
 constexpr RulePlaceRules kPromptBan  {false, false, true,  MarkerTiming::BeforeRule, {}, {}, {}, kBanFailedText};
 // A ban added in the manager or the picker whose marker cannot be placed is
 // no ban: nothing is stored, as at the prompt.
@@ -47,8 +49,11 @@ std::string_view MessageFor(RulePlace place, RuleOutcome outcome) noexcept {
   return {};
 }
 
-RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RulePlace place, const std::string& path,
-                            RuleKind kind) noexcept {
+namespace {
+
+// knownHash: the hash to store, or nullptr to read the file now.
+RuleResult MakeRule(platform::FileSystem& files, RuleStore& store, RulePlace place, const std::string& path,
+                    RuleKind kind, const std::string* knownHash) noexcept {
   const RulePlaceRules& rules = RulesOf(place);
   RuleRecord rule;
   try {
@@ -57,7 +62,7 @@ RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RuleP
     if (rules.RequireFile && !FileExists(files, path)) return Done(RuleOutcome::FileMissing, rule);
     const bool isBan = kind == RuleKind::BannedProgram;
     if (!isBan) {
-      const std::string hash = GetFileMd5(files, path);
+      const std::string hash = knownHash != nullptr ? *knownHash : GetFileMd5(files, path);
       rule.Hash.Assign(hash);
       if (rules.RequireHash && hash.empty()) return Done(RuleOutcome::NoHash, rule);
     }
@@ -82,6 +87,18 @@ RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RuleP
   } catch (...) {
     return Done(RuleOutcome::NotStored, rule);
   }
+}
+
+}  // namespace
+
+RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RulePlace place, const std::string& path,
+                            RuleKind kind) noexcept {
+  return MakeRule(files, store, place, path, kind, nullptr);
+}
+
+RuleResult MakeRuleWithHash(platform::FileSystem& files, RuleStore& store, RulePlace place, const std::string& path,
+                            RuleKind kind, const std::string& hash) noexcept {
+  return MakeRule(files, store, place, path, kind, &hash);
 }
 
 }  // namespace kavelin

@@ -17,7 +17,7 @@
 namespace kavelin {
 
 enum class RulePlace : std::uint8_t {
-  PromptTrust,  // the prompt's "以后不再拦截": kind 0 for the program, 1 for its parent
+  PromptTrust,  // the prompt's "以后不再拦截": kind 0 for the program, 1 for its parent, by the judged hash
   PromptBan,    // the prompt's "封禁该程序": kind 2 for the program
   RuleManager,  // the rule manager's "自定义...": the kind of its tab
   Picker,       // the recent-programs picker: the kind of the manager's tab, per program
@@ -60,6 +60,12 @@ struct RuleResult {
 // Makes a rule of kind for the program at path and stores it as place does.
 [[nodiscard]] RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RulePlace place,
                                           const std::string& path, RuleKind kind) noexcept;
+// The same with the hash already known instead of one read now: the prompt
+// trusts the file as it was judged, and a file swapped while the prompt was
+// open must not be what gets trusted. A trust rule whose hash is empty is
+// refused where the place requires a hash (NoHash).
+[[nodiscard]] RuleResult MakeRuleWithHash(platform::FileSystem& files, RuleStore& store, RulePlace place,
+                                          const std::string& path, RuleKind kind, const std::string& hash) noexcept;
 
 // The message the place shows for the outcome; empty when it shows none.
 [[nodiscard]] std::string_view MessageFor(RulePlace place, RuleOutcome outcome) noexcept;

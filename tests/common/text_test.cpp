@@ -39,6 +39,9 @@ TEST(TextTest, AnsiCodecIsCodePage936) {
   // clang-format off
   EXPECT_EQ(platform::Utf8ToAnsi("a\xE2\x82\xAC" "b"), "a\x80" "b");  // the euro sign is in 936
   EXPECT_EQ(platform::Utf8ToAnsi("a\xF0\x9F\x98\x80" "b"), "a??b");
+  // A name's lone surrogate (its own 3-byte form) and U+FFFD are marked alike.
+  EXPECT_EQ(platform::Utf8ToAnsi("a\xED\xA0\x80" "b"), "a?b");
+  EXPECT_EQ(platform::Utf8ToAnsi("a\xEF\xBF\xBD" "b"), "a?b");
   // clang-format on
 }
 

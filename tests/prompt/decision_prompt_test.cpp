@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 
 #include "prompt/locate_file.h"
@@ -121,6 +122,48 @@ TEST_F(PromptTest, TrustStoresTheChosenKindsProgramFirstAndListsThemOnlyWhileThe
     }
     EXPECT_EQ(t.ruleManager.Listed, c.managerOpen ? rules : std::vector<RuleRecord>{});
     EXPECT_EQ(t.Logged()[0].Detail, c.scope);
+  }
+}
+
+TEST_F(PromptTest, TrustStoresTheHashesTheWatchJudgedNotTheFilesAsTheyAreAtTheClick) {
+  struct Case {
+    const char* what;
+    std::int32_t scope;
+    bool programUnread;                                        // empty when judged: the watch had no hash for it
+    std::vector<std::pair<std::string, std::int32_t>> stored;  // path, kind
+  } cases[] = {
+      {"program", kTrustProgram, false, {{kApp, 0}}},
+      {"parent", kTrustParent, false, {{kLauncher, 1}}},
+      {"both", kTrustBoth, false, {{kApp, 0}, {kLauncher, 1}}},
+      {"both, the program unread", kTrustBoth, true, {{kLauncher, 1}}},
+      {"the program unread", kTrustProgram, true, {}},
+  };
+  for (const auto& c : cases) {
+    PromptRig t;
+    t.ruleManager.Open = true;
+    if (c.programUnread) t.files.PutFile(kApp, "");
+    t.Intercept(700, 600, kApp, kLauncher);
+    const std::map<std::string, std::string> judged{{kApp, GetFileMd5(t.files, kApp)},
+                                                    {kLauncher, GetFileMd5(t.files, kLauncher)}};
+    // Both files are swapped while the prompt is open.
+    t.files.PutFile(kApp, "another program");
+    t.files.PutFile(kLauncher, "another launcher");
+    t.processes.Calls.clear();
+    t.Decide(PromptOption::Trust, false, c.scope);
+
+    const auto rules = t.Rules();
+    ASSERT_EQ(rules.size(), c.stored.size()) << c.what;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      EXPECT_EQ(rules[i].Path.Read(), c.stored[i].first) << c.what;
+      EXPECT_EQ(rules[i].Kind, c.stored[i].second) << c.what;
+      EXPECT_EQ(rules[i].Hash.Read(), judged.at(c.stored[i].first)) << c.what;
+    }
+    EXPECT_EQ(t.ruleManager.Listed, rules) << c.what;
+    // A rule left out for want of a hash is no failure to report; the
+    // program runs as chosen and the decision is logged.
+    EXPECT_TRUE(t.boxes.Calls.empty()) << c.what;
+    EXPECT_EQ(t.processes.Calls, (std::vector<ProcessCall>{Resume(700)})) << c.what;
+    EXPECT_EQ(t.Logged().at(0).Mode, 2) << c.what;
   }
 }
 

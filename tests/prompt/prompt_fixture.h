@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "facts/file_facts.h"
 #include "log/log_store.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
@@ -177,6 +178,8 @@ struct PromptRig {
     entry.FileSize = static_cast<std::int32_t>(files.Contents(path).size());
     entry.CompanyName = "Maker of " + path;
     entry.FileDescription = "Tool";
+    entry.ImageHash = GetFileMd5(files, path);
+    entry.ParentHash = GetFileMd5(files, parentPath);
     (void)queue.Queue.Enqueue(entry);
     prompt.ShowMonitor();
   }

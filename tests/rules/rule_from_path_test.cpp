@@ -79,17 +79,17 @@ TEST_F(RuleFromPathTest, EachPlaceChecksStoresAndReportsItsOwnWay) {
       {RuleManager, "app.exe", program, Stored, "", 1, false},
       {RuleManager, "app.exe", program, Duplicate, kDuplicateRuleText, 1, false},
       {PromptTrust, "app.exe", program, Stored, "", 2, false},   // the prompt appends again
-      {PromptTrust, "empty.exe", parent, Stored, "", 3, false},  // with a blank hash
-      {Picker, "app.exe", parent, Stored, "", 4, false},
-      {Picker, "app.exe", parent, Duplicate, "", 4, false},  // skipped without a word
-      {Picker, "empty.exe", program, Stored, "", 5, false},  // a blank hash is not refused
-      {RuleManager, "app.exe", ban, Stored, "", 6, true},
-      {PromptBan, "app.exe", ban, Duplicate, "", 6, true},
-      {PromptBan, "tool.exe", ban, BanFailed, kBanFailedText, 6, false},
-      {RuleManager, "tool.exe", ban, BanFailed, kBanFailedText, 6, false},  // no marker, no rule
-      {Picker, "tool.exe", ban, BanFailed, "", 6, false},                   // summed up by the picker
-      {PromptBan, "other.exe", ban, Stored, "", 7, true},
-      {Picker, "gone.exe", ban, Stored, "", 8, true},
+      {PromptTrust, "empty.exe", parent, NoHash, "", 2, false},  // refused without a word
+      {Picker, "app.exe", parent, Stored, "", 3, false},
+      {Picker, "app.exe", parent, Duplicate, "", 3, false},  // skipped without a word
+      {Picker, "empty.exe", program, Stored, "", 4, false},  // a blank hash is not refused
+      {RuleManager, "app.exe", ban, Stored, "", 5, true},
+      {PromptBan, "app.exe", ban, Duplicate, "", 5, true},
+      {PromptBan, "tool.exe", ban, BanFailed, kBanFailedText, 5, false},
+      {RuleManager, "tool.exe", ban, BanFailed, kBanFailedText, 5, false},  // no marker, no rule
+      {Picker, "tool.exe", ban, BanFailed, "", 5, false},                   // summed up by the picker
+      {PromptBan, "other.exe", ban, Stored, "", 6, true},
+      {Picker, "gone.exe", ban, Stored, "", 7, true},
   };
   int row = 0;
   for (const auto& s : steps) {

@@ -19,36 +19,68 @@ void Rewrite(platform::fake::FakeFileSystem& files, const std::string& bytes) {
   ASSERT_TRUE(file->WriteAt(0, std::as_bytes(std::span(bytes))));
 }
 
+platform::FileIdentity IdentityOf(platform::fake::FakeFileSystem& files) {
+  platform::FileIdentity identity;
+  EXPECT_TRUE(
+      files.Open(kProgram, platform::FileAccess::Read, platform::FileCreation::OpenExisting)->Identify(identity));
+  return identity;
+}
+
 TEST(HashCacheTest, AnsweredFromTheCacheOnlyWhileTheFileIsAsItWas) {
   struct Case {
     const char* change;
+    bool journal;  // the volume keeps a change journal
     std::function<void(platform::fake::FakeFileSystem&)> apply;
+    bool hit;
   } cases[] = {
-      {"nothing", [](auto&) {}},
-      {"contents, same size, last-write time set back",
+      {"nothing", true, [](auto&) {}, true},
+      {"nothing, on a volume without a journal", false, [](auto&) {}, false},
+      {"contents, same size, last-write time set back", true,
        [](auto& files) {
-         platform::FileIdentity before;
-         EXPECT_TRUE(
-             files.Open(kProgram, platform::FileAccess::Read, platform::FileCreation::OpenExisting)->Identify(before));
+         const platform::FileIdentity before = IdentityOf(files);
          Rewrite(files, "PROGRAM");
          files.SetLastWriteTime(kProgram, before.LastWriteTime);
-       }},
-      {"size", [](auto& files) { Rewrite(files, "program, longer"); }},
-      {"last-write time only", [](auto& files) { files.SetLastWriteTime(kProgram, 7); }},
-      {"another file under the same path", [](auto& files) { files.PutFile(kProgram, "program"); }},
+       },
+       false},
+      {"contents, every other field set back, the update sequence number moved", true,
+       [](auto& files) {
+         const platform::FileIdentity before = IdentityOf(files);
+         Rewrite(files, "PROGRAM");
+         files.SetTimes(kProgram, before.LastWriteTime, before.ChangeTime);
+         platform::FileIdentity after = IdentityOf(files);
+         EXPECT_NE(after.Usn, before.Usn);
+         after.Usn = before.Usn;
+         EXPECT_EQ(after, before) << "only the update sequence number tells";
+       },
+       false},
+      {"contents, every field set back, on a volume without a journal", false,
+       [](auto& files) {
+         const platform::FileIdentity before = IdentityOf(files);
+         Rewrite(files, "PROGRAM");
+         files.SetTimes(kProgram, before.LastWriteTime, before.ChangeTime);
+         EXPECT_EQ(IdentityOf(files), before) << "nothing tells";
+       },
+       false},
+      {"size", true, [](auto& files) { Rewrite(files, "program, longer"); }, false},
+      {"last-write time only", true, [](auto& files) { files.SetLastWriteTime(kProgram, 7); }, false},
+      {"another file under the same path", true, [](auto& files) { files.PutFile(kProgram, "program"); }, false},
   };
   for (const Case& c : cases) {
     platform::fake::FakeFileSystem files;
+    files.KeepsNoJournal = !c.journal;
     files.PutFile(kProgram, "program");
     HashCache cache;
     ASSERT_EQ(cache.Md5Of(files, kProgram), GetFileMd5(files, kProgram));
     c.apply(files);
+    const std::string now = GetFileMd5(files, kProgram);
     const std::size_t reads = files.ReadCalls;
-    EXPECT_EQ(cache.Md5Of(files, kProgram), GetFileMd5(files, kProgram)) << c.change;
-    const bool unchanged = std::string(c.change) == "nothing";
-    EXPECT_EQ(cache.Hits(), unchanged ? 1u : 0u) << c.change;
-    // The cache's own read, then GetFileMd5's.
-    EXPECT_EQ(files.ReadCalls - reads, unchanged ? 1u : 2u) << c.change;
+    std::string cached;
+    EXPECT_EQ(cache.Cached(files, kProgram, cached), c.hit) << c.change;
+    EXPECT_EQ(cached, c.hit ? now : "") << c.change;
+    EXPECT_EQ(cache.Md5Of(files, kProgram), now) << c.change;
+    EXPECT_EQ(cache.Hits(), c.hit ? 2u : 0u) << c.change;
+    // Cached never reads the contents; Md5Of reads them on a miss only.
+    EXPECT_EQ(files.ReadCalls - reads, c.hit ? 0u : 1u) << c.change;
   }
 }
 
@@ -83,6 +115,27 @@ TEST(HashCacheTest, HoldsAtMostItsCapacityDroppingTheLeastRecentlyUsed) {
   EXPECT_EQ(cache.Hits(), hits + 3);
   (void)cache.Md5Of(files, "C:\\b.exe");
   EXPECT_EQ(cache.Hits(), hits + 3);
+}
+
+TEST(HashCacheTest, HoldsAtMostItsBytesSoLongPathsTakeRoomFromOthers) {
+  platform::fake::FakeFileSystem files;
+  const auto pathOf = [](char c, std::size_t length) { return "C:\\" + std::string(length, c) + ".exe"; };
+  const std::size_t entry = pathOf('a', 1000).size() + 32 + FileIdentityCache<std::string>::kEntryOverheadBytes;
+  HashCache cache(HashCache::kDefaultCapacity, 3 * entry);
+  for (const char c : {'a', 'b', 'c', 'd'}) {
+    files.PutFile(pathOf(c, 1000), std::string(1, c));
+    (void)cache.Md5Of(files, pathOf(c, 1000));
+  }
+  EXPECT_EQ(cache.Size(), 3u);  // a went for d
+  EXPECT_EQ(cache.Bytes(), 3 * entry);
+  // A path of the longest kind, larger than the whole bound, is hashed but
+  // not kept, and pushes nothing out.
+  files.PutFile(pathOf('e', 32000), "e");
+  EXPECT_EQ(cache.Md5Of(files, pathOf('e', 32000)), GetFileMd5(files, pathOf('e', 32000)));
+  EXPECT_EQ(cache.Size(), 3u);
+  std::string hash;
+  EXPECT_FALSE(cache.Cached(files, pathOf('a', 1000), hash));
+  for (const char c : {'b', 'c', 'd'}) EXPECT_TRUE(cache.Cached(files, pathOf(c, 1000), hash)) << c;
 }
 
 // Version data as the platform gives it: the file's bytes; none for a file
@@ -130,6 +183,11 @@ TEST(CachedFileVersionsTest, LoadsEachFileOnceWhileItStaysAsItWasAndRemembersFil
   EXPECT_FALSE(versions.Load("C:\\missing.exe", data));
   EXPECT_FALSE(versions.Load("C:\\missing.exe", data));
   EXPECT_EQ(platformVersions.Loads, 5);
+  // So is every file on a volume without a change journal.
+  files.KeepsNoJournal = true;
+  ASSERT_TRUE(versions.Load(kProgram, data));
+  ASSERT_TRUE(versions.Load(kProgram, data));
+  EXPECT_EQ(platformVersions.Loads, 7);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class FakeFile final : public File {
     identity.Size = node_->Data.size();
     identity.LastWriteTime = node_->LastWriteTime;
     identity.ChangeTime = node_->ChangeTime;
+    identity.HasUsn = !owner_.KeepsNoJournal;
+    identity.Usn = identity.HasUsn ? node_->Usn : 0;
     return true;
   }
   bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
@@ -51,7 +53,7 @@ class FakeFile final : public File {
   }
 
  private:
-  void Touch() noexcept { node_->LastWriteTime = node_->ChangeTime = owner_.Tick(); }
+  void Touch() noexcept { node_->LastWriteTime = node_->ChangeTime = node_->Usn = owner_.Tick(); }
 
   FakeFileSystem& owner_;
   std::string path_;
@@ -81,7 +83,7 @@ std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess a
       if (writable && (it->second->Attributes & kAttributeReadOnly)) return nullptr;  // access denied
       if (creation == FileCreation::CreateAlways) {
         it->second->Data.clear();
-        it->second->LastWriteTime = it->second->ChangeTime = Tick();
+        it->second->LastWriteTime = it->second->ChangeTime = it->second->Usn = Tick();
       }
     }
     return std::make_unique<FakeFile>(*this, path, it->second, writable);
@@ -140,7 +142,7 @@ bool FakeFileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
 
 std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode() {
   auto node = std::make_shared<Node>();
-  node->Id = node->LastWriteTime = node->ChangeTime = Tick();
+  node->Id = node->LastWriteTime = node->ChangeTime = node->Usn = Tick();
   return node;
 }
 
@@ -148,7 +150,15 @@ void FakeFileSystem::SetLastWriteTime(const std::string& path, std::uint64_t tim
   const auto it = files_.find(Key(path));
   if (it == files_.end()) return;
   it->second->LastWriteTime = time;
-  it->second->ChangeTime = Tick();
+  it->second->ChangeTime = it->second->Usn = Tick();
+}
+
+void FakeFileSystem::SetTimes(const std::string& path, std::uint64_t lastWriteTime, std::uint64_t changeTime) {
+  const auto it = files_.find(Key(path));
+  if (it == files_.end()) return;
+  it->second->LastWriteTime = lastWriteTime;
+  it->second->ChangeTime = changeTime;
+  it->second->Usn = Tick();
 }
 
 void FakeFileSystem::PutFile(const std::string& path, std::string_view bytes, std::uint32_t attributes) {

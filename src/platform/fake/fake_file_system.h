@@ -25,7 +25,8 @@ class FakeFileSystem final : public FileSystem {
     std::uint32_t Attributes = 0;
     std::uint64_t Id = 0;             // the file ID, new for every file made
     std::uint64_t LastWriteTime = 0;  // set by every write, or by SetLastWriteTime
-    std::uint64_t ChangeTime = 0;     // moves with every write and time change
+    std::uint64_t ChangeTime = 0;     // moves with every write and time change, or set by SetTimes
+    std::uint64_t Usn = 0;            // raised by every change, times set included
   };
 
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileCreation creation) noexcept override;
@@ -42,8 +43,14 @@ class FakeFileSystem final : public FileSystem {
   [[nodiscard]] bool HasDirectory(const std::string& path) const;
   // Sets a file's last-write time, as a program may; its change time moves all the same.
   void SetLastWriteTime(const std::string& path, std::uint64_t time);
+  // Sets both times, as SetFileInformationByHandle(FileBasicInfo) can; only
+  // the update sequence number still moves.
+  void SetTimes(const std::string& path, std::uint64_t lastWriteTime, std::uint64_t changeTime);
   // Makes Identify fail for every file.
   bool IdentifyFails = false;
+  // A volume without a change journal (FAT, a share): Identify gives no
+  // update sequence number.
+  bool KeepsNoJournal = false;
 
   // Makes an operation fail while the predicate says so.
   std::function<bool(FileOperation, const std::string& path)> FailWhen;

@@ -52,6 +52,9 @@ class PosixFile final : public File {
     identity.Size = static_cast<std::uint64_t>(status.st_size);
     identity.LastWriteTime = nanoseconds(status.st_mtim);
     identity.ChangeTime = nanoseconds(status.st_ctim);
+    // No change journal here: nothing may be remembered by this identity.
+    identity.Usn = 0;
+    identity.HasUsn = false;
     return true;
   }
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "platform/ansi_codec.h"
+#include "platform/extended_path.h"
+#include "platform/wtf8.h"
 
 namespace kavelin::platform::win32 {
 namespace {
@@ -28,13 +30,38 @@ std::string FromWide(UINT codePage, std::wstring_view wide) {
 
 }  // namespace
 
-std::wstring Widen(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
-std::string Narrow(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
+std::wstring Widen(std::string_view utf8) {
+  std::wstring wide;
+  (void)UnitsFromWtf8(utf8, wide, Wtf8Errors::Substitute);  // never fails when substituting
+  return wide;
+}
+
+bool WidenExact(std::string_view utf8, std::wstring& wide) noexcept {
+  try {
+    return UnitsFromWtf8(utf8, wide, Wtf8Errors::Fail);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool WidenPath(std::string_view utf8, std::wstring& wide) noexcept {
+  try {
+    // The system reads a path up to its first NUL: text after one would be dropped.
+    if (utf8.find('\0') != std::string_view::npos) return false;
+    return WidenExact(ExtendedLengthPath(utf8), wide);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string Narrow(std::wstring_view wide) { return Wtf8FromUnits(wide); }
 
 }  // namespace kavelin::platform::win32
 
 namespace kavelin::platform {
 
+// Through UTF-16, where the code page's own conversion gives '?' for what it
+// lacks: a lone surrogate as much as any character outside code page 936.
 std::string Utf8ToAnsi(std::string_view utf8) { return win32::FromWide(CP_ACP, win32::Widen(utf8)); }
 std::string AnsiToUtf8(std::string_view ansi) { return win32::Narrow(win32::ToWide(CP_ACP, ansi)); }
 bool IsAnsiLeadByte(unsigned char b) noexcept { return IsDBCSLeadByte(b) != FALSE; }

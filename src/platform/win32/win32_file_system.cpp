@@ -1,15 +1,52 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
-#include <shlwapi.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
 
+#include "platform/usn_record.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
 namespace {
+
+// The input of FSCTL_READ_FILE_USN_DATA since Windows 8: the record versions
+// the caller reads. Earlier systems take no input.
+struct ReadFileUsnData {
+  WORD MinMajorVersion;
+  WORD MaxMajorVersion;
+};
+
+// mingw-w64 declares only the version 2 record; the offsets read are checked
+// against it, in the 32-bit and the 64-bit build alike.
+static_assert(offsetof(USN_RECORD, Usn) == kUsnRecordV2UsnOffset);
+static_assert(offsetof(USN_RECORD, MajorVersion) == 4);
+
+// The update sequence number of an open file. False on a volume without a
+// change journal or where the system has no such request (FAT, exFAT, shares,
+// Wine). A file not changed since a journal was made has the number 0, and
+// deleting a journal sets every file's number back to 0: a number other than
+// 0 comes from a journal that is kept.
+bool ReadUsn(HANDLE file, std::uint64_t& usn) noexcept {
+  // A record holds the file's name (at most 255 units) after a header of
+  // under 80 bytes.
+  alignas(8) std::array<std::byte, 1024> record{};
+  DWORD returned = 0;
+  ReadFileUsnData versions{2, 3};
+  BOOL read = DeviceIoControl(file, FSCTL_READ_FILE_USN_DATA, &versions, sizeof versions, record.data(),
+                              static_cast<DWORD>(record.size()), &returned, nullptr);
+  if (!read) {
+    read = DeviceIoControl(file, FSCTL_READ_FILE_USN_DATA, nullptr, 0, record.data(), static_cast<DWORD>(record.size()),
+                           &returned, nullptr);
+  }
+  if (!read) return false;
+  return UsnOfRecord(std::span(record).first(std::min<std::size_t>(returned, record.size())), usn);
+}
 
 class Win32File final : public File {
  public:
@@ -36,6 +73,9 @@ class Win32File final : public File {
     identity.Size = join(file.nFileSizeHigh, file.nFileSizeLow);
     identity.LastWriteTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
     identity.ChangeTime = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+    std::uint64_t usn = 0;
+    identity.HasUsn = ReadUsn(handle_.Get(), usn) && usn != 0;
+    identity.Usn = identity.HasUsn ? usn : 0;
     return true;
   }
 
@@ -97,11 +137,16 @@ DWORD Disposition(FileCreation creation) noexcept {
 
 }  // namespace
 
+// Every path goes to the system through WidenPath: in the "\\?\" form, so a
+// name ending in a dot or a space is not cut to another file's name, and
+// exactly, so that text which names no file exactly opens nothing.
 std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess access,
                                             FileCreation creation) noexcept {
   try {
-    UniqueFileHandle handle(CreateFileW(Widen(path).c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::wstring wide;
+    if (!WidenPath(path, wide)) return nullptr;
+    UniqueFileHandle handle(CreateFileW(wide.c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) return nullptr;
     return std::make_unique<Win32File>(std::move(handle));
   } catch (...) {
@@ -110,47 +155,34 @@ std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess 
 }
 
 bool Win32FileSystem::PathExists(const std::string& path) noexcept {
-  try {
-    return PathFileExistsW(Widen(path).c_str()) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::uint32_t ignored = 0;
+  return GetAttributes(path, ignored);
 }
 
 bool Win32FileSystem::GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept {
-  try {
-    const DWORD value = GetFileAttributesW(Widen(path).c_str());
-    if (value == INVALID_FILE_ATTRIBUTES) return false;
-    attributes = value;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  if (!WidenPath(path, wide)) return false;
+  const DWORD value = GetFileAttributesW(wide.c_str());
+  if (value == INVALID_FILE_ATTRIBUTES) return false;
+  attributes = value;
+  return true;
 }
 
 bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) noexcept {
-  try {
-    const DWORD value = attributes == kAttributesNormal ? FILE_ATTRIBUTE_NORMAL : attributes;
-    return SetFileAttributesW(Widen(path).c_str(), value) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  if (!WidenPath(path, wide)) return false;
+  const DWORD value = attributes == kAttributesNormal ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return SetFileAttributesW(wide.c_str(), value) != FALSE;
 }
 
 bool Win32FileSystem::MakeDirectory(const std::string& path) noexcept {
-  try {
-    return CreateDirectoryW(Widen(path).c_str(), nullptr) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  return WidenPath(path, wide) && CreateDirectoryW(wide.c_str(), nullptr) != FALSE;
 }
 
 bool Win32FileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
-  try {
-    return RemoveDirectoryW(Widen(path).c_str()) != FALSE;
-  } catch (...) {
-    return false;
-  }
+  std::wstring wide;
+  return WidenPath(path, wide) && RemoveDirectoryW(wide.c_str()) != FALSE;
 }
 
 }  // namespace kavelin::platform::win32

@@ -22,7 +22,9 @@ class Win32FileVersionInfo final : public FileVersionInfo {
  public:
   bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override {
     try {
-      const std::wstring widePath = win32::Widen(path);
+      // The exact name, as every file of the system is opened (see WidenPath).
+      std::wstring widePath;
+      if (!win32::WidenPath(path, widePath)) return false;
       DWORD ignored = 0;
       const DWORD size = GetFileVersionInfoSizeW(widePath.c_str(), &ignored);
       if (size == 0) return false;

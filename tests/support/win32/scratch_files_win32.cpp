@@ -10,7 +10,8 @@
 namespace kavelin::test {
 namespace {
 
-// Deletes a folder and everything in it, read-only files included.
+// Deletes a folder and everything in it, read-only files included. folder is
+// in the "\\?\" form, so that names ending in a dot or a space go too.
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW entry{};
   HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
@@ -39,13 +40,16 @@ ScratchFiles::ScratchFiles() {
   static unsigned counter = 0;
   const std::wstring folder = std::wstring(temp) + L"kavelin-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(++counter);
-  RemoveTree(folder);
-  if (!CreateDirectoryW(folder.c_str(), nullptr)) throw std::runtime_error("cannot create the scratch folder");
   folder_ = platform::win32::Narrow(folder);
+  RemoveTree(L"\\\\?\\" + folder);
+  if (!CreateDirectoryW(folder.c_str(), nullptr)) throw std::runtime_error("cannot create the scratch folder");
   files_ = std::make_unique<platform::win32::Win32FileSystem>();
 }
 
-ScratchFiles::~ScratchFiles() { RemoveTree(platform::win32::Widen(folder_)); }
+ScratchFiles::~ScratchFiles() {
+  std::wstring exact;
+  if (platform::win32::WidenPath(folder_, exact)) RemoveTree(exact);
+}
 
 #include "support/scratch_files_common.inc"
 

@@ -1,4 +1,6 @@
-// FindRule on the watch's hot path: a real Trust.dat of 10,000 rules on disk.
+// FindRule on the watch's hot path, answered from the rules in memory, and
+// what fills them: reading a real Trust.dat of 10,000 rules on disk, as the
+// window thread does at start and when the file changed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,6 +59,13 @@ void Lookup(benchmark::State& state, const char* file, const RuleRecord& query, 
     if (found != expected) state.SkipWithError("wrong answer");
     benchmark::DoNotOptimize(found);
   }
+}
+
+void Load(benchmark::State& state, const char* file) {
+  for (auto _ : state) {
+    RuleStore store(Files().files, Files().folder.PathOf(file));
+    benchmark::DoNotOptimize(&store);
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kRules * kRuleRecordSize));
 }
 
@@ -66,7 +75,7 @@ void BM_FindRule_10000_Miss(benchmark::State& state) {
 void BM_FindRule_10000_LastRecordHit(benchmark::State& state) {
   Lookup(state, "trust.dat", Rule(kRules, RuleKind::TrustedProgram), true);
 }
-// Ban lookups decode every path; they run when a rule is added, not per process.
+// Ban lookups run when a rule is added, not per process.
 void BM_FindRule_10000_BanLastRecordHit(benchmark::State& state) {
   Lookup(state, "bans.dat", Rule(kRules, RuleKind::BannedProgram), true);
 }
@@ -74,6 +83,12 @@ void BM_FindRule_10000_BanLastRecordHit(benchmark::State& state) {
 BENCHMARK(BM_FindRule_10000_Miss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindRule_10000_LastRecordHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindRule_10000_BanLastRecordHit)->Unit(benchmark::kMicrosecond);
+
+// Trust rules keep their hash as stored; bans decode every path.
+void BM_LoadRules_10000_Trust(benchmark::State& state) { Load(state, "trust.dat"); }
+void BM_LoadRules_10000_Bans(benchmark::State& state) { Load(state, "bans.dat"); }
+BENCHMARK(BM_LoadRules_10000_Trust)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRules_10000_Bans)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kavelin

@@ -1,12 +1,11 @@
 #include "rules/rule_store.h"
 
 #include <algorithm>
-#include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "common/file_exists.h"
-#include "common/text.h"
-#include "platform/ansi_codec.h"
 #include "facts/file_facts.h"
 
 namespace kavelin {
@@ -15,63 +14,38 @@ namespace {
 using platform::File;
 
 constexpr std::uint64_t kRecord = kRuleRecordSize;
-// FindRule runs twice for every new process: it reads this many records at a
-// time, so ten thousand rules take ten reads instead of ten thousand.
-constexpr std::uint64_t kFindBlockRecords = 1024;
+// The index and the rule manager read the file this many records at a time,
+// so ten thousand rules take ten reads instead of ten thousand.
+constexpr std::uint64_t kReadBlockRecords = 1024;
 // DeleteTrust moves the records after the deleted one through a buffer of at
 // most this many records (74 KiB) rather than reading the whole file. The
 // rule manager deletes many rules one by one: fewer, larger moves keep that
 // quick on a file of ten thousand rules.
 constexpr std::int64_t kMoveChunkRecords = 256;
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-std::int32_t KindOf(std::span<const std::byte, kRuleRecordSize> record) noexcept {
-  std::uint32_t kind = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    kind |= std::to_integer<std::uint32_t>(record[offsetof(RuleRecord, Kind) + i]) << (8 * i);
-  }
-  return static_cast<std::int32_t>(kind);
-}
-
-// Tests stored records against one query without decoding the ones whose kind differs.
-class RuleMatcher {
- public:
-  explicit RuleMatcher(const RuleRecord& query)
-      : kind_(query.Kind),
-        byHash_(query.Kind == static_cast<std::int32_t>(RuleKind::TrustedProgram) ||
-                query.Kind == static_cast<std::int32_t>(RuleKind::TrustedParent)) {
-    if (byHash_) {
-      hash_ = platform::Utf8ToAnsi(query.Hash.Read());
-    } else {
-      path_ = LowerAscii(query.Path.Read());
+// Hands every whole record of the file to each, in file order. False when the
+// length or a block cannot be read. A file cut meanwhile ends the records
+// early: what was read stands.
+template <typename Each>
+bool ForEachRecord(File& file, Each each) {
+  std::uint64_t size = 0;
+  if (!file.Size(size)) return false;
+  const std::uint64_t count = size / kRecord;
+  std::vector<std::byte> block;
+  for (std::uint64_t first = 0; first < count;) {
+    const std::uint64_t wanted = std::min(count - first, kReadBlockRecords);
+    block.resize(static_cast<std::size_t>(wanted * kRecord));
+    std::size_t got = 0;
+    if (!file.ReadAt(first * kRecord, block, got)) return false;
+    const std::size_t whole = got / kRecord;
+    for (std::size_t i = 0; i < whole; ++i) {
+      each(std::span<const std::byte, kRuleRecordSize>(block.data() + i * kRecord, kRecord));
     }
+    if (whole < wanted) break;
+    first += wanted;
   }
-
-  [[nodiscard]] bool Matches(std::span<const std::byte, kRuleRecordSize> record) const {
-    if (KindOf(record) != kind_) return false;
-    if (byHash_) {
-      // The whole stored field against the query: a blank or short stored
-      // hash, or an empty query, never matches.
-      constexpr std::size_t width = sizeof(RuleRecord::Hash);
-      return hash_.size() == width && std::memcmp(record.data() + offsetof(RuleRecord, Hash), hash_.data(), width) == 0;
-    }
-    const std::string_view stored(reinterpret_cast<const char*>(record.data()), sizeof(RuleRecord::Path));
-    // NUL and space never occur inside a double-byte character: trim before decoding.
-    return LowerAscii(platform::AnsiToUtf8(ReadFixedText(stored))) == path_;
-  }
-
- private:
-  std::int32_t kind_;
-  bool byHash_;
-  std::string hash_;  // ANSI
-  std::string path_;  // UTF-8, lower case
-};
+  return true;
+}
 
 bool ReadRecords(File& file, std::int64_t first, std::int64_t count, std::vector<std::byte>& buffer) {
   buffer.resize(static_cast<std::size_t>(count) * kRecord);
@@ -104,10 +78,16 @@ bool MoveBack(File& file, std::int64_t index, std::int64_t moved, std::span<cons
 }  // namespace
 
 RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath)
-    : files_(files), trustPath_(std::move(trustPath)) {}
+    : files_(files), trustPath_(std::move(trustPath)), index_(std::make_shared<const RuleIndex>()) {
+  const std::lock_guard lock(writeMutex_);
+  try {
+    (void)Load(platform::FileCreation::OpenExisting, false);
+  } catch (...) {
+  }
+}
 
 bool RuleStore::AppendRule(RuleRecord rule) noexcept {
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(writeMutex_);
   // Each step is tried even when an earlier one failed, so the file ends read-only whatever happened.
   try {
     if (rule.Kind != static_cast<std::int32_t>(RuleKind::BannedProgram) && rule.Hash.Read().empty()) {
@@ -116,6 +96,7 @@ bool RuleStore::AppendRule(RuleRecord rule) noexcept {
   } catch (...) {
     AssignAnsiField(rule.Hash.Bytes, {});
   }
+  const RuleRecordBytes record = EncodeRuleRecord(rule);
   if (FileExists(files_, trustPath_)) (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
   bool written = false;
   {
@@ -123,38 +104,21 @@ bool RuleStore::AppendRule(RuleRecord rule) noexcept {
     std::uint64_t size = 0;
     if (file && file->Size(size)) {
       // Just past the last whole record: a partial record at the end is overwritten.
-      written = file->WriteAt(size / kRecord * kRecord, EncodeRuleRecord(rule));
+      written = file->WriteAt(size / kRecord * kRecord, record);
     }
   }
   (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
+  // The file is no longer the one the index was read from, whatever happened:
+  // the next refresh reads it again and so also catches a change by another
+  // program that came before this write.
+  known_.reset();
+  if (written) ChangeIndex([&record](RuleIndex& index) { index.Add(record); });
   return written;
 }
 
-bool RuleStore::FindRule(const RuleRecord& query) noexcept {
-  const std::lock_guard lock(mutex_);
+bool RuleStore::FindRule(const RuleRecord& query) const noexcept {
   try {
-    const auto file = files_.Open(trustPath_, platform::FileAccess::Read, platform::FileCreation::OpenAlways);
-    std::uint64_t size = 0;
-    if (!file || !file->Size(size)) return false;
-    const RuleMatcher matcher(query);
-    const std::uint64_t count = size / kRecord;
-    std::vector<std::byte> block(static_cast<std::size_t>(std::min(count, kFindBlockRecords) * kRecord));
-    for (std::uint64_t first = 0; first < count;) {
-      const std::uint64_t wanted = std::min(count - first, kFindBlockRecords);
-      std::size_t got = 0;
-      if (!file->ReadAt(first * kRecord, std::span(block).first(static_cast<std::size_t>(wanted * kRecord)), got)) {
-        return false;
-      }
-      const std::size_t whole = got / kRecord;
-      for (std::size_t i = 0; i < whole; ++i) {
-        if (matcher.Matches(std::span<const std::byte, kRuleRecordSize>(block.data() + i * kRecord, kRecord))) {
-          return true;
-        }
-      }
-      if (whole < wanted) return false;  // the file was cut meanwhile
-      first += wanted;
-    }
-    return false;
+    return Index()->Holds(query);
   } catch (...) {
     return false;
   }
@@ -163,25 +127,9 @@ bool RuleStore::FindRule(const RuleRecord& query) noexcept {
 bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
   try {
     const auto file = files_.Open(trustPath_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
-    std::uint64_t size = 0;
-    if (!file || !file->Size(size)) return false;
-    const std::uint64_t count = size / kRecord;
+    if (!file) return false;
     std::vector<RuleRecord> read;
-    read.reserve(static_cast<std::size_t>(count));
-    std::vector<std::byte> block;
-    for (std::uint64_t first = 0; first < count;) {
-      const std::uint64_t wanted = std::min(count - first, kFindBlockRecords);
-      block.resize(static_cast<std::size_t>(wanted * kRecord));
-      std::size_t got = 0;
-      if (!file->ReadAt(first * kRecord, block, got)) return false;
-      const std::size_t whole = got / kRecord;
-      for (std::size_t i = 0; i < whole; ++i) {
-        read.push_back(
-            DecodeRuleRecord(std::span<const std::byte, kRuleRecordSize>(block.data() + i * kRecord, kRecord)));
-      }
-      if (whole < wanted) break;  // the file was cut meanwhile: what was read stands
-      first += wanted;
-    }
+    if (!ForEachRecord(*file, [&read](auto record) { read.push_back(DecodeRuleRecord(record)); })) return false;
     rules = std::move(read);
     return true;
   } catch (...) {
@@ -189,14 +137,63 @@ bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
   }
 }
 
+bool RuleStore::RefreshIfChanged() noexcept {
+  try {
+    const std::lock_guard lock(writeMutex_);
+    // Created when missing, as lookups of the file always did.
+    return Load(platform::FileCreation::OpenAlways, true);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RuleStore::Load(platform::FileCreation creation, bool onlyWhenChanged) {
+  const auto file = files_.Open(trustPath_, platform::FileAccess::Read, creation);
+  if (!file) return false;
+  // Taken before reading: a write that comes while the file is read changes
+  // the identity after this, so the next refresh reads the file again.
+  platform::FileIdentity identity;
+  const bool identified = file->Identify(identity);
+  // Without an identity nothing tells the file unchanged: it is read every time.
+  if (onlyWhenChanged && identified && known_ == identity) return false;
+  auto index = std::make_shared<RuleIndex>();
+  if (!ForEachRecord(*file, [&index](auto record) { index->Add(record); })) return false;
+  Publish(std::move(index));
+  known_ = identified ? std::optional(identity) : std::nullopt;
+  return true;
+}
+
+std::shared_ptr<const RuleIndex> RuleStore::Index() const {
+  const std::lock_guard lock(indexMutex_);
+  return index_;
+}
+
+void RuleStore::Publish(std::shared_ptr<const RuleIndex> index) {
+  // The old index goes when its last lookup lets go of it, outside this lock.
+  std::shared_ptr<const RuleIndex> old;
+  const std::lock_guard lock(indexMutex_);
+  old = std::exchange(index_, std::move(index));
+}
+
+template <typename Change>
+void RuleStore::ChangeIndex(Change change) noexcept {
+  try {
+    auto index = std::make_shared<RuleIndex>(*Index());
+    change(*index);
+    Publish(std::move(index));
+  } catch (...) {
+  }
+}
+
 bool RuleStore::DeleteTrust(std::int32_t dwIndex) noexcept {
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(writeMutex_);
   if (!FileExists(files_, trustPath_)) return false;
   (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
   bool removed = false;
+  std::vector<std::byte> deleted;
   try {
     const auto file = files_.Open(trustPath_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenExisting);
-    removed = file && RemoveRecord(*file, dwIndex);
+    removed = file && RemoveRecord(*file, dwIndex, deleted);
   } catch (...) {
     removed = false;
   }
@@ -204,17 +201,20 @@ bool RuleStore::DeleteTrust(std::int32_t dwIndex) noexcept {
   // rule manager must drop its list item all the same, or its record numbers
   // would no longer match the file.
   (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
+  known_.reset();  // as after an append
+  if (removed) {
+    ChangeIndex([&deleted](RuleIndex& index) { index.Remove(std::span(deleted).first<kRuleRecordSize>()); });
+  }
   return removed;
 }
 
-bool RuleStore::RemoveRecord(File& file, std::int64_t index) {
+bool RuleStore::RemoveRecord(File& file, std::int64_t index, std::vector<std::byte>& deleted) {
   std::uint64_t length = 0;
   if (!file.Size(length)) return false;
   const auto count = static_cast<std::int64_t>(length / kRecord);
   if (index < 1 || index > count) return false;
 
   // Kept so that a delete that cannot be finished can be undone.
-  std::vector<std::byte> deleted;
   if (!ReadRecords(file, index, 1, deleted)) return false;
 
   std::vector<std::byte> chunk;

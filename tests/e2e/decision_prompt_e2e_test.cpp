@@ -277,6 +277,19 @@ TEST_F(DecisionPromptTest, TrustingTheProgramLetsItsNextStartRunAndAnnouncesItAs
   ExpectLogged(logged[1], 4, 0, OwnPath());
 }
 
+TEST_F(DecisionPromptTest, ARuleAnotherProgramWritesIntoTrustDatCountsWhileKavelinRuns) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  folder.Write(L"Trust.dat", TrustDatTrusting(helper.Path()));
+  // The window thread looks at Trust.dat again every two seconds; the watch
+  // itself never reads it.
+  ::Sleep(6000);
+  HelperRun run(helper, L"--count");
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 10s));
+  EXPECT_TRUE(PopUpEndsWith(kavelin, L"\r\n操作-> 允许 (自动)"));
+  EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
+}
+
 TEST_F(DecisionPromptTest, BanEndsTheHelperAndPlacesItsMarkerAndOneBanRule) {
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
@@ -335,6 +348,9 @@ TEST_F(DecisionPromptTest, TrustWhileAnotherProgramLocksTrustDatSaysSoLeavesItAs
   HelperRun run(helper, L"--count");
   const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
   ASSERT_NE(window, nullptr);
+  // Kavelin leaves an empty Trust.dat when it first looks at the file, within seconds of its start.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ::GetFileAttributesW(folder.PathOf(L"Trust.dat").c_str()) != INVALID_FILE_ATTRIBUTES; }, 10s));
   const std::string before = folder.Read(L"Trust.dat");
   // Open without sharing, as an editor or a backup program might.
   HANDLE lock = ::CreateFileW(folder.PathOf(L"Trust.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

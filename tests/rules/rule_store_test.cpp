@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 #include "common/file_exists.h"
@@ -62,8 +67,11 @@ TEST_F(RuleStoreTest, WithoutTrustFile) {
   const RuleRecord ban = Rule("C:\\Tools\\App.exe", "", RuleKind::BannedProgram);
   EXPECT_FALSE(store_.DeleteTrust(1));
   EXPECT_FALSE(store_.FindRule(ban));
-  ASSERT_TRUE(FileExists(scratch_.Files(), store_.TrustPath())) << "the lookup leaves an empty Trust.dat";
+  EXPECT_FALSE(FileExists(scratch_.Files(), store_.TrustPath())) << "a lookup opens no file";
+  EXPECT_TRUE(store_.RefreshIfChanged());
+  ASSERT_TRUE(FileExists(scratch_.Files(), store_.TrustPath())) << "the refresh leaves an empty Trust.dat";
   EXPECT_EQ(TrustBytes(), "");
+  EXPECT_FALSE(store_.FindRule(ban));
 
   EXPECT_TRUE(store_.AppendRule(ban));
   EXPECT_EQ(TrustBytes(), Encoded(ban));
@@ -82,6 +90,7 @@ TEST_F(RuleStoreTest, ReadOnlyFileIsReadAndWrittenAndStaysReadOnly) {
   scratch_.Write("Trust.dat", NumberedRange(1, 3));
   scratch_.SetReadOnly("Trust.dat", true);
   const RuleRecord third = Rule("", "00000000000000000000000000000003", RuleKind::TrustedProgram);
+  EXPECT_TRUE(store_.RefreshIfChanged());
   EXPECT_TRUE(store_.FindRule(third));
 
   const RuleRecord ban = Rule("C:\\x.exe", "", RuleKind::BannedProgram);
@@ -135,13 +144,178 @@ TEST_F(RuleStoreTest, TrustFollowsTheFileContents) {
   EXPECT_FALSE(store_.FindRule(query("app.exe")));
 }
 
-TEST_F(RuleStoreTest, LookupReadsInLargeBlocks) {
-  if (scratch_.Fake() == nullptr) GTEST_SKIP() << "reads are counted on the fake";
-  scratch_.Write("Trust.dat", NumberedRange(1, 200));
+TEST_F(RuleStoreTest, LookupsOpenNothingAndTheRefreshReadsInLargeBlocks) {
+  if (scratch_.Fake() == nullptr) GTEST_SKIP() << "operations are counted on the fake";
+  scratch_.Write("Trust.dat", NumberedRange(1, 2000));
+  CountOperations();
   const std::size_t before = scratch_.Fake()->ReadCalls;
-  EXPECT_TRUE(store_.FindRule(Rule("", "000000000000000000000000000000C8", RuleKind::TrustedProgram)));  // the last
-  EXPECT_FALSE(store_.FindRule(Rule("", "000000000000000000000000000000C9", RuleKind::TrustedProgram)));
-  EXPECT_LE(scratch_.Fake()->ReadCalls - before, 2u);
+  EXPECT_TRUE(store_.RefreshIfChanged());
+  EXPECT_EQ(Count(FileOperation::Open), 1);
+  EXPECT_LE(scratch_.Fake()->ReadCalls - before, 2u);  // 2000 records
+
+  std::fill(std::begin(counts_), std::end(counts_), 0);
+  EXPECT_TRUE(store_.FindRule(Rule("", "000000000000000000000000000007D0", RuleKind::TrustedProgram)));  // the last
+  EXPECT_FALSE(store_.FindRule(Rule("", "000000000000000000000000000007D1", RuleKind::TrustedProgram)));
+  EXPECT_FALSE(store_.FindRule(Rule("C:\\r1.exe", "", RuleKind::BannedProgram)));
+  EXPECT_TRUE(std::all_of(std::begin(counts_), std::end(counts_), [](int n) { return n == 0; }))
+      << "no file operation at all";
+}
+
+TEST_F(RuleStoreTest, LookupsFollowEveryWriteThroughTheStore) {
+  const std::string hashA = "900150983CD24FB0D6963F7D28E17F72";
+  const RuleRecord ban = Rule("C:\\Tools\\App.exe", "", RuleKind::BannedProgram);
+  const RuleRecord program = Rule("C:\\a.exe", hashA, RuleKind::TrustedProgram);
+  const RuleRecord banQuery = Rule(" c:\\TOOLS\\app.exe ", "", RuleKind::BannedProgram);
+  const RuleRecord programQuery = Rule("D:\\copy.exe", hashA, RuleKind::TrustedProgram);
+  // One after the other: the file holds ban, program, program after the appends.
+  struct Step {
+    const char* label;
+    std::function<bool()> write;
+    bool banFound;
+    bool programFound;
+  } steps[] = {
+      {"a ban appended", [&] { return store_.AppendRule(ban); }, true, false},
+      {"a trust rule appended", [&] { return store_.AppendRule(program); }, true, true},
+      {"the same rule again", [&] { return store_.AppendRule(program); }, true, true},
+      {"one of two equal rules deleted", [&] { return store_.DeleteTrust(2); }, true, true},
+      {"the other deleted", [&] { return store_.DeleteTrust(2); }, true, false},
+      {"a record that is not there", [&] { return !store_.DeleteTrust(2); }, true, false},
+      {"the ban deleted", [&] { return store_.DeleteTrust(1); }, false, false},
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(s.write()) << s.label;
+    EXPECT_EQ(store_.FindRule(banQuery), s.banFound) << s.label;
+    EXPECT_EQ(store_.FindRule(programQuery), s.programFound) << s.label;
+    // The file read afresh says the same.
+    (void)store_.RefreshIfChanged();
+    EXPECT_EQ(store_.FindRule(banQuery), s.banFound) << s.label << ", read again";
+    EXPECT_EQ(store_.FindRule(programQuery), s.programFound) << s.label << ", read again";
+  }
+  EXPECT_EQ(TrustBytes(), "");
+}
+
+TEST_F(RuleStoreTest, AChangeBehindTheStoresBackIsSeenAfterTheRefresh) {
+  const RuleRecord first = Rule("C:\\r1.exe", "00000000000000000000000000000001", RuleKind::TrustedProgram);
+  const RuleRecord second = Rule("C:\\r2.exe", "00000000000000000000000000000002", RuleKind::TrustedProgram);
+  const RuleRecord ban = Rule("C:\\x.exe", "", RuleKind::BannedProgram);
+  ASSERT_TRUE(store_.AppendRule(first));
+  ASSERT_TRUE(store_.RefreshIfChanged());  // read again after the store's own write
+  EXPECT_FALSE(store_.RefreshIfChanged()) << "unchanged: not read again";
+
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+    std::vector<RuleRecord> found, missing;
+    bool onlyOnTheFake = false;
+  } cases[] = {
+      {"a rule appended by another program",
+       [&] { scratch_.Write("Trust.dat", Numbered(1) + Numbered(2)); },
+       {first, second},
+       {}},
+      {"rewritten in place with its size and last-write time kept",
+       [&] {
+         platform::FileIdentity before;
+         ASSERT_TRUE(scratch_.Files()
+                         .Open(store_.TrustPath(), platform::FileAccess::Read, platform::FileCreation::OpenExisting)
+                         ->Identify(before));
+         scratch_.Write("Trust.dat", Encoded(ban) + Numbered(2));
+         scratch_.Fake()->SetLastWriteTime(store_.TrustPath(), before.LastWriteTime);
+       },
+       {ban, second},
+       {first},
+       true},
+      {"emptied by the user", [&] { scratch_.Write("Trust.dat", ""); }, {}, {first, second, ban}},
+      {"garbage with a torn record at its end",
+       [&] { scratch_.Write("Trust.dat", std::string(kRuleRecordSize, '\xEE') + Numbered(1) + "torn"); },
+       {first},
+       {second, ban}},
+  };
+  for (const auto& c : cases) {
+    if (c.onlyOnTheFake && scratch_.Fake() == nullptr) continue;
+    c.change();
+    EXPECT_TRUE(store_.RefreshIfChanged()) << c.label;
+    for (const RuleRecord& rule : c.found) EXPECT_TRUE(store_.FindRule(rule)) << c.label << ": " << rule.Path.Read();
+    for (const RuleRecord& rule : c.missing) EXPECT_FALSE(store_.FindRule(rule)) << c.label << ": " << rule.Path.Read();
+    EXPECT_FALSE(store_.RefreshIfChanged()) << c.label << ": read once";
+  }
+}
+
+TEST_F(RuleStoreTest, AFileThatCannotBeReadLeavesTheRulesAsTheyWereUntilItCanBe) {
+  if (scratch_.Fake() == nullptr) GTEST_SKIP() << "failures are made on the fake";
+  const RuleRecord first = Rule("", "00000000000000000000000000000001", RuleKind::TrustedProgram);
+  const RuleRecord second = Rule("", "00000000000000000000000000000002", RuleKind::TrustedProgram);
+  // At start: nothing is trusted, and the first refresh that can read the file reads it.
+  scratch_.Write("Trust.dat", Numbered(1));
+  scratch_.Fake()->FailWhen = [](FileOperation op, const std::string&) { return op == FileOperation::Open; };
+  RuleStore unreadable(scratch_.Files(), store_.TrustPath());
+  EXPECT_FALSE(unreadable.FindRule(first));
+  EXPECT_FALSE(unreadable.RefreshIfChanged());
+  scratch_.Fake()->FailWhen = nullptr;
+  EXPECT_TRUE(unreadable.RefreshIfChanged());
+  EXPECT_TRUE(unreadable.FindRule(first));
+
+  // Later: a failed refresh keeps what was read, and the next one tries again.
+  scratch_.Write("Trust.dat", Numbered(2));
+  for (const FileOperation failing : {FileOperation::Open, FileOperation::Read}) {
+    scratch_.Fake()->FailWhen = [failing](FileOperation op, const std::string&) { return op == failing; };
+    EXPECT_FALSE(unreadable.RefreshIfChanged());
+    EXPECT_TRUE(unreadable.FindRule(first));
+    EXPECT_FALSE(unreadable.FindRule(second));
+  }
+  scratch_.Fake()->FailWhen = nullptr;
+  EXPECT_TRUE(unreadable.RefreshIfChanged());
+  EXPECT_FALSE(unreadable.FindRule(first));
+  EXPECT_TRUE(unreadable.FindRule(second));
+
+  // Without the file's identity nothing tells it unchanged: every refresh reads it.
+  scratch_.Fake()->IdentifyFails = true;
+  EXPECT_TRUE(unreadable.RefreshIfChanged());
+  EXPECT_TRUE(unreadable.RefreshIfChanged());
+  scratch_.Fake()->IdentifyFails = false;
+}
+
+TEST_F(RuleStoreTest, ALookupIsAnsweredWhileTheWindowThreadWaitsOnABlockedTrustDat) {
+  if (scratch_.Fake() == nullptr) GTEST_SKIP() << "opens are blocked on the fake";
+  platform::fake::FakeFileSystem& fake = *scratch_.Fake();
+  const RuleRecord kept = Rule("C:\\kept.exe", "00000000000000000000000000000001", RuleKind::TrustedProgram);
+  const RuleRecord added = Rule("C:\\added.exe", "00000000000000000000000000000002", RuleKind::TrustedProgram);
+  const RuleRecord banned = Rule(" C:\\Tools\\App.exe", "", RuleKind::BannedProgram);
+  ASSERT_TRUE(store_.AppendRule(kept));
+  ASSERT_TRUE(store_.AppendRule(Rule("c:\\tools\\app.exe", "", RuleKind::BannedProgram)));
+
+  struct Case {
+    const char* label;
+    std::function<void()> windowThread;  // blocks in the open of Trust.dat
+    bool addedFound;                     // before the blocked operation
+  } cases[] = {
+      {"an append", [&] { EXPECT_TRUE(store_.AppendRule(added)); }, false},
+      {"a refresh", [&] { EXPECT_TRUE(store_.RefreshIfChanged()); }, true},
+      {"a delete", [&] { EXPECT_TRUE(store_.DeleteTrust(3)); }, true},
+  };
+  for (const auto& c : cases) {
+    fake.BlockOpens(store_.TrustPath());
+    std::thread window(c.windowThread);
+    const bool blocked = fake.WaitForBlockedOpen(store_.TrustPath(), std::chrono::seconds(20));
+    // The watch's lookups, on a thread of their own: were they to wait for the
+    // blocked operation, they would not come back until the block is lifted.
+    bool keptFound = false, addedFound = true, bannedFound = false;
+    auto lookups = std::async(std::launch::async, [&] {
+      keptFound = store_.FindRule(kept);
+      addedFound = store_.FindRule(added);
+      bannedFound = store_.FindRule(banned);
+    });
+    const bool answered = lookups.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    fake.UnblockOpens(store_.TrustPath());
+    window.join();
+    lookups.wait();
+    ASSERT_TRUE(blocked) << c.label << ": the operation never opened Trust.dat";
+    ASSERT_TRUE(answered) << c.label << ": the lookup waited for the blocked file";
+    EXPECT_TRUE(keptFound) << c.label;
+    EXPECT_TRUE(bannedFound) << c.label;
+    EXPECT_EQ(addedFound, c.addedFound) << c.label << ": the rules as they were before the blocked operation";
+  }
+  EXPECT_TRUE(store_.FindRule(kept));
+  EXPECT_FALSE(store_.FindRule(added));  // appended, then deleted
 }
 
 TEST_F(RuleStoreTest, DeleteMovesLaterRecordsUpInChunksOf256) {

@@ -31,6 +31,9 @@ struct AppContext {
   // forward when they are open).
   std::function<void()> OpenLogViewer;
   std::function<void()> OpenSettings;
+  // Reads Trust.dat into the rules in memory again when it changed on disk;
+  // the main window calls it every few seconds. Set after the braced set-up.
+  std::function<void()> RefreshRules = {};
 };
 
 }  // namespace kavelin::app::win32

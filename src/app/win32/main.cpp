@@ -311,6 +311,7 @@ int Run() {
   context.OpenSettings = [&] {
     settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);
   };
+  context.RefreshRules = [&rules] { (void)rules.RefreshIfChanged(); };
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection, [&] {

@@ -35,6 +35,15 @@ enum MenuCommand : UINT {
 
 constexpr std::array kTimers = {MainTimer::Watch, MainTimer::Animations, MainTimer::Blink, MainTimer::Sweep};
 
+// The watch answers its rule lookups from memory and never opens Trust.dat;
+// this timer has the window thread look whether another program or the user
+// changed the file (one open and its identity, read again only when it
+// differs), whether protection is on or not. An outside change counts within
+// about this long.
+constexpr int kRulesTimer = 16;
+static_assert(kRulesTimer > static_cast<int>(MainTimer::Sweep), "apart from the model's timers");
+constexpr std::uint32_t kRulesRefreshInterval = 2000;
+
 bool IsName(const ui::ControlSpec& control, std::string_view name) { return control.Name == name; }
 
 }  // namespace
@@ -49,6 +58,7 @@ MainWindow::~MainWindow() {
 bool MainWindow::Open() {
   if (!Create(MainWindowForm(), app_.Owner)) return false;
   InitSet();
+  if (app_.RefreshRules) StartTimer(kRulesTimer, kRulesRefreshInterval);
   model_.SwitchOnWhenSet();
   Apply();
   if (!StartsHidden(app_.Launch.LaunchArgs, app_.AppSettings.Minimize)) {
@@ -205,6 +215,10 @@ void MainWindow::OpenLink(LinkTarget target) {
 }
 
 void MainWindow::OnTimer(int id) {
+  if (id == kRulesTimer) {
+    app_.RefreshRules();
+    return;
+  }
   switch (static_cast<MainTimer>(id)) {
     case MainTimer::Watch:
       if (watchTick_) watchTick_();

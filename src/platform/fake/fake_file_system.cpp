@@ -12,11 +12,13 @@ class FakeFile final : public File {
       : owner_(owner), path_(std::move(path)), node_(std::move(node)), writable_(writable) {}
 
   bool Size(std::uint64_t& size) noexcept override {
+    const std::lock_guard lock(owner_.mutex_);
     size = node_->Data.size();
     return true;
   }
   bool Identify(FileIdentity& identity) noexcept override {
     if (owner_.IdentifyFails) return false;
+    const std::lock_guard lock(owner_.mutex_);
     identity.VolumeSerial = 0x1234ABCD;
     identity.FileIdHigh = 0;
     identity.FileIdLow = node_->Id;
@@ -30,6 +32,7 @@ class FakeFile final : public File {
   bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer, std::size_t& bytesRead) noexcept override {
     ++owner_.ReadCalls;
     if (owner_.Fails(FileOperation::Read, path_)) return false;
+    const std::lock_guard lock(owner_.mutex_);
     const auto& data = node_->Data;
     const std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data.size()));
     const std::size_t count = std::min(buffer.size(), data.size() - start);
@@ -39,6 +42,7 @@ class FakeFile final : public File {
   }
   bool WriteAt(std::uint64_t offset, std::span<const std::byte> data) noexcept override {
     if (!writable_ || owner_.Fails(FileOperation::Write, path_)) return false;
+    const std::lock_guard lock(owner_.mutex_);
     auto& bytes = node_->Data;
     if (bytes.size() < offset + data.size()) bytes.resize(static_cast<std::size_t>(offset + data.size()));
     std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -47,6 +51,7 @@ class FakeFile final : public File {
   }
   bool Resize(std::uint64_t size) noexcept override {
     if (!writable_ || owner_.Fails(FileOperation::Resize, path_)) return false;
+    const std::lock_guard lock(owner_.mutex_);
     node_->Data.resize(static_cast<std::size_t>(size));
     Touch();
     return true;
@@ -71,8 +76,10 @@ std::string FakeFileSystem::Key(const std::string& path) {
 
 std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess access, FileCreation creation) noexcept {
   try {
-    if (Fails(FileOperation::Open, path)) return nullptr;
     const std::string key = Key(path);
+    WaitWhileBlocked(key);
+    if (Fails(FileOperation::Open, path)) return nullptr;
+    const std::lock_guard lock(mutex_);
     if (directories_.count(key)) return nullptr;
     const bool writable = access != FileAccess::Read;
     auto it = files_.find(key);
@@ -94,11 +101,13 @@ std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess a
 
 bool FakeFileSystem::PathExists(const std::string& path) noexcept {
   const std::string key = Key(path);
+  const std::lock_guard lock(mutex_);
   return files_.count(key) != 0 || directories_.count(key) != 0;
 }
 
 bool FakeFileSystem::GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept {
   const std::string key = Key(path);
+  const std::lock_guard lock(mutex_);
   if (directories_.count(key)) {
     attributes = kAttributeDirectory;
     return true;
@@ -111,6 +120,7 @@ bool FakeFileSystem::GetAttributes(const std::string& path, std::uint32_t& attri
 
 bool FakeFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) noexcept {
   if (Fails(FileOperation::SetAttributes, path)) return false;
+  const std::lock_guard lock(mutex_);
   const auto it = files_.find(Key(path));
   if (it == files_.end()) return directories_.count(Key(path)) != 0;
   it->second->Attributes = attributes & ~kAttributeDirectory;
@@ -120,6 +130,7 @@ bool FakeFileSystem::SetAttributes(const std::string& path, std::uint32_t attrib
 bool FakeFileSystem::MakeDirectory(const std::string& path) noexcept {
   try {
     if (Fails(FileOperation::MakeDirectory, path) || PathExists(path)) return false;
+    const std::lock_guard lock(mutex_);
     directories_.insert(Key(path));
     return true;
   } catch (...) {
@@ -129,7 +140,9 @@ bool FakeFileSystem::MakeDirectory(const std::string& path) noexcept {
 
 bool FakeFileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
   const std::string key = Key(path);
-  if (Fails(FileOperation::RemoveDirectory, path) || !directories_.count(key)) return false;
+  if (Fails(FileOperation::RemoveDirectory, path)) return false;
+  const std::lock_guard lock(mutex_);
+  if (!directories_.count(key)) return false;
   const std::string prefix = key + "\\";
   const auto startsWithPrefix = [&](const std::string& other) { return other.rfind(prefix, 0) == 0; };
   if (std::any_of(files_.begin(), files_.end(), [&](const auto& entry) { return startsWithPrefix(entry.first); }) ||
@@ -147,6 +160,7 @@ std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode() {
 }
 
 void FakeFileSystem::SetLastWriteTime(const std::string& path, std::uint64_t time) {
+  const std::lock_guard lock(mutex_);
   const auto it = files_.find(Key(path));
   if (it == files_.end()) return;
   it->second->LastWriteTime = time;
@@ -166,17 +180,53 @@ void FakeFileSystem::PutFile(const std::string& path, std::string_view bytes, st
   node->Data.resize(bytes.size());
   if (!bytes.empty()) std::memcpy(node->Data.data(), bytes.data(), bytes.size());
   node->Attributes = attributes;
+  const std::lock_guard lock(mutex_);
   files_[Key(path)] = std::move(node);
 }
 
-bool FakeFileSystem::HasFile(const std::string& path) const { return files_.count(Key(path)) != 0; }
+bool FakeFileSystem::HasFile(const std::string& path) const {
+  const std::lock_guard lock(mutex_);
+  return files_.count(Key(path)) != 0;
+}
 
-bool FakeFileSystem::HasDirectory(const std::string& path) const { return directories_.count(Key(path)) != 0; }
+bool FakeFileSystem::HasDirectory(const std::string& path) const {
+  const std::lock_guard lock(mutex_);
+  return directories_.count(Key(path)) != 0;
+}
 
 std::string FakeFileSystem::Contents(const std::string& path) const {
+  const std::lock_guard lock(mutex_);
   const auto it = files_.find(Key(path));
   if (it == files_.end()) return {};
   return std::string(reinterpret_cast<const char*>(it->second->Data.data()), it->second->Data.size());
+}
+
+void FakeFileSystem::BlockOpens(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  blocked_.insert(Key(path));
+}
+
+void FakeFileSystem::UnblockOpens(const std::string& path) {
+  {
+    const std::lock_guard lock(mutex_);
+    blocked_.erase(Key(path));
+  }
+  blockChanged_.notify_all();
+}
+
+bool FakeFileSystem::WaitForBlockedOpen(const std::string& path, std::chrono::milliseconds timeout) {
+  const std::string key = Key(path);
+  std::unique_lock lock(mutex_);
+  return blockChanged_.wait_for(lock, timeout, [&] { return waiting_[key] > 0; });
+}
+
+void FakeFileSystem::WaitWhileBlocked(const std::string& key) {
+  std::unique_lock lock(mutex_);
+  if (!blocked_.count(key)) return;
+  ++waiting_[key];
+  blockChanged_.notify_all();
+  blockChanged_.wait(lock, [&] { return !blocked_.count(key); });
+  --waiting_[key];
 }
 
 }  // namespace kavelin::platform::fake

@@ -2,12 +2,22 @@
 // An in-memory file system for host tests: Windows semantics where Kavelin
 // relies on them (paths match without regard to case, a read-only file cannot
 // be opened for writing, a folder is removed only when empty), plus switches
-// that make single operations fail.
+// that make single operations fail, and opens of a path that do not return
+// until the test lets them, as an open does when another program holds an
+// oplock on the file and never acknowledges its break.
+//
+// Safe to use from several threads at once: every operation takes one lock,
+// which a blocked open lets go of while it waits. FailWhen and IdentifyFails
+// are set while no other thread uses the fake.
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,20 +66,34 @@ class FakeFileSystem final : public FileSystem {
   std::function<bool(FileOperation, const std::string& path)> FailWhen;
 
   // How many reads went through open files; the watch's hot path counts them.
-  std::size_t ReadCalls = 0;
+  std::atomic<std::size_t> ReadCalls = 0;
+
+  // From BlockOpens until UnblockOpens, every Open of path waits (on whatever
+  // thread it runs) before doing anything; UnblockOpens lets the waiting ones go on.
+  void BlockOpens(const std::string& path);
+  void UnblockOpens(const std::string& path);
+  // Waits until an Open of path is waiting on a block; false when none came within timeout.
+  [[nodiscard]] bool WaitForBlockedOpen(const std::string& path, std::chrono::milliseconds timeout);
 
  private:
   friend class FakeFile;
   static std::string Key(const std::string& path);
   bool Fails(FileOperation operation, const std::string& path) const { return FailWhen && FailWhen(operation, path); }
+  void WaitWhileBlocked(const std::string& key);
 
   // The file system's own clock: every file made or changed takes its next tick.
   std::uint64_t Tick() noexcept { return ++clock_; }
   std::shared_ptr<Node> NewNode();
 
+  // Guards everything below and the contents of every node.
+  mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Node>> files_;
-  std::uint64_t clock_ = 0;
+  std::atomic<std::uint64_t> clock_ = 0;
   std::set<std::string> directories_;
+  // Keys whose opens wait, and how many opens wait on each.
+  std::set<std::string> blocked_;
+  std::map<std::string, int> waiting_;
+  std::condition_variable blockChanged_;
 };
 
 }  // namespace kavelin::platform::fake

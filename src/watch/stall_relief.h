@@ -36,18 +36,19 @@ class StallRelief {
   // Watch thread: the milliseconds until Check has something to do; 0 when never.
   [[nodiscard]] std::uint64_t DueInMs(std::uint64_t nowMs) const noexcept;
 
-  [[nodiscard]] int Reliefs() const noexcept { return reliefs_; }
-  [[nodiscard]] bool LettingGo() const noexcept { return lettingGo_; }
+  // Read from any thread.
+  [[nodiscard]] int Reliefs() const noexcept { return reliefs_.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool LettingGo() const noexcept { return lettingGo_.load(std::memory_order_relaxed); }
 
  private:
   HeldProcesses& held_;
   std::atomic<std::uint64_t> lastBeat_{0};
   bool holding_ = false;  // processes were held at the last check
-  bool lettingGo_ = false;
+  std::atomic<bool> lettingGo_{false};
   std::uint64_t letGoAt_ = 0;
   std::uint64_t lastRelief_ = 0;
   std::uint64_t lastRequest_ = 0;
-  int reliefs_ = 0;
+  std::atomic<int> reliefs_{0};
 };
 
 }  // namespace kavelin

@@ -187,7 +187,7 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Trust("C:\\Down\\bad.exe", RuleKind::TrustedProgram);  // a ban outranks trust
   StartProgram(900, 600, "C:\\Down\\bad.exe");
   Ticks(2);
-  EXPECT_EQ(processes.Find(900), nullptr);  // ended
+  EXPECT_EQ(processes.Find(900), nullptr);                   // ended
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
   EXPECT_EQ(ui.Monitors, 0);
   ASSERT_EQ(Logged().size(), 1u);

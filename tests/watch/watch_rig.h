@@ -143,9 +143,14 @@ struct WatchRig {
 
 struct WatchTickTest : testing::Test, WatchRig {};
 
-// The decisions must not depend on whether hashes come from the cache.
-struct WatchDecisionTest : testing::TestWithParam<bool>, WatchRig {
-  WatchDecisionTest() : WatchRig(GetParam()) {}
+// The decisions must not depend on whether hashes come from the cache, nor on
+// whether the volume keeps a change journal (without one nothing is cached).
+enum class HashSource { EveryTime, Cache, CacheWithoutJournal };
+struct WatchDecisionTest : testing::TestWithParam<HashSource>, WatchRig {
+  WatchDecisionTest() : WatchRig(GetParam() != HashSource::EveryTime) {
+    files.KeepsNoJournal = GetParam() == HashSource::CacheWithoutJournal;
+  }
+  [[nodiscard]] bool Cached() const { return GetParam() == HashSource::Cache; }
 };
 
 }  // namespace kavelin::test

@@ -6,7 +6,8 @@
 namespace kavelin::test {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(CacheOnAndOff, WatchDecisionTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(HashSources, WatchDecisionTest,
+                         testing::Values(HashSource::EveryTime, HashSource::Cache, HashSource::CacheWithoutJournal));
 
 TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAtFirstSightAndQueuedInTableOrder) {
   StartProgram(700, 600, "C:\\A\\a.exe");
@@ -105,7 +106,7 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   // Every new process was held before it was judged, and the trusted ones
   // run again; with the cache, a program known from before whose own hash a
   // rule vouches for is judged on what is known and never held.
-  if (GetParam()) {
+  if (Cached()) {
     EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 921, 922, 923}));
   } else {
     EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902, 903, 920, 921, 922, 923}));
@@ -130,7 +131,7 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   EXPECT_EQ(ui.Shown[0].Mode, 4);
   EXPECT_EQ(ui.Shown[1].Mode, 5);
   EXPECT_EQ(ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
-  if (GetParam()) {
+  if (Cached()) {
     EXPECT_GT(watch.Hashes().Hits(), 0u);
   }
 }

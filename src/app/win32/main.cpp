@@ -49,6 +49,7 @@
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
 #include "watch/hold_journal.h"
+#include "watch/journal_writer.h"
 #include "watch/own_children.h"
 #include "watch/stall_relief.h"
 #include "watch/watch_thread.h"
@@ -239,7 +240,10 @@ int Run() {
   // The watch thread's own platform objects; only the rule store is shared.
   platform::win32::Win32FileSystem journalFiles;
   HoldJournal journal(journalFiles, launch->ProgramDirectory + "\\Hold.dat");
-  HeldProcesses held([&journal](std::vector<HeldProcess> holds) { (void)journal.Write(holds); });
+  // Hold.dat is written on a thread of its own: a write that another program
+  // holds up (an oplock never acknowledged) must not stop a hold.
+  JournalWriter journalWriter(journal);
+  HeldProcesses held([&journalWriter](std::vector<HeldProcess> holds) { journalWriter.Submit(std::move(holds)); });
   // The processes Kavelin starts itself (Explorer, to show a file): the only
   // ones the watch lets run unexamined.
   OwnChildren children;

@@ -92,43 +92,52 @@ TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
 }
 
 // "tool.exe." beside a trusted "tool.exe": the Win32 name of the one reads as
-// the other, but the file that runs is the one judged.
-TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsHeldAndShownAsItIs) {
+// the other. Whichever file the system runs, Kavelin judges that very file.
+// Windows runs the dotted file, which must be held and shown as it is named;
+// Wine 8 drops the dot when it creates the process and runs the trusted
+// "tool.exe" itself (the helper counts), which then runs by its rule.
+TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsJudgedAsTheFileThatRuns) {
   const HelperProgram trusted{folder, L"tool.exe"};
   ASSERT_TRUE(trusted.Copied());
   folder.Write(L"Trust.dat", TrustDatTrusting(trusted.Path()));
-  // Another program under the dotted name: the helper with bytes appended.
+  // Another program under the dotted name: one that does not count.
   const std::wstring dotted = L"\\\\?\\" + trusted.Path() + L".";
-  ASSERT_TRUE(::CopyFileW(trusted.Path().c_str(), dotted.c_str(), FALSE));
-  const HANDLE file = ::CreateFileW(dotted.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(file, "not the trusted one", 19, &written, nullptr);
-  ::CloseHandle(file);
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_TRUE(::CopyFileW((std::wstring(system) + L"\\notepad.exe").c_str(), dotted.c_str(), FALSE));
 
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
-  std::wstring line = L"\"" + dotted + L"\" --sleep 20000";
+  std::wstring line = L"\"" + dotted + L"\" --map none --count";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(
-      ::CreateProcessW(dotted.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  ASSERT_TRUE(::CreateProcessW(dotted.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info));
   ::CloseHandle(info.hThread);
-  const HWND window = WaitForPromptOfPid(kavelin, info.dwProcessId);
-  EXPECT_NE(window, nullptr);
-  if (window != nullptr) {
-    EXPECT_TRUE(ShowsPath(PromptWindow(window).FileName(), trusted.Path() + L"."));
+  wchar_t image[MAX_PATH + 8] = {};
+  DWORD size = MAX_PATH + 8;
+  ASSERT_TRUE(::QueryFullProcessImageNameW(info.hProcess, 0, image, &size));
+  const std::wstring running(image, size);
+  if (running == trusted.Path() + L".") {
+    const HWND window = WaitForPromptOfPid(kavelin, info.dwProcessId);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ShowsPath(PromptWindow(window).FileName(), running));
     PromptWindow(window).Decide(L"阻止");
     EXPECT_TRUE(PromptCloses(kavelin));
+  } else {
+    EXPECT_EQ(running, trusted.Path());  // Wine ran the trusted file itself
+    EXPECT_TRUE(WaitUntil([&] { return !Logged().empty(); }, 5s));
+    EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
   }
   ::TerminateProcess(info.hProcess, 0);
   ::WaitForSingleObject(info.hProcess, 5000);
   ::CloseHandle(info.hProcess);
   const auto logged = Logged();
   ASSERT_FALSE(logged.empty());
-  EXPECT_EQ(logged.back().ImagePath.Read(), Narrow(trusted.Path()) + ".");
-  EXPECT_EQ(logged.back().Mode, static_cast<std::int32_t>(LogMode::UserBlock));
+  EXPECT_EQ(logged.back().ImagePath.Read(), Narrow(running));
+  const auto expected = running == trusted.Path() ? LogMode::AutoProgramRule : LogMode::UserBlock;
+  EXPECT_EQ(logged.back().Mode, static_cast<std::int32_t>(expected));
   ::DeleteFileW(dotted.c_str());
 }
 

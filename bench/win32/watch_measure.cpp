@@ -25,6 +25,7 @@
 //     starting, beside a bare thread that only reads the process table at the
 //     same period.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <atomic>
@@ -205,6 +206,7 @@ struct Bench {
   std::unique_ptr<WatchThread> thread;
 
   explicit Bench(int ruleCount, bool trustHelper = false) {
+    timeBeginPeriod(1);  // as Kavelin runs its timer while protection is on
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     folder = std::wstring(temp) + L"kavelin-measure-" + std::to_wstring(GetCurrentProcessId());
@@ -226,6 +228,7 @@ struct Bench {
   }
   ~Bench() {
     thread.reset();
+    timeEndPeriod(1);
     held.ReleaseAll();
     SetFileAttributesW((folder + L"\\Trust.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW((folder + L"\\Trust.dat").c_str());
@@ -282,7 +285,9 @@ struct SharedMemory {
 };
 
 // Starts the helper with arguments; the process handle, or nullptr.
-HANDLE StartHelper(const std::wstring& arguments) {
+// Started as Kavelin starts a program of its own: recorded, so the watch lets
+// it run unexamined.
+HANDLE StartHelper(OwnChildren& children, const std::wstring& arguments) {
   std::wstring commandLine = L"\"" + HelperPath() + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -293,6 +298,11 @@ HANDLE StartHelper(const std::wstring& arguments) {
     return nullptr;
   }
   CloseHandle(process.hThread);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user)) {
+    children.Started(process.dwProcessId,
+                     (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+  }
   return process.hProcess;
 }
 
@@ -327,7 +337,7 @@ int MeasureExposure(int launches, int ruleCount) {
   for (int i = 0; i < launches; ++i) {
     ZeroMemory(memory.shared, sizeof *memory.shared);
     // The launcher is this program's child and runs free; its child is the one examined.
-    HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 10000");
+    HANDLE launcher = StartHelper(bench.children, L"--map " + memory.name + L" --spawn --sleep 10000");
     std::uint32_t child = 0;
     const bool held = WaitFor(
         [&] {
@@ -359,9 +369,9 @@ int MeasureExposure(int launches, int ruleCount) {
 }
 
 // CreateProcess to the first instruction of a trusted helper; 0 when it did not start.
-double TrustedStart(SharedMemory& memory, std::uint32_t& child) {
+double TrustedStart(Bench& bench, SharedMemory& memory, std::uint32_t& child) {
   ZeroMemory(memory.shared, sizeof *memory.shared);
-  HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 10000");
+  HANDLE launcher = StartHelper(bench.children, L"--map " + memory.name + L" --spawn --sleep 10000");
   double start = 0;
   if (WaitFor([&] { return memory.shared->First != 0; }, 15000)) {
     start = Milliseconds(memory.shared->First - memory.shared->Created);
@@ -377,14 +387,14 @@ int MeasureTrusted(int launches) {
   SharedMemory memory;
   std::uint32_t child = 0;
   bench.thread->SwitchOn();
-  (void)TrustedStart(memory, child);  // the helper's and its launcher's hashes reach the cache
+  (void)TrustedStart(bench, memory, child);  // the helper's and its launcher's hashes reach the cache
   // Off and on by turns, so that a change in the machine's load meets both alike.
   std::vector<double> off, on, held;
   for (int i = 0; i < launches; ++i) {
     bench.thread->SwitchOff();
-    if (const double start = TrustedStart(memory, child); start > 0) off.push_back(start);
+    if (const double start = TrustedStart(bench, memory, child); start > 0) off.push_back(start);
     bench.thread->SwitchOn();
-    if (const double start = TrustedStart(memory, child); start > 0) {
+    if (const double start = TrustedStart(bench, memory, child); start > 0) {
       on.push_back(start);
       const std::int64_t suspended = bench.watchProcesses.SuspendTime(child);
       const std::int64_t resumed = bench.watchProcesses.ResumeTime(child);
@@ -420,7 +430,7 @@ int MeasureBurst(int count) {
   bench.thread->SwitchOn();
   platform::win32::Win32Processes processes;
   const std::int64_t start = Now();
-  HANDLE launcher = StartHelper(L"--burst " + std::to_wstring(count));
+  HANDLE launcher = StartHelper(bench.children, L"--burst " + std::to_wstring(count));
   // Follow the helpers until the launcher has ended and none is left.
   std::int64_t lastSeen = Now(), idleSince = 0;
   std::size_t most = 0;

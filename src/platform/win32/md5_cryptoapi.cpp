@@ -24,10 +24,23 @@ struct HashTraits {
 using UniqueProvider = win32::UniqueHandle<ProviderTraits>;
 using UniqueHash = win32::UniqueHandle<HashTraits>;
 
+// One provider context for the whole run: acquiring one loads and sets up the
+// provider each time, which costs several milliseconds (7 ms under Wine) where
+// the hash of a small program takes two, and every held start waits for it.
+// Contexts of the base providers serve hashes on any thread.
+HCRYPTPROV SharedProvider() noexcept {
+  static const UniqueProvider provider = [] {
+    UniqueProvider acquired;
+    // On failure acquired stays empty, and every hash is "cannot be had".
+    (void)CryptAcquireContextW(acquired.Put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT);
+    return acquired;
+  }();
+  return provider.Get();
+}
+
 class CryptoApiMd5 final : public Md5 {
  public:
-  CryptoApiMd5(UniqueProvider provider, UniqueHash hash) noexcept
-      : provider_(std::move(provider)), hash_(std::move(hash)) {}
+  explicit CryptoApiMd5(UniqueHash hash) noexcept : hash_(std::move(hash)) {}
 
   bool Update(std::span<const std::byte> bytes) noexcept override {
     // CryptHashData takes a 32-bit length: feed larger spans in pieces.
@@ -50,18 +63,17 @@ class CryptoApiMd5 final : public Md5 {
   }
 
  private:
-  UniqueProvider provider_;
-  UniqueHash hash_;  // after the provider, so it is destroyed before it
+  UniqueHash hash_;
 };
 
 }  // namespace
 
 std::unique_ptr<Md5> NewMd5() noexcept {
-  UniqueProvider provider;
-  if (!CryptAcquireContextW(provider.Put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return nullptr;
+  const HCRYPTPROV provider = SharedProvider();
+  if (provider == 0) return nullptr;
   UniqueHash hash;
-  if (!CryptCreateHash(provider.Get(), CALG_MD5, 0, 0, hash.Put())) return nullptr;
-  return std::unique_ptr<Md5>(new (std::nothrow) CryptoApiMd5(std::move(provider), std::move(hash)));
+  if (!CryptCreateHash(provider, CALG_MD5, 0, 0, hash.Put())) return nullptr;
+  return std::unique_ptr<Md5>(new (std::nothrow) CryptoApiMd5(std::move(hash)));
 }
 
 }  // namespace kavelin::platform

@@ -4,8 +4,8 @@
 // and the parent is nearly always the same shell; reading a version resource
 // maps the file, which costs milliseconds each time. Files without version
 // data are remembered as such too. Queries pass through to the platform.
-// Nothing is remembered on a volume that keeps no change journal (see
-// FileIdentityCache): there every Load reads the file.
+// The strings are only shown, never trusted: data is kept by a file's size,
+// times and ID also on a volume that keeps no change journal.
 
 #include <cstddef>
 #include <optional>
@@ -28,7 +28,7 @@ class CachedFileVersions final : public platform::FileVersionInfo {
   CachedFileVersions(platform::FileSystem& files, platform::FileVersionInfo& versions,
                      std::size_t capacity = kDefaultCapacity,
                      std::size_t capacityBytes = kDefaultCapacityBytes) noexcept
-      : files_(files), versions_(versions), loaded_(capacity, capacityBytes) {}
+      : files_(files), versions_(versions), loaded_(capacity, capacityBytes, decltype(loaded_)::Identity::Any) {}
 
   bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override;
   bool QueryTranslations(std::span<const std::byte> data,

@@ -3,15 +3,17 @@
 // only when the file's identity (volume and file ID, size, last-write and
 // change times, update sequence number) is what it was when the value was
 // stored. An identity without an update sequence number (a volume that keeps
-// no change journal) cannot tell a rewrite whose times were set back, so by
-// such an identity nothing is stored and nothing found: the caller reads the
-// file again, every time.
+// no change journal) cannot tell a rewrite whose times were set back: a cache
+// whose values decide anything (the hashes that rules vouch for) stores and
+// finds nothing by such an identity, and its caller reads the file again,
+// every time. A cache of what is only shown (version strings) accepts it.
 //
 // Holds a bounded number of files and a bounded number of bytes (a path may
 // be 32767 characters long, a value as large as the file gives), dropping the
 // ones used least recently.
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
@@ -37,12 +39,17 @@ class FileIdentityCache {
   // node and the identity, roughly.
   static constexpr std::size_t kEntryOverheadBytes = 160;
 
-  FileIdentityCache(std::size_t capacity, std::size_t capacityBytes) noexcept
-      : capacity_(capacity), capacityBytes_(capacityBytes) {}
+  enum class Identity : std::uint8_t {
+    WithJournal,  // only by an identity that carries an update sequence number
+    Any,          // also by size, times and file ID alone
+  };
+
+  FileIdentityCache(std::size_t capacity, std::size_t capacityBytes, Identity accepted = Identity::WithJournal) noexcept
+      : capacity_(capacity), capacityBytes_(capacityBytes), accepted_(accepted) {}
 
   // The value stored for the file as it stands, or nullptr.
   [[nodiscard]] const Value* Find(const std::string& path, const platform::FileIdentity& identity) {
-    if (!identity.HasUsn) return nullptr;
+    if (!Accepts(identity)) return nullptr;
     const auto found = entries_.find(path);
     if (found == entries_.end() || !(found->second->Identity == identity)) return nullptr;
     order_.splice(order_.begin(), order_, found->second);
@@ -52,7 +59,7 @@ class FileIdentityCache {
   void Store(const std::string& path, const platform::FileIdentity& identity, Value value) {
     if (const auto found = entries_.find(path); found != entries_.end()) Drop(found->second);
     const std::size_t cost = Cost(path, value);
-    if (!identity.HasUsn || capacity_ == 0 || cost > capacityBytes_) return;
+    if (!Accepts(identity) || capacity_ == 0 || cost > capacityBytes_) return;
     while (!order_.empty() && (entries_.size() >= capacity_ || bytes_ + cost > capacityBytes_)) {
       Drop(std::prev(order_.end()));
     }
@@ -65,6 +72,9 @@ class FileIdentityCache {
   [[nodiscard]] std::size_t Bytes() const noexcept { return bytes_; }
 
  private:
+  [[nodiscard]] bool Accepts(const platform::FileIdentity& identity) const noexcept {
+    return identity.HasUsn || accepted_ == Identity::Any;
+  }
   struct Entry {
     std::string Path;
     platform::FileIdentity Identity;
@@ -84,6 +94,7 @@ class FileIdentityCache {
 
   std::size_t capacity_;
   std::size_t capacityBytes_;
+  Identity accepted_;
   std::size_t bytes_ = 0;
   Order order_;
   // Keyed by the path held in the list entry, so each path is held once.

@@ -183,11 +183,12 @@ TEST(CachedFileVersionsTest, LoadsEachFileOnceWhileItStaysAsItWasAndRemembersFil
   EXPECT_FALSE(versions.Load("C:\\missing.exe", data));
   EXPECT_FALSE(versions.Load("C:\\missing.exe", data));
   EXPECT_EQ(platformVersions.Loads, 5);
-  // So is every file on a volume without a change journal.
+  // Shown only, never trusted: on a volume without a change journal the data
+  // is still kept by the file's size, times and ID.
   files.KeepsNoJournal = true;
   ASSERT_TRUE(versions.Load(kProgram, data));
   ASSERT_TRUE(versions.Load(kProgram, data));
-  EXPECT_EQ(platformVersions.Loads, 7);
+  EXPECT_EQ(platformVersions.Loads, 6);
 }
 
 }  // namespace

@@ -64,9 +64,8 @@ inline constexpr std::int32_t kFilterAll = 0;
 inline constexpr std::int32_t kFilterManualOnly = 1;
 inline constexpr std::int32_t kFilterAutomaticOnly = 2;
 
-// Which decisions pass: 0 all, 1 manual ones only, 2 automatic ones only; nothing while enabled is false. The log (Logger,
-// LoggerType) and the pop-up (ShowMessage, MessageType) both filter with it,
-// before they write or show.
+// Which decisions pass: 0 all, 1 manual ones only, 2 automatic ones only; nothing while enabled is false. The log
+// (Logger, LoggerType) and the pop-up (ShowMessage, MessageType) both filter with it, before they write or show.
 [[nodiscard]] bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept;
 
 }  // namespace kavelin

@@ -112,8 +112,8 @@ TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsJudgedAsTheFileThatRun
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(::CreateProcessW(dotted.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &info));
+  ASSERT_TRUE(
+      ::CreateProcessW(dotted.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   ::CloseHandle(info.hThread);
   wchar_t image[MAX_PATH + 8] = {};
   DWORD size = MAX_PATH + 8;

@@ -92,25 +92,54 @@ void PrintSpread(const char* what, const std::vector<double>& values) {
               Percentile(values, 0.95), Percentile(values, 1.0));
 }
 
-// The real process seam, noting when each suspend returned.
+// The real process seam, noting when the first suspend of each process's
+// threads returned (the moment its first thread stopped) and when the last
+// resume did.
 class ObservedProcesses final : public platform::Processes {
+  class ObservedThread final : public platform::ThreadHandle {
+   public:
+    ObservedThread(ObservedProcesses& owner, std::uint32_t pid, std::unique_ptr<platform::ThreadHandle> real)
+        : owner_(owner), pid_(pid), real_(std::move(real)) {}
+    std::uint32_t Tid() const noexcept override { return real_->Tid(); }
+    bool Suspend(std::uint32_t& previousCount) noexcept override {
+      const bool done = real_->Suspend(previousCount);
+      const std::lock_guard lock(owner_.mutex_);
+      if (owner_.SuspendedAt.count(pid_) == 0) owner_.SuspendedAt[pid_] = Now();
+      return done;
+    }
+    bool Resume(std::uint32_t& previousCount) noexcept override {
+      const bool done = real_->Resume(previousCount);
+      const std::lock_guard lock(owner_.mutex_);
+      owner_.ResumedAt[pid_] = Now();
+      return done;
+    }
+    bool SuspendCount(std::uint32_t& count) noexcept override { return real_->SuspendCount(count); }
+    bool Ended() noexcept override { return real_->Ended(); }
+
+   private:
+    ObservedProcesses& owner_;
+    std::uint32_t pid_;
+    std::unique_ptr<platform::ThreadHandle> real_;
+  };
+
   class ObservedHandle final : public platform::ProcessHandle {
    public:
     ObservedHandle(ObservedProcesses& owner, std::unique_ptr<platform::ProcessHandle> real)
         : owner_(owner), real_(std::move(real)) {}
     std::uint32_t Pid() const noexcept override { return real_->Pid(); }
     bool CreationTime(std::uint64_t& creationTime) noexcept override { return real_->CreationTime(creationTime); }
-    bool Suspend() noexcept override {
-      const bool done = real_->Suspend();
-      const std::lock_guard lock(owner_.mutex_);
-      if (owner_.SuspendedAt.count(Pid()) == 0) owner_.SuspendedAt[Pid()] = Now();
-      return done;
-    }
-    bool Resume() noexcept override {
-      const bool done = real_->Resume();
-      const std::lock_guard lock(owner_.mutex_);
-      owner_.ResumedAt[Pid()] = Now();
-      return done;
+    bool OpenThreads(std::vector<std::unique_ptr<platform::ThreadHandle>>& threads) noexcept override {
+      try {
+        std::vector<std::unique_ptr<platform::ThreadHandle>> real;
+        if (!real_->OpenThreads(real)) return false;
+        std::vector<std::unique_ptr<platform::ThreadHandle>> observed;
+        for (auto& thread : real)
+          observed.push_back(std::make_unique<ObservedThread>(owner_, Pid(), std::move(thread)));
+        threads.swap(observed);
+        return true;
+      } catch (...) {
+        return false;
+      }
     }
     bool Terminate(std::uint32_t exitCode) noexcept override { return real_->Terminate(exitCode); }
     bool Ended() noexcept override { return real_->Ended(); }
@@ -218,8 +247,9 @@ struct Bench {
       rules->AppendRule(rule);
     }
     watch = std::make_unique<ProcessWatch>(
-        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink, children}, GetCurrentProcessId());
-    thread = std::make_unique<WatchThread>(*watch, relief, mailbox);
+        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink, children},
+        GetCurrentProcessId());
+    thread = std::make_unique<WatchThread>(*watch, relief, mailbox, held);
     if (!thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
   }
   ~Bench() {

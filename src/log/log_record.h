@@ -25,6 +25,9 @@ enum class LogMode : std::int32_t {
   // A ban's rule and marker are made all the same.
   UserBlockFailed = 7,
   UserBanFailed = 8,
+  // Held, and found running: something else resumed it while its prompt was
+  // due. Kavelin stopped it again; the prompt still decides. Automatic.
+  AutoFoundRunning = 9,
 };
 
 struct LogRecord {
@@ -62,9 +65,8 @@ inline constexpr std::int32_t kFilterAll = 0;
 inline constexpr std::int32_t kFilterManualOnly = 1;
 inline constexpr std::int32_t kFilterAutomaticOnly = 2;
 
-// Which decisions pass: 0 all, 1 manual ones only, 2 automatic ones only; nothing while enabled is false. The log (Logger,
-// LoggerType) and the pop-up (ShowMessage, MessageType) both filter with it,
-// before they write or show.
+// Which decisions pass: 0 all, 1 manual ones only, 2 automatic ones only; nothing while enabled is false. The log
+// (Logger, LoggerType) and the pop-up (ShowMessage, MessageType) both filter with it, before they write or show.
 [[nodiscard]] bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept;
 
 }  // namespace kavelin

@@ -17,6 +17,8 @@ std::string InfoMessageText(const LogRecord& record) {
   text += "\r\n操作-> ";
   if (mode == LogMode::AutoNotHeld) {
     text += "未能拦截 (自动)";
+  } else if (mode == LogMode::AutoFoundRunning) {
+    text += "被其它程序放行, 已重新拦截";
   } else if (mode == LogMode::UserBlockFailed || mode == LogMode::UserBanFailed) {
     text += "阻止失败";
   } else {
@@ -27,7 +29,9 @@ std::string InfoMessageText(const LogRecord& record) {
 }
 
 InfoIcon InfoIconFor(std::int32_t mode) noexcept {
-  return (mode == 1 || mode == 3) ? InfoIcon::Block : InfoIcon::Allow;
+  // A program found running is stopped again: it shows as held, like a block.
+  return (mode == 1 || mode == 3 || mode == static_cast<std::int32_t>(LogMode::AutoFoundRunning)) ? InfoIcon::Block
+                                                                                                  : InfoIcon::Allow;
 }
 
 TwipPoint InfoPlacement(TwipPoint infoPos, std::int32_t screenWidth, std::int32_t screenHeight,

@@ -23,11 +23,16 @@ TEST(InfoMessageTest, FiveLinesAndTheActionByMode) {
     const char* action;
     InfoIcon icon;
   } cases[] = {
-      {0, "操作-> 允许", InfoIcon::Allow},        {1, "操作-> 阻止", InfoIcon::Block},
-      {2, "操作-> 允许", InfoIcon::Allow},        {3, "操作-> 阻止", InfoIcon::Block},
-      {4, "操作-> 允许 (自动)", InfoIcon::Allow}, {5, "操作-> 允许 (自动)", InfoIcon::Allow},
-      {6, "操作-> 未能拦截 (自动)", InfoIcon::Allow}, {7, "操作-> 阻止失败", InfoIcon::Allow},
+      {0, "操作-> 允许", InfoIcon::Allow},
+      {1, "操作-> 阻止", InfoIcon::Block},
+      {2, "操作-> 允许", InfoIcon::Allow},
+      {3, "操作-> 阻止", InfoIcon::Block},
+      {4, "操作-> 允许 (自动)", InfoIcon::Allow},
+      {5, "操作-> 允许 (自动)", InfoIcon::Allow},
+      {6, "操作-> 未能拦截 (自动)", InfoIcon::Allow},
+      {7, "操作-> 阻止失败", InfoIcon::Allow},
       {8, "操作-> 阻止失败", InfoIcon::Allow},
+      {9, "操作-> 被其它程序放行, 已重新拦截", InfoIcon::Block},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InfoMessageText(Record(c.mode)),

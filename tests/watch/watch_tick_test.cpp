@@ -81,7 +81,7 @@ struct WatchRig {
   Settings settings;
   HeldProcesses held;
   OwnChildren children;
-  DecisionIntake intake{settings, log, ui};
+  DecisionIntake intake{settings, log, ui, clock};
   DirectSink sink{intake, held};
   ProcessWatch watch;
   std::uint64_t now = 1'000'000;  // the watch thread's steady clock, in ms
@@ -126,15 +126,18 @@ struct WatchRig {
   [[nodiscard]] std::vector<std::uint32_t> SuspendedPids() {
     std::vector<std::uint32_t> pids;
     for (const auto& process : processes.Table) {
-      if (process.SuspendCount != 0) pids.push_back(process.Pid);
+      if (process.Stopped()) pids.push_back(process.Pid);
     }
     return pids;
   }
 
+  // The PIDs held, in the order of their first suspend.
   [[nodiscard]] std::vector<std::uint32_t> HeldPids() const {
     std::vector<std::uint32_t> pids;
     for (const ProcessCall& call : processes.Calls) {
-      if (call.What == ProcessCall::Kind::Suspend) pids.push_back(call.Pid);
+      if (call.What == ProcessCall::Kind::Suspend && std::find(pids.begin(), pids.end(), call.Pid) == pids.end()) {
+        pids.push_back(call.Pid);
+      }
     }
     return pids;
   }
@@ -190,7 +193,7 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   EXPECT_EQ(entry.FileSize, static_cast<std::int32_t>(files.Contents("C:\\Down\\setup.exe").size()));
   EXPECT_EQ(entry.CompanyName, "某公司");
   EXPECT_EQ(entry.FileDescription, "安装程序");
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   EXPECT_EQ(ui.Monitors, 1);
   EXPECT_TRUE(Logged().empty());
   EXPECT_TRUE(ui.Shown.empty());
@@ -372,9 +375,9 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
     if (c.queued) {
       const auto index = static_cast<std::int32_t>(entry - queued.begin());
       EXPECT_EQ(intake.Queue().Entry(index).ParentPath, c.parentPath) << c.what;
-      EXPECT_EQ(processes.Find(pid)->SuspendCount, 1) << c.what;
+      EXPECT_TRUE(processes.Find(pid)->Stopped()) << c.what;
     } else {
-      EXPECT_EQ(processes.Find(pid)->SuspendCount, 0) << c.what;
+      EXPECT_TRUE(processes.Find(pid)->Running()) << c.what;
     }
   }
 }
@@ -448,15 +451,15 @@ TEST_F(WatchTickTest, ADecisionAboutAnEndedProcessNeverReachesTheOneThatTookItsP
   const HoldId second = intake.Queue().Entry(1).Hold;
   ASSERT_NE(second, first);
   held.Release(first);  // "允许" for the first
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   EXPECT_FALSE(held.End(first, 0));  // spent: reaches nothing
   ASSERT_NE(processes.Find(900), nullptr);
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   // Switching off leaves what was queued held; the second is released once.
   watch.SwitchOff();
   held.Release(second);
   held.Release(second);
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+  EXPECT_TRUE(processes.Find(900)->Running());
 }
 
 // A window thread that takes nothing (its mailbox is full): what the watch
@@ -477,7 +480,7 @@ TEST_F(WatchTickTest, WhatCannotBeHandedOnWaitsHeldUntilThereIsRoom) {
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_EQ(Logged().size(), 1u);
   EXPECT_EQ(watch.Examining(), 0u);
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
 }
 
 TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
@@ -564,7 +567,7 @@ TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
   processes.Find(900)->CreationTime = created;
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   EXPECT_EQ(intake.Queue().Entry(0).CreationTime, created);  // read again once known
 }
 
@@ -596,18 +599,18 @@ TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueue
 }
 
 TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectionIsOn) {
-  // Held by a run of Kavelin that ended abnormally: still suspended, once.
+  // Held by a run of Kavelin that ended abnormally: each thread still carries its part.
   const std::uint64_t untrusted = StartProgram(900, 600, "C:\\Down\\setup.exe").CreationTime;
   const std::uint64_t trusted = StartProgram(901, 600, "C:\\Tools\\good.exe").CreationTime;
-  ++processes.Find(900)->SuspendCount;
-  ++processes.Find(901)->SuspendCount;
+  processes.Find(900)->SuspendThreads(ThreadHold::kMargin);
+  processes.Find(901)->SuspendThreads(ThreadHold::kMargin);
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);  // added while Kavelin was down
   // Where the creation time cannot be had, the program's path tells.
   auto& unnamed = StartProgram(903, 600, "C:\\Down\\late.exe");
   unnamed.CreationTime = 0;
-  ++processes.Find(903)->SuspendCount;
+  processes.Find(903)->SuspendThreads(ThreadHold::kMargin);
   StartProgram(904, 600, "C:\\Down\\other.exe").CreationTime = 0;
-  ++processes.Find(904)->SuspendCount;  // someone else's
+  processes.Find(904)->SuspendThreads(1);  // someone else's
   const std::uint64_t reused = StartProgram(902, 600, "C:\\Down\\reused.exe").CreationTime;
   watch.TakeOver({{900, untrusted, 0},
                   {901, trusted, 0},
@@ -622,11 +625,11 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   watch.SwitchOn();
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 903}));
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);  // held as it was, not twice
-  EXPECT_EQ(processes.Find(903)->SuspendCount, 1);
-  EXPECT_EQ(processes.Find(904)->SuspendCount, 1);  // never touched
-  EXPECT_EQ(processes.Find(902)->SuspendCount, 0);
-  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  EXPECT_EQ(processes.Find(900)->Threads[0].SuspendCount, ThreadHold::kMargin);  // held as it was, not twice
+  EXPECT_EQ(processes.Find(903)->Threads[0].SuspendCount, ThreadHold::kMargin);
+  EXPECT_EQ(processes.Find(904)->Threads[0].SuspendCount, 1u);  // never touched
+  EXPECT_TRUE(processes.Find(902)->Running());
+  EXPECT_TRUE(processes.Find(901)->Running());
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].Mode, 4);
   Ticks(3);
@@ -635,10 +638,10 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   // Switched off before it was switched on: the earlier run's holds are let go.
   WatchRig other;
   const std::uint64_t left = other.StartProgram(905, 600, "C:\\Down\\left.exe").CreationTime;
-  ++other.processes.Find(905)->SuspendCount;
+  other.processes.Find(905)->SuspendThreads(ThreadHold::kMargin);
   other.watch.TakeOver({{905, left, 0}});
   other.watch.SwitchOff();
-  EXPECT_EQ(other.processes.Find(905)->SuspendCount, 0);
+  EXPECT_TRUE(other.processes.Find(905)->Running());
   EXPECT_EQ(other.held.Count(), 0u);
 }
 

@@ -27,7 +27,7 @@ enum class LogMode : std::int32_t {
   UserBanFailed = 8,
   // Held, and found running: something else resumed it while its prompt was
   // due. Kavelin stopped it again; the prompt still decides. Automatic.
-  AutoFoundRunning = 9,
+  AutoFoundRunning = 10,
 };
 
 struct LogRecord {

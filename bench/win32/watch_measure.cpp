@@ -23,7 +23,8 @@
 //   kavelin_watch_measure idle SECONDS
 //     The processor time of this process while the watch runs with nothing new
 //     starting, beside a bare thread that only reads the process table at the
-//     same period.
+//     same period; and while it keeps one program held (its threads checked
+//     every 10 ms).
 #include <windows.h>
 
 #include <algorithm>
@@ -523,6 +524,33 @@ int MeasureIdle(int seconds) {
     watched = MeasureCpu("the watch thread, protection on", [&] { Sleep(static_cast<DWORD>(seconds) * 1000); });
   }
   std::printf("  watch / bare loop: %.2f\n", bare > 0 ? watched / bare : 0.0);
+  {
+    Bench bench(0);
+    bench.thread->SwitchOn();
+    SharedMemory memory;
+    HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 100000");
+    const auto launcherPid = static_cast<std::uint32_t>(GetProcessId(launcher));
+    std::uint32_t child = 0;
+    const bool held = WaitFor(
+        [&] {
+          // The launcher, this program's child, is held too: let it spawn.
+          if (const HoldId hold = bench.HoldOf(launcherPid)) bench.held.Release(hold);
+          child = static_cast<std::uint32_t>(memory.shared->ChildPid);
+          return child != 0 && bench.DecidedAt(child) != 0;
+        },
+        15000);
+    if (held) {
+      Sleep(200);
+      const double holding =
+          MeasureCpu("the watch thread, one program held", [&] { Sleep(static_cast<DWORD>(seconds) * 1000); });
+      std::printf("  holding one / idle watch: %.2f\n", watched > 0 ? holding / watched : 0.0);
+    } else {
+      std::printf("  no program was held within 15 s\n");
+    }
+    bench.held.Release(bench.HoldOf(child));
+    EndPid(child);
+    EndProcess(launcher);
+  }
   return 0;
 }
 

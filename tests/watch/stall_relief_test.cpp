@@ -95,8 +95,9 @@ TEST_F(StallReliefTest, NothingHeldNothingAskedAndAFirstHoldStartsTheClock) {
 }
 
 // Each path out of a hold, with and without a stall relief that let the
-// process run meanwhile: one resume for the one suspend, and a process that
-// took the PID of an ended held one is never touched.
+// process run meanwhile: Kavelin's part is taken off once, leaving the
+// process as if never held, and a process that took the PID of an ended held
+// one is never touched.
 TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnderThePid) {
   enum class Way { Release, End, EndedThenForget, ReleaseAll };
   const struct Case {
@@ -104,8 +105,8 @@ TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnder
     bool relief;  // let go briefly before the decision
     bool reliefOver;
   } cases[] = {
-      {Way::Release, false, false},   {Way::Release, true, false},   {Way::Release, true, true},
-      {Way::End, false, false},       {Way::End, true, false},       {Way::EndedThenForget, false, false},
+      {Way::Release, false, false},    {Way::Release, true, false},    {Way::Release, true, true},
+      {Way::End, false, false},        {Way::End, true, false},        {Way::EndedThenForget, false, false},
       {Way::ReleaseAll, false, false}, {Way::ReleaseAll, true, false},
   };
   for (const Case& c : cases) {

@@ -23,7 +23,8 @@
 //   kavelin_watch_measure idle SECONDS
 //     The processor time of this process while the watch runs with nothing new
 //     starting, beside a bare thread that only reads the process table at the
-//     same period.
+//     same period; and while it keeps one program held (its threads checked
+//     every 10 ms).
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -93,25 +94,54 @@ void PrintSpread(const char* what, const std::vector<double>& values) {
               Percentile(values, 0.95), Percentile(values, 1.0));
 }
 
-// The real process seam, noting when each suspend returned.
+// The real process seam, noting when the first suspend of each process's
+// threads returned (the moment its first thread stopped) and when the last
+// resume did.
 class ObservedProcesses final : public platform::Processes {
+  class ObservedThread final : public platform::ThreadHandle {
+   public:
+    ObservedThread(ObservedProcesses& owner, std::uint32_t pid, std::unique_ptr<platform::ThreadHandle> real)
+        : owner_(owner), pid_(pid), real_(std::move(real)) {}
+    std::uint32_t Tid() const noexcept override { return real_->Tid(); }
+    bool Suspend(std::uint32_t& previousCount) noexcept override {
+      const bool done = real_->Suspend(previousCount);
+      const std::lock_guard lock(owner_.mutex_);
+      if (owner_.SuspendedAt.count(pid_) == 0) owner_.SuspendedAt[pid_] = Now();
+      return done;
+    }
+    bool Resume(std::uint32_t& previousCount) noexcept override {
+      const bool done = real_->Resume(previousCount);
+      const std::lock_guard lock(owner_.mutex_);
+      owner_.ResumedAt[pid_] = Now();
+      return done;
+    }
+    bool SuspendCount(std::uint32_t& count) noexcept override { return real_->SuspendCount(count); }
+    bool Ended() noexcept override { return real_->Ended(); }
+
+   private:
+    ObservedProcesses& owner_;
+    std::uint32_t pid_;
+    std::unique_ptr<platform::ThreadHandle> real_;
+  };
+
   class ObservedHandle final : public platform::ProcessHandle {
    public:
     ObservedHandle(ObservedProcesses& owner, std::unique_ptr<platform::ProcessHandle> real)
         : owner_(owner), real_(std::move(real)) {}
     std::uint32_t Pid() const noexcept override { return real_->Pid(); }
     bool CreationTime(std::uint64_t& creationTime) noexcept override { return real_->CreationTime(creationTime); }
-    bool Suspend() noexcept override {
-      const bool done = real_->Suspend();
-      const std::lock_guard lock(owner_.mutex_);
-      if (owner_.SuspendedAt.count(Pid()) == 0) owner_.SuspendedAt[Pid()] = Now();
-      return done;
-    }
-    bool Resume() noexcept override {
-      const bool done = real_->Resume();
-      const std::lock_guard lock(owner_.mutex_);
-      owner_.ResumedAt[Pid()] = Now();
-      return done;
+    bool OpenThreads(std::vector<std::unique_ptr<platform::ThreadHandle>>& threads) noexcept override {
+      try {
+        std::vector<std::unique_ptr<platform::ThreadHandle>> real;
+        if (!real_->OpenThreads(real)) return false;
+        std::vector<std::unique_ptr<platform::ThreadHandle>> observed;
+        for (auto& thread : real)
+          observed.push_back(std::make_unique<ObservedThread>(owner_, Pid(), std::move(thread)));
+        threads.swap(observed);
+        return true;
+      } catch (...) {
+        return false;
+      }
     }
     bool Terminate(std::uint32_t exitCode) noexcept override { return real_->Terminate(exitCode); }
     bool Ended() noexcept override { return real_->Ended(); }
@@ -223,7 +253,7 @@ struct Bench {
     watch = std::make_unique<ProcessWatch>(
         WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink, children},
         GetCurrentProcessId());
-    thread = std::make_unique<WatchThread>(*watch, relief, mailbox);
+    thread = std::make_unique<WatchThread>(*watch, relief, mailbox, held);
     if (!thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
   }
   ~Bench() {
@@ -505,6 +535,33 @@ int MeasureIdle(int seconds) {
     watched = MeasureCpu("the watch thread, protection on", [&] { Sleep(static_cast<DWORD>(seconds) * 1000); });
   }
   std::printf("  watch / bare loop: %.2f\n", bare > 0 ? watched / bare : 0.0);
+  {
+    Bench bench(0);
+    bench.thread->SwitchOn();
+    SharedMemory memory;
+    HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 100000");
+    const auto launcherPid = static_cast<std::uint32_t>(GetProcessId(launcher));
+    std::uint32_t child = 0;
+    const bool held = WaitFor(
+        [&] {
+          // The launcher, this program's child, is held too: let it spawn.
+          if (const HoldId hold = bench.HoldOf(launcherPid)) bench.held.Release(hold);
+          child = static_cast<std::uint32_t>(memory.shared->ChildPid);
+          return child != 0 && bench.DecidedAt(child) != 0;
+        },
+        15000);
+    if (held) {
+      Sleep(200);
+      const double holding =
+          MeasureCpu("the watch thread, one program held", [&] { Sleep(static_cast<DWORD>(seconds) * 1000); });
+      std::printf("  holding one / idle watch: %.2f\n", watched > 0 ? holding / watched : 0.0);
+    } else {
+      std::printf("  no program was held within 15 s\n");
+    }
+    bench.held.Release(bench.HoldOf(child));
+    EndPid(child);
+    EndProcess(launcher);
+  }
   return 0;
 }
 

@@ -27,6 +27,9 @@ enum class LogMode : std::int32_t {
   UserBanFailed = 8,
   // Its program is banned: ended before its own code ran, never presented.
   AutoBan = 9,
+  // Held, and found running: something else resumed it while its prompt was
+  // due. Kavelin stopped it again; the prompt still decides. Automatic.
+  AutoFoundRunning = 10,
 };
 
 struct LogRecord {

@@ -18,6 +18,8 @@ std::string InfoMessageText(const LogRecord& record) {
   text += "\r\n操作-> ";
   if (mode == LogMode::AutoNotHeld) {
     text += "未能拦截 (自动)";
+  } else if (mode == LogMode::AutoFoundRunning) {
+    text += "被其它程序放行, 已重新拦截";
   } else if (mode == LogMode::UserBlockFailed || mode == LogMode::UserBanFailed) {
     text += "阻止失败";
   } else {
@@ -31,7 +33,9 @@ InfoIcon InfoIconFor(std::int32_t mode) noexcept {
   switch (static_cast<LogMode>(mode)) {
     case LogMode::UserBlock:
     case LogMode::UserBan:
-    case LogMode::AutoBan: return InfoIcon::Block;
+    case LogMode::AutoBan:
+    // A program found running is stopped again: it shows as held, like a block.
+    case LogMode::AutoFoundRunning: return InfoIcon::Block;
     default: return InfoIcon::Allow;
   }
 }

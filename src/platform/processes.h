@@ -2,9 +2,10 @@
 // Other processes: the process table, the facts Kavelin reads from a live
 // process, and holding, releasing and ending one. Every fact query that names
 // a PID opens the process, does its one thing and closes it again. Holding,
-// releasing and ending go through a ProcessHandle instead: a PID names
-// whichever process has it now, and the system hands a freed PID to the next
-// new process, so a decision about one process must never reach another.
+// releasing and ending go through a ProcessHandle and the ThreadHandles it
+// opens instead: a PID names whichever process has it now, and the system
+// hands a freed PID to the next new process, so a decision about one process
+// must never reach another.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,26 @@ struct ProcessEntry {
   std::uint64_t CreationTime = 0;
 };
 
+// One thread of another process, opened once and kept open while Kavelin
+// has a part in its suspend count. Its thread ID is not given to another
+// thread while this is open.
+class ThreadHandle {
+ public:
+  virtual ~ThreadHandle() = default;
+  [[nodiscard]] virtual std::uint32_t Tid() const noexcept = 0;
+  // The system counts suspends per thread: a thread runs only while its count
+  // is 0, and anyone who may suspend it may also resume it. These raise or
+  // lower the count by one and give the count before the call; a resume at 0
+  // changes nothing. False when the system refused (the thread has ended, its
+  // count is at the system's limit, or Kavelin may not).
+  [[nodiscard]] virtual bool Suspend(std::uint32_t& previousCount) noexcept = 0;
+  [[nodiscard]] virtual bool Resume(std::uint32_t& previousCount) noexcept = 0;
+  // The count now; where the system cannot be asked for it, a suspend
+  // followed by a resume tells it.
+  [[nodiscard]] virtual bool SuspendCount(std::uint32_t& count) noexcept = 0;
+  [[nodiscard]] virtual bool Ended() noexcept = 0;
+};
+
 // One process, opened once and kept open from the hold to the release or the
 // end. Whatever happens to its PID meanwhile, this names the same process.
 class ProcessHandle {
@@ -33,11 +54,10 @@ class ProcessHandle {
   [[nodiscard]] virtual std::uint32_t Pid() const noexcept = 0;
   // Its creation time, asked of the process itself; false when not known yet.
   [[nodiscard]] virtual bool CreationTime(std::uint64_t& creationTime) noexcept = 0;
-  // Stops or restarts every thread of the process at once. The system counts
-  // them: a process suspended twice needs two resumes. False when the system
-  // refused (the process has ended, or may not be suspended by Kavelin).
-  [[nodiscard]] virtual bool Suspend() noexcept = 0;
-  [[nodiscard]] virtual bool Resume() noexcept = 0;
+  // Opens every thread the process has now, each for suspending and
+  // resuming; threads that cannot be opened are left out. False, and threads
+  // untouched, when the threads cannot be listed at all.
+  [[nodiscard]] virtual bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept = 0;
   // Ends the process with the exit code. True when it has ended: also when it
   // had ended already; false when the system refused.
   [[nodiscard]] virtual bool Terminate(std::uint32_t exitCode) noexcept = 0;

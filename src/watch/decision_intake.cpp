@@ -17,7 +17,7 @@ LogMode AutomaticMode(WatchDecision::Kind kind) noexcept {
 bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
   if (decision.What != WatchDecision::Kind::Held) {
     try {
-      Announce(decision);
+      Announce(decision.Process, decision.Time, AutomaticMode(decision.What));
     } catch (...) {
       // The process runs; only its record or announcement is lost.
     }
@@ -32,14 +32,21 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
   return true;
 }
 
-void DecisionIntake::Announce(const WatchDecision& decision) {
-  const PendingProcess& process = decision.Process;
-  const auto mode = static_cast<std::int32_t>(AutomaticMode(decision.What));
+void DecisionIntake::FoundRunning(const PendingProcess& process) noexcept {
+  try {
+    Announce(process, clock_.LocalTime(), LogMode::AutoFoundRunning);
+  } catch (...) {
+    // It is held again; only its record or announcement is lost.
+  }
+}
+
+void DecisionIntake::Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode logMode) {
+  const auto mode = static_cast<std::int32_t>(logMode);
   if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode)) {
     logBuffer_.ImagePath.Assign(process.ImagePath);
     logBuffer_.CommandLine.Assign(process.CommandLine);
     logBuffer_.ParentPath.Assign(process.ParentPath);
-    logBuffer_.Time = decision.Time;
+    logBuffer_.Time = time;
     logBuffer_.CompanyName.Assign(process.CompanyName);
     logBuffer_.FileDescription.Assign(process.FileDescription);
     logBuffer_.Mode = mode;
@@ -48,7 +55,7 @@ void DecisionIntake::Announce(const WatchDecision& decision) {
   }
   if (DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode)) {
     // The pop-up shows only these fields; the others keep what they held.
-    logBuffer_.Time = decision.Time;
+    logBuffer_.Time = time;
     logBuffer_.ImagePath.Assign(process.ImagePath);
     logBuffer_.CommandLine.Assign(process.CommandLine);
     logBuffer_.ParentPath.Assign(process.ParentPath);

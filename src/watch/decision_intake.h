@@ -2,8 +2,9 @@
 // The window thread's half of the watch: it takes the watch's decisions in
 // the order they were made. A held process joins the pending queue and the
 // decision prompt is shown; an automatic decision is logged and announced as
-// the settings let it.
+// the settings let it, and so is a held process that something else let run.
 
+#include "platform/clock.h"
 #include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
@@ -15,13 +16,18 @@ namespace kavelin {
 
 class DecisionIntake {
  public:
-  // settings are read at every decision, so changes made meanwhile count.
-  DecisionIntake(const Settings& settings, LogStore& log, DecisionUi& ui) noexcept
-      : settings_(settings), log_(log), ui_(ui) {}
+  // settings are read at every decision, so changes made meanwhile count;
+  // clock gives the time of what is found rather than decided.
+  DecisionIntake(const Settings& settings, LogStore& log, DecisionUi& ui, platform::Clock& clock) noexcept
+      : settings_(settings), log_(log), ui_(ui), clock_(clock) {}
 
   // False when a held process could not be queued: no prompt will ever
   // release it, so the caller must.
   [[nodiscard]] bool Take(const WatchDecision& decision) noexcept;
+  // A held process was found running: something else let it run, and it
+  // has been stopped again. Logged and announced as an automatic result; the
+  // prompt still presents it.
+  void FoundRunning(const PendingProcess& process) noexcept;
 
   // The prompt has decided every queued process: the queue is erased and
   // PendingLast kept.
@@ -30,11 +36,12 @@ class DecisionIntake {
   [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
 
  private:
-  void Announce(const WatchDecision& decision);
+  void Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode);
 
   const Settings& settings_;
   LogStore& log_;
   DecisionUi& ui_;
+  platform::Clock& clock_;
   PendingQueue queue_;
   // The record of the automatic decisions, reused from one to the next.
   LogRecord logBuffer_{};

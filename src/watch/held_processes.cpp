@@ -17,10 +17,10 @@ std::vector<HeldProcesses::Entry>::iterator HeldProcesses::Find(HoldId id) noexc
   return std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.Id == id; });
 }
 
-HoldId HeldProcesses::Record(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) {
+HoldId HeldProcesses::Record(ThreadHold hold, const HeldProcess& process) {
   entries_.reserve(entries_.size() + 1);  // the only step that can fail comes first
   const HoldId id = ++lastId_;
-  entries_.push_back(Entry{id, process, std::move(handle), false});
+  entries_.push_back(Entry{id, process, std::move(hold), false, false, false, std::nullopt});
   WriteJournal();  // before anyone is asked about it
   return id;
 }
@@ -33,27 +33,31 @@ HoldId HeldProcesses::Hold(std::unique_ptr<platform::ProcessHandle> handle, cons
   } catch (...) {
     return 0;  // not suspended: nobody would release it
   }
-  if (!handle->Suspend()) return 0;
-  return Record(std::move(handle), process);  // cannot fail now: room was made
+  ThreadHold hold(std::move(handle));
+  if (!hold.Take()) return 0;
+  return Record(std::move(hold), process);  // cannot fail now: room was made
 }
 
 HoldId HeldProcesses::Adopt(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) noexcept {
   if (!handle) return 0;
   const std::lock_guard lock(mutex_);
+  ThreadHold hold(std::move(handle));
   try {
     entries_.reserve(entries_.size() + 1);
   } catch (...) {
-    (void)handle->Resume();  // cannot be kept: let it run rather than leave it stuck
+    // Cannot be kept: let it run rather than leave it stuck.
+    if (hold.Adopt()) hold.Let();
     return 0;
   }
-  return Record(std::move(handle), process);
+  if (!hold.Adopt()) return 0;
+  return Record(std::move(hold), process);
 }
 
 void HeldProcesses::Release(HoldId id) noexcept {
   const std::lock_guard lock(mutex_);
   const auto found = Find(id);
   if (found == entries_.end()) return;
-  if (!found->LetGo) (void)found->Handle->Resume();
+  found->Hold.Let();  // nothing left to remove while the stall relief lets it run
   entries_.erase(found);
   WriteJournal();
 }
@@ -62,7 +66,7 @@ bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept {
   const std::lock_guard lock(mutex_);
   const auto found = Find(id);
   if (found == entries_.end()) return false;
-  if (!found->Handle->Terminate(exitCode)) return false;
+  if (!found->Hold.Process().Terminate(exitCode)) return false;
   entries_.erase(found);
   WriteJournal();
   return true;
@@ -87,9 +91,7 @@ void HeldProcesses::LearnCreationTime(HoldId id, std::uint64_t creationTime) noe
 void HeldProcesses::ReleaseAll() noexcept {
   const std::lock_guard lock(mutex_);
   if (entries_.empty()) return;
-  for (Entry& entry : entries_) {
-    if (!entry.LetGo) (void)entry.Handle->Resume();
-  }
+  for (Entry& entry : entries_) entry.Hold.Let();
   entries_.clear();
   WriteJournal();
 }
@@ -110,7 +112,7 @@ void HeldProcesses::LetGoBriefly() noexcept {
   const std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {
     if (entry.LetGo) continue;
-    (void)entry.Handle->Resume();
+    entry.Hold.Let();
     entry.LetGo = true;
   }
 }
@@ -119,9 +121,44 @@ void HeldProcesses::HoldAgain() noexcept {
   const std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {
     if (!entry.LetGo) continue;
-    (void)entry.Handle->Suspend();
+    // Threads it started meanwhile are held too; what it ran while let go is no news.
+    (void)entry.Hold.Take();
     entry.LetGo = false;
   }
+}
+
+bool HeldProcesses::KeepHeld() noexcept {
+  const std::lock_guard lock(mutex_);
+  bool found = false;
+  for (Entry& entry : entries_) {
+    if (entry.LetGo || !entry.Hold.Keep() || entry.FoundRunning) continue;
+    entry.FoundRunning = true;
+    found = true;
+  }
+  return found;
+}
+
+void HeldProcesses::Describe(HoldId id, const PendingProcess& process) noexcept {
+  const std::lock_guard lock(mutex_);
+  const auto found = Find(id);
+  if (found == entries_.end()) return;
+  try {
+    found->Facts = process;
+  } catch (...) {
+    // Without facts it is held all the same; only the telling is lost.
+  }
+}
+
+std::vector<PendingProcess> HeldProcesses::TakeFoundRunning() {
+  const std::lock_guard lock(mutex_);
+  const auto due = [](const Entry& entry) { return entry.FoundRunning && !entry.Told && entry.Facts; };
+  std::vector<PendingProcess> found;
+  for (const Entry& entry : entries_) {
+    if (due(entry)) found.push_back(*entry.Facts);
+  }
+  // Told only once all of them are in hand.
+  for (Entry& entry : entries_) entry.Told = entry.Told || due(entry);
+  return found;
 }
 
 bool HeldProcesses::IsHeld(HoldId id) const noexcept {

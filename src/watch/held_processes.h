@@ -4,19 +4,24 @@
 // stall relief's thread. Every hold, release and end goes through here, and
 // each through the handle opened for the hold: a held process that ends
 // gives its PID to the next new process, and a decision about the one must
-// never reach the other. A process is resumed exactly once for the one
-// suspend Kavelin made, also when the stall relief has let it run briefly
-// meanwhile.
+// never reach the other. Each process is held through its threads
+// (ThreadHold): letting it go removes exactly Kavelin's part of each thread's
+// suspend count, also when the stall relief has let it run briefly meanwhile.
+// A held process that something else lets run is stopped again by KeepHeld,
+// on the stall relief's thread, and told to the window thread once.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/processes.h"
+#include "watch/pending_queue.h"
+#include "watch/thread_hold.h"
 
 namespace kavelin {
 
@@ -43,15 +48,16 @@ class HeldProcesses {
   using Journal = std::function<void(std::vector<HeldProcess>)>;
   explicit HeldProcesses(Journal journal = {}) noexcept : journal_(std::move(journal)) {}
 
-  // Suspends the process through handle and records it. 0 (nothing recorded,
-  // the handle closed) when the system refuses to suspend it.
+  // Suspends every thread of the process through handle and records it. 0
+  // (nothing recorded, the handle closed) when the system refuses to suspend it.
   [[nodiscard]] HoldId Hold(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) noexcept;
   // Takes over the hold of an earlier run on a process already found to be
-  // the very one it held: recorded without suspending it again (it still is).
+  // the very one it held: its threads keep the earlier run's part of their
+  // counts as Kavelin's, topped up where something has lowered it.
   [[nodiscard]] HoldId Adopt(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process) noexcept;
 
-  // Ends the hold and resumes the process, unless the stall relief has it
-  // running at this moment. A hold that is over already is left alone.
+  // Ends the hold and removes Kavelin's part from every thread (none is left
+  // while the stall relief lets it run). A hold that is over already is left alone.
   void Release(HoldId id) noexcept;
   // Ends the held process and forgets it. True when it has ended (also when
   // it had ended already); false, and still held, when the system refused.
@@ -68,6 +74,17 @@ class HeldProcesses {
   void LetGoBriefly() noexcept;
   void HoldAgain() noexcept;
 
+  // The stall relief's thread, every few milliseconds: keeps every hold that
+  // the relief does not let run (ThreadHold::Keep). True when a held process
+  // was found running for the first time in its hold.
+  [[nodiscard]] bool KeepHeld() noexcept;
+  // Window thread: the facts of a held process as the prompt has them, for
+  // telling the user should it be found running.
+  void Describe(HoldId id, const PendingProcess& process) noexcept;
+  // Window thread: the described holds found running since the last call,
+  // each once in its hold.
+  [[nodiscard]] std::vector<PendingProcess> TakeFoundRunning();
+
   [[nodiscard]] bool IsHeld(HoldId id) const noexcept;
   [[nodiscard]] std::size_t Count() const noexcept;
   [[nodiscard]] std::vector<HeldProcess> Held() const;
@@ -76,10 +93,13 @@ class HeldProcesses {
   struct Entry {
     HoldId Id = 0;
     HeldProcess Process;
-    std::unique_ptr<platform::ProcessHandle> Handle;
-    bool LetGo = false;  // running for the moment, by the stall relief
+    ThreadHold Hold;
+    bool LetGo = false;                   // running for the moment, by the stall relief
+    bool FoundRunning = false;            // something else let it run during this hold
+    bool Told = false;                    // and the window thread has been told
+    std::optional<PendingProcess> Facts;  // as the prompt has them; none until described
   };
-  HoldId Record(std::unique_ptr<platform::ProcessHandle> handle, const HeldProcess& process);
+  HoldId Record(ThreadHold hold, const HeldProcess& process);
   // The entry of id; entries_.end() when none.
   std::vector<Entry>::iterator Find(HoldId id) noexcept;
   // Hands what is held to the journal; with mutex_ held.

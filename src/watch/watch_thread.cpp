@@ -32,11 +32,22 @@ void WatchMailbox::Deliver(DecisionIntake& intake, HeldProcesses& held) noexcept
     WatchDecision decision;
     {
       const std::lock_guard lock(mutex_);
-      if (waiting_.empty()) return;
+      if (waiting_.empty()) break;
       decision = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    if (!intake.Take(decision)) held.Release(decision.Process.Hold);
+    if (!intake.Take(decision)) {
+      held.Release(decision.Process.Hold);
+    } else if (decision.Process.Hold != 0) {
+      held.Describe(decision.Process.Hold, decision.Process);
+    }
+  }
+  // After the decisions: one found running before it was handed on is told
+  // once it has been described.
+  try {
+    for (const PendingProcess& process : held.TakeFoundRunning()) intake.FoundRunning(process);
+  } catch (...) {
+    // Out of memory: those held are held all the same; the telling is lost.
   }
 }
 
@@ -101,11 +112,14 @@ void WatchThread::RunRelief() noexcept {
   std::unique_lock lock(mutex_);
   while (!stop_) {
     lock.unlock();
-    if (relief_.Check(NowMs())) mailbox_.Wake();
+    bool wake = relief_.Check(NowMs());
+    if (held_.KeepHeld()) wake = true;  // the window thread tells the user
+    if (wake) mailbox_.Wake();
     const std::uint64_t due = relief_.DueInMs(NowMs());
+    std::uint64_t wait = due == 0 ? kIdleCheckMs : std::min(due, kIdleCheckMs);
+    if (held_.Count() > 0) wait = std::min(wait, kKeepHeldMs);
     lock.lock();
-    changed_.wait_for(lock, std::chrono::milliseconds(due == 0 ? kIdleCheckMs : std::min(due, kIdleCheckMs)),
-                      [this] { return stop_; });
+    changed_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return stop_; });
   }
 }
 

@@ -33,7 +33,9 @@ class WatchMailbox final : public WatchSink {
 
   bool Decided(WatchDecision& decision) noexcept override;
   // Window thread: hands every waiting decision to intake, in order. A held
-  // process that cannot be queued is released: nothing would ever decide it.
+  // process that cannot be queued is released: nothing would ever decide it;
+  // one that is queued is described to held. Then every held process found
+  // running is handed to intake, each once.
   void Deliver(DecisionIntake& intake, HeldProcesses& held) noexcept;
   // Watch thread: asks the window thread to answer (a beat for the stall relief).
   void Wake() noexcept;
@@ -47,15 +49,20 @@ class WatchMailbox final : public WatchSink {
 
 // Two threads: the watch's rounds, and the stall relief's own, so that a
 // held process let run by the relief is held again after kLetGoMs whatever a
-// round is doing (hashing a large file, say). The relief's state is touched
-// only on its thread; the window thread only beats.
+// round is doing (hashing a large file, say). The relief's thread also keeps
+// every hold (HeldProcesses::KeepHeld) every kKeepHeldMs while anything is
+// held, so a held process that something else lets run is stopped again
+// within that time, and the window thread is woken to tell of it. The
+// relief's state is touched only on its thread; the window thread only beats.
 class WatchThread {
  public:
   // The milliseconds of a steady clock; the same one the window thread beats with.
   [[nodiscard]] static std::uint64_t NowMs() noexcept;
+  // The period of the hold checks: one watch round.
+  static constexpr std::uint64_t kKeepHeldMs = ProcessWatch::kPeriodMs;
 
-  WatchThread(ProcessWatch& watch, StallRelief& relief, WatchMailbox& mailbox) noexcept
-      : watch_(watch), relief_(relief), mailbox_(mailbox) {}
+  WatchThread(ProcessWatch& watch, StallRelief& relief, WatchMailbox& mailbox, HeldProcesses& held) noexcept
+      : watch_(watch), relief_(relief), mailbox_(mailbox), held_(held) {}
   ~WatchThread() { Stop(); }
   WatchThread(const WatchThread&) = delete;
   WatchThread& operator=(const WatchThread&) = delete;
@@ -77,6 +84,7 @@ class WatchThread {
   ProcessWatch& watch_;
   StallRelief& relief_;
   WatchMailbox& mailbox_;
+  HeldProcesses& held_;
   std::mutex mutex_;
   std::condition_variable changed_;
   Switch request_ = Switch::None;

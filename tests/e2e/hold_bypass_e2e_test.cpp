@@ -1,11 +1,13 @@
 // Ways around the hold, tried against the real Kavelin.exe as a program of
 // the same user would try them: naming Kavelin as the parent of what it
-// starts, and running a file whose name the Win32 layer reads as another's.
+// starts, running a file whose name the Win32 layer reads as another's, and
+// resuming the held program with the thread handle its launcher was given.
 // Kavelin's own "定位" still opens Explorer without being asked about.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "platform/win32/wide_text.h"
 #include "prompt_rig.h"
 #include "support/record_files.h"
+
+// What any program may call on a process it can open for suspending and resuming.
+extern "C" LONG NTAPI NtResumeProcess(HANDLE process);
 
 namespace kavelin::e2e {
 namespace {
@@ -47,6 +52,99 @@ struct HoldBypassTest : ::testing::Test {
   }
   [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(folder.Read(L"Log.dat")); }
 };
+
+// The launcher resumes the held program's first thread 20 times over a
+// second, and the whole process 5 times, while its prompt is open.
+TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItRun) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  HelperRun run(helper, L"--count");
+  ASSERT_TRUE(run.Started());
+  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  ASSERT_NE(window, nullptr);
+  const std::int64_t before = run.Counter();
+  for (int i = 0; i < 20; ++i) {
+    ::ResumeThread(run.Thread());
+    std::this_thread::sleep_for(50ms);
+  }
+  for (int i = 0; i < 5; ++i) {
+    NtResumeProcess(run.Process());
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  const std::int64_t ran = run.Counter() - before;
+  std::printf("[ measure  ] held program's own count over 25 resumes by its launcher: %lld\n",
+              static_cast<long long>(ran));
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(VisiblePrompt(kavelin), window);
+  EXPECT_EQ(PromptWindow(window).Pid(), run.Pid());
+  EXPECT_TRUE(Logged().empty());  // never found running: it never ran
+
+  PromptWindow(window).Decide(L"允许");
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(run.Counting());
+  EXPECT_EQ(run.ThreadSuspendCount(), 0u);  // as if it had never been held
+  const auto logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::UserAllow));
+}
+
+// More resumes at once than Kavelin's part: the program runs until Kavelin's
+// next check, is stopped again, and the user is told once; the prompt still
+// decides.
+TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldOnce) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  HelperRun run(helper, L"--count");
+  ASSERT_TRUE(run.Started());
+  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  ASSERT_NE(window, nullptr);
+  for (int burst = 0; burst < 2; ++burst) {
+    const std::int64_t before = run.Counter();
+    for (int i = 0; i < 30; ++i) ::ResumeThread(run.Thread());
+    std::this_thread::sleep_for(300ms);
+    std::printf("[ measure  ] held program's own count after a burst of 30 resumes: %lld\n",
+                static_cast<long long>(run.Counter() - before));
+    EXPECT_FALSE(run.Counting()) << "burst " << burst;  // stopped again
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !Logged().empty(); }, 5s));
+  std::this_thread::sleep_for(500ms);
+  auto logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);  // once, for both bursts
+  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+  EXPECT_EQ(logged[0].ImagePath.Read(), Narrow(helper.Path()));
+
+  EXPECT_EQ(PromptWindow(window).Pid(), run.Pid());
+  PromptWindow(window).Decide(L"阻止");
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(run.Ended(5s));
+  logged = Logged();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[1].Mode, static_cast<std::int32_t>(LogMode::UserBlock));
+}
+
+// A launcher that creates the program suspended and resumes it once it is
+// presented: still held, presented once, and allowed it runs.
+TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHeldOnce) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  HelperRun run(helper, L"--count", 0, /*suspended=*/true);
+  ASSERT_TRUE(run.Started());
+  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  ASSERT_NE(window, nullptr);
+  ::ResumeThread(run.Thread());  // its launcher lets it start
+  EXPECT_FALSE(run.Counting());
+  EXPECT_EQ(run.Counter(), 0);  // its own code has not run
+  PromptWindow(window).Decide(L"允许");
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(run.Counting());
+  EXPECT_EQ(run.ThreadSuspendCount(), 0u);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(VisiblePrompt(kavelin), nullptr);  // presented once
+  const auto logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::UserAllow));
+}
 
 TEST_F(HoldBypassTest, AProgramThatNamesKavelinAsItsParentIsHeldAndPresented) {
   KavelinProcess kavelin(folder);

@@ -49,12 +49,14 @@ class HelperProgram {
 };
 
 // One running copy of the helper, started by the test, counting in its own
-// shared memory; ended when the object goes.
+// shared memory; ended when the object goes. The test is its launcher and
+// keeps the handle of its first thread, as CreateProcess gives it.
 class HelperRun {
  public:
   // parentPid, when given, is named as the helper's parent in place of the
-  // test (PROC_THREAD_ATTRIBUTE_PARENT_PROCESS), as any program may do.
-  HelperRun(const HelperProgram& program, const std::wstring& commands, DWORD parentPid = 0) {
+  // test (PROC_THREAD_ATTRIBUTE_PARENT_PROCESS), as any program may do;
+  // suspended starts it with CREATE_SUSPENDED.
+  HelperRun(const HelperProgram& program, const std::wstring& commands, DWORD parentPid = 0, bool suspended = false) {
     static int serial = 0;
     const std::wstring map =
         L"kavelin-prompt-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
@@ -70,7 +72,7 @@ class HelperRun {
     HANDLE parent = parentPid != 0 ? ::OpenProcess(PROCESS_CREATE_PROCESS, FALSE, parentPid) : nullptr;
     SIZE_T listSize = 0;
     std::vector<std::byte> list;
-    DWORD flags = 0;
+    DWORD flags = suspended ? CREATE_SUSPENDED : 0;
     if (parent != nullptr) {
       ::InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
       list.resize(listSize);
@@ -78,21 +80,22 @@ class HelperRun {
       if (::InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &listSize) &&
           ::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent,
                                       sizeof parent, nullptr, nullptr)) {
-        flags = EXTENDED_STARTUPINFO_PRESENT;
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
       }
     }
     PROCESS_INFORMATION info{};
     const BOOL created = ::CreateProcessW(program.Path().c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                                           nullptr, &startup.StartupInfo, &info);
-    if (flags != 0) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
+    if ((flags & EXTENDED_STARTUPINFO_PRESENT) != 0) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
     if (parent != nullptr) ::CloseHandle(parent);
     if (created) {
-      ::CloseHandle(info.hThread);
+      thread_ = info.hThread;
       process_ = info.hProcess;
       pid_ = info.dwProcessId;
     }
   }
   ~HelperRun() {
+    if (thread_ != nullptr) ::CloseHandle(thread_);
     if (process_ != nullptr) {
       ::TerminateProcess(process_, 1);
       ::WaitForSingleObject(process_, 5000);
@@ -112,6 +115,15 @@ class HelperRun {
 
   [[nodiscard]] bool Started() const noexcept { return process_ != nullptr && shared_ != nullptr; }
   [[nodiscard]] DWORD Pid() const noexcept { return pid_; }
+  [[nodiscard]] HANDLE Process() const noexcept { return process_; }
+  // Its first thread, as its launcher may resume it.
+  [[nodiscard]] HANDLE Thread() const noexcept { return thread_; }
+  // That thread's suspend count, asked the way its launcher can.
+  [[nodiscard]] DWORD ThreadSuspendCount() const noexcept {
+    const DWORD count = ::SuspendThread(thread_);
+    ::ResumeThread(thread_);
+    return count;
+  }
   [[nodiscard]] DWORD ChildPid() const noexcept { return shared_ ? static_cast<DWORD>(shared_->ChildPid) : 0; }
   [[nodiscard]] std::int64_t Counter() const noexcept { return shared_ ? shared_->Counter : 0; }
   // Releases a helper waiting in --await-go.
@@ -136,6 +148,7 @@ class HelperRun {
  private:
   HANDLE mapping_ = nullptr;
   WatchHelperShared* shared_ = nullptr;
+  HANDLE thread_ = nullptr;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };

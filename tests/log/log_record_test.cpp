@@ -88,7 +88,7 @@ TEST(DecisionFilterTest, EnabledFlagAndFilterTypeSelectManualOrAutomaticModes) {
       EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, mode), c.manualPasses)
           << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
     }
-    for (std::int32_t mode : {4, 5, 6, 9}) {
+    for (std::int32_t mode : {4, 5, 6, 9, 10}) {
       EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, mode), c.automaticPasses)
           << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
     }

@@ -16,7 +16,10 @@ using Kind = ProcessCall::Kind;
 constexpr const char* kApp = "C:\\Tools\\App.exe";
 constexpr const char* kLauncher = "C:\\Tools\\Launcher.exe";
 
-ProcessCall Resume(std::uint32_t pid) { return {Kind::Resume, pid}; }
+// Letting a held one-thread process run: Kavelin's part of its count, resumed.
+std::vector<ProcessCall> Released(std::uint32_t pid) {
+  return std::vector<ProcessCall>(ThreadHold::kMargin, {Kind::Resume, pid});
+}
 ProcessCall Kill(std::uint32_t pid) { return {Kind::Terminate, pid, 0}; }
 
 TEST_F(PromptTest, SingleAllowResumesLogsModeZeroAndCloses) {
@@ -29,8 +32,8 @@ TEST_F(PromptTest, SingleAllowResumesLogsModeZeroAndCloses) {
 
   processes.Calls.clear();
   prompt.Commit();
-  EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Resume(700)}));
-  EXPECT_EQ(processes.Find(700)->SuspendCount, 0);
+  EXPECT_EQ(processes.Calls, Released(700));
+  EXPECT_TRUE(processes.Find(700)->Running());
 
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
@@ -60,10 +63,10 @@ TEST_F(PromptTest, EachActionWithAndWithoutTheParentTick) {
     std::int32_t mode;
     std::int32_t detail;
   } cases[] = {
-      {PromptOption::Allow, true, {Resume(700)}, 0, 0},  // a tick left over from before does nothing
+      {PromptOption::Allow, true, Released(700), 0, 0},  // a tick left over from before does nothing
       {PromptOption::Block, false, {Kill(700)}, 1, 0},
       {PromptOption::Block, true, {Kill(700), Kill(600)}, 1, 1},
-      {PromptOption::Trust, true, {Resume(700)}, 2, kTrustProgram},
+      {PromptOption::Trust, true, Released(700), 2, kTrustProgram},
       {PromptOption::Ban, false, {Kill(700)}, 3, 0},
       {PromptOption::Ban, true, {Kill(700), Kill(600)}, 3, 1},
   };
@@ -162,7 +165,7 @@ TEST_F(PromptTest, TrustStoresTheHashesTheWatchJudgedNotTheFilesAsTheyAreAtTheCl
     // A rule left out for want of a hash is no failure to report; the
     // program runs as chosen and the decision is logged.
     EXPECT_TRUE(t.boxes.Calls.empty()) << c.what;
-    EXPECT_EQ(t.processes.Calls, (std::vector<ProcessCall>{Resume(700)})) << c.what;
+    EXPECT_EQ(t.processes.Calls, Released(700)) << c.what;
     EXPECT_EQ(t.Logged().at(0).Mode, 2) << c.what;
   }
 }
@@ -190,7 +193,7 @@ TEST_F(PromptTest, TrustWithTrustDatLockedRunsTheProgramSaysSoAndWritesNothing) 
     return operation == platform::fake::FileOperation::Open && path == kTrustPath;
   };
   Decide(PromptOption::Trust, false, kTrustBoth);
-  EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Resume(700)}));
+  EXPECT_EQ(processes.Calls, Released(700));
   ASSERT_EQ(boxes.Calls.size(), 1u);  // once, though neither rule was stored
   EXPECT_EQ(boxes.Calls[0].Text, "无法完成操作");
   EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbIconWarning);
@@ -357,7 +360,7 @@ TEST_F(PromptTest, PidsThatNoLongerNameTheProcessesPresentedAreNotEnded) {
   processes.Calls.clear();
   Decide(PromptOption::Ban, true);
   EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Kill(650)}));
-  EXPECT_EQ(processes.Find(701)->SuspendCount, 0);
+  EXPECT_TRUE(processes.Find(701)->Running());
   EXPECT_EQ(Logged()[1].Mode, 3);
 
   Intercept(702, 650, kApp, kLauncher);
@@ -376,7 +379,7 @@ TEST_F(PromptTest, ABlockTheSystemRefusesIsLoggedAsFailedAndTheProgramRuns) {
     t.processes.Find(700)->CanTerminate = false;
     t.Decide(option);
     ASSERT_NE(t.processes.Find(700), nullptr);
-    EXPECT_EQ(t.processes.Find(700)->SuspendCount, 0);  // not left stuck
+    EXPECT_TRUE(t.processes.Find(700)->Running());  // not left stuck
     EXPECT_EQ(t.held.Count(), 0u);
     ASSERT_EQ(t.Logged().size(), 1u);
     EXPECT_EQ(t.Logged()[0].Mode, static_cast<std::int32_t>(option == PromptOption::Block ? LogMode::UserBlockFailed

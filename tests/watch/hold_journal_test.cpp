@@ -47,14 +47,14 @@ TEST_F(HoldJournalTest, FollowsEveryHoldAndEveryDecision) {
 
 TEST_F(HoldJournalTest, TakenOverHoldsAreNotSuspendedAgainAndTheJournalNamesOnlyThem) {
   const std::uint64_t running = Started(900);
-  ++processes.Find(900)->SuspendCount;  // the earlier run's hold
+  processes.Find(900)->SuspendThreads(ThreadHold::kMargin);  // the earlier run's hold
   ASSERT_TRUE(journal.Write({{900, running, 0}, {901, 77, 0}}));
   HeldProcesses held(Journal());
   const HoldId adopted = held.Adopt(processes.Open(900), {900, running, 0});
   EXPECT_TRUE(processes.Calls.empty());
   EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, running, 0}}));
   held.Release(adopted);
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+  EXPECT_TRUE(processes.Find(900)->Running());
   EXPECT_TRUE(journal.Read().empty());
 }
 

@@ -34,7 +34,8 @@ struct StallReliefTest : testing::Test {
       }
     }
   }
-  int Suspended(std::uint32_t pid) { return processes.Find(pid)->SuspendCount; }
+  bool Stopped(std::uint32_t pid) { return processes.Find(pid)->Stopped(); }
+  bool Running(std::uint32_t pid) { return processes.Find(pid)->Running(); }
   HoldId Hold(std::uint32_t pid) { return held.Hold(processes.Open(pid), {pid, 0}); }
 };
 
@@ -42,7 +43,7 @@ TEST_F(StallReliefTest, AnAnsweringWindowThreadIsLeftAloneAndAskedAboutFiveTimes
   ASSERT_NE(Hold(900), 0u);
   Run(5000, true);
   EXPECT_EQ(relief.Reliefs(), 0);
-  EXPECT_EQ(Suspended(900), 1);
+  EXPECT_TRUE(Stopped(900));
   EXPECT_GE(beatRequests, 24);
   EXPECT_LE(beatRequests, 27);
 }
@@ -54,18 +55,18 @@ TEST_F(StallReliefTest, AStalledWindowThreadGetsItsHeldProcessesLetGoBrieflyOnce
   EXPECT_EQ(relief.Reliefs(), 0);  // silence shorter than a second is no stall
   Run(20, false);
   EXPECT_EQ(relief.Reliefs(), 1);
-  EXPECT_EQ(Suspended(900), 0);  // running, so that it lets go of what the window thread waits for
-  EXPECT_EQ(Suspended(901), 0);
+  EXPECT_TRUE(Running(900));  // running, so that it lets go of what the window thread waits for
+  EXPECT_TRUE(Running(901));
   Run(100, false);
-  EXPECT_EQ(Suspended(900), 1);  // and held again
-  EXPECT_EQ(Suspended(901), 1);
+  EXPECT_TRUE(Stopped(900));  // and held again
+  EXPECT_TRUE(Stopped(901));
   Run(3000, false);
   EXPECT_EQ(relief.Reliefs(), 4);
   // The window thread answers again: no more reliefs.
   relief.Beat(now);
   Run(3000, true);
   EXPECT_EQ(relief.Reliefs(), 4);
-  EXPECT_EQ(Suspended(900), 1);
+  EXPECT_TRUE(Stopped(900));
   EXPECT_EQ(held.Count(), 2u);
 }
 
@@ -80,7 +81,7 @@ TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {
   held.Forget(blocked);
   Run(200, false);
   EXPECT_TRUE(processes.Calls.empty());
-  EXPECT_EQ(Suspended(900), 0);
+  EXPECT_TRUE(Running(900));
   EXPECT_EQ(held.Count(), 0u);
 }
 
@@ -94,8 +95,9 @@ TEST_F(StallReliefTest, NothingHeldNothingAskedAndAFirstHoldStartsTheClock) {
 }
 
 // Each path out of a hold, with and without a stall relief that let the
-// process run meanwhile: one resume for the one suspend, and a process that
-// took the PID of an ended held one is never touched.
+// process run meanwhile: Kavelin's part is taken off once, leaving the
+// process as if never held, and a process that took the PID of an ended held
+// one is never touched.
 TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnderThePid) {
   enum class Way { Release, End, EndedThenForget, ReleaseAll };
   const struct Case {
@@ -125,7 +127,7 @@ TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnder
       case Way::ReleaseAll: held.ReleaseAll(); break;
     }
     if (const auto* process = processes.Find(900)) {
-      EXPECT_EQ(process->SuspendCount, 0) << static_cast<int>(c.way);
+      EXPECT_TRUE(process->Running()) << static_cast<int>(c.way);
     }
     EXPECT_EQ(held.Count(), 0u);
     EXPECT_EQ(processes.OpenHandles, 0);
@@ -134,7 +136,7 @@ TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnder
     held.LetGoBriefly();
     EXPECT_FALSE(held.End(id, 0));
     if (const auto* process = processes.Find(900)) {
-      EXPECT_EQ(process->SuspendCount, 0);
+      EXPECT_TRUE(process->Running());
     }
   }
 
@@ -154,10 +156,10 @@ TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnder
       EXPECT_TRUE(held.End(a, 0));  // A has ended, which is all that was asked
     }
     ASSERT_NE(processes.Find(900), nullptr);
-    EXPECT_EQ(processes.Find(900)->SuspendCount, 1);  // B still held
+    EXPECT_TRUE(processes.Find(900)->Stopped());  // B still held
     EXPECT_TRUE(held.IsHeld(b));
     held.Release(b);
-    EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+    EXPECT_TRUE(processes.Find(900)->Running());
   }
 }
 
@@ -174,7 +176,7 @@ TEST(HeldProcessesTest, WhatCannotBeSuspendedOrEndedIsNeverCountedAsHeldOrEnded)
   EXPECT_TRUE(held.IsHeld(unkillable));  // still held: the user can still let it run
   EXPECT_EQ(held.Held(), (std::vector<HeldProcess>{{901, 0}}));
   held.Release(unkillable);
-  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  EXPECT_TRUE(processes.Find(901)->Running());
   EXPECT_EQ(processes.OpenHandles, 0);
 }
 

@@ -51,9 +51,9 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
     if (c.queued) {
       const auto index = static_cast<std::int32_t>(entry - queued.begin());
       EXPECT_EQ(intake.Queue().Entry(index).ParentPath, c.parentPath) << c.what;
-      EXPECT_EQ(processes.Find(pid)->SuspendCount, 1) << c.what;
+      EXPECT_TRUE(processes.Find(pid)->Stopped()) << c.what;
     } else {
-      EXPECT_EQ(processes.Find(pid)->SuspendCount, 0) << c.what;
+      EXPECT_TRUE(processes.Find(pid)->Running()) << c.what;
     }
   }
 }
@@ -127,15 +127,15 @@ TEST_F(WatchTickTest, ADecisionAboutAnEndedProcessNeverReachesTheOneThatTookItsP
   const HoldId second = intake.Queue().Entry(1).Hold;
   ASSERT_NE(second, first);
   held.Release(first);  // "允许" for the first
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   EXPECT_FALSE(held.End(first, 0));  // spent: reaches nothing
   ASSERT_NE(processes.Find(900), nullptr);
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   // Switching off leaves what was queued held; the second is released once.
   watch.SwitchOff();
   held.Release(second);
   held.Release(second);
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 0);
+  EXPECT_TRUE(processes.Find(900)->Running());
 }
 
 // A window thread that takes nothing (its mailbox is full): what the watch
@@ -156,7 +156,7 @@ TEST_F(WatchTickTest, WhatCannotBeHandedOnWaitsHeldUntilThereIsRoom) {
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_EQ(Logged().size(), 1u);
   EXPECT_EQ(watch.Examining(), 0u);
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
 }
 
 TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
@@ -200,7 +200,7 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   processes.Start(901, 600, "C:\\Down\\bad.exe").CanTerminate = false;
   Ticks(2);
   ASSERT_NE(processes.Find(901), nullptr);
-  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  EXPECT_TRUE(processes.Find(901)->Running());
   EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
 
   // The ban lifted: the program runs by its trust rule again.

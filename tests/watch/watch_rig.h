@@ -82,7 +82,7 @@ struct WatchRig {
   Settings settings;
   HeldProcesses held;
   OwnChildren children;
-  DecisionIntake intake{settings, log, ui};
+  DecisionIntake intake{settings, log, ui, clock};
   DirectSink sink{intake, held};
   ProcessWatch watch;
   std::uint64_t now = 1'000'000;  // the watch thread's steady clock, in ms
@@ -127,15 +127,18 @@ struct WatchRig {
   [[nodiscard]] std::vector<std::uint32_t> SuspendedPids() {
     std::vector<std::uint32_t> pids;
     for (const auto& process : processes.Table) {
-      if (process.SuspendCount != 0) pids.push_back(process.Pid);
+      if (process.Stopped()) pids.push_back(process.Pid);
     }
     return pids;
   }
 
+  // The PIDs held, in the order of their first suspend.
   [[nodiscard]] std::vector<std::uint32_t> HeldPids() const {
     std::vector<std::uint32_t> pids;
     for (const ProcessCall& call : processes.Calls) {
-      if (call.What == ProcessCall::Kind::Suspend) pids.push_back(call.Pid);
+      if (call.What == ProcessCall::Kind::Suspend && std::find(pids.begin(), pids.end(), call.Pid) == pids.end()) {
+        pids.push_back(call.Pid);
+      }
     }
     return pids;
   }

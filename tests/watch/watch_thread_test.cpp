@@ -30,8 +30,8 @@ TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCann
   StartProgram(901, 600, "C:\\Tools\\good.exe");
   now += blocked.WatchTick(now);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));  // rules from memory
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
-  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
+  EXPECT_TRUE(processes.Find(901)->Running());
   EXPECT_TRUE(files.WaitForBlockedOpen(kJournalPath, 2s));  // the journal waits, the hold did not
   files.UnblockOpens(kJournalPath);
   files.UnblockOpens(kTrustPath);
@@ -53,7 +53,7 @@ TEST(WatchThreadTest, TheStallReliefHoldsAgainWhileARoundIsStuck) {
   rig.StartProgram(900, 600, "C:\\Down\\stuck.exe");
   rig.files.BlockOpens("C:\\Down\\stuck.exe");
   {
-    WatchThread thread(rig.watch, relief, mailbox);
+    WatchThread thread(rig.watch, relief, mailbox, held);
     ASSERT_TRUE(thread.Start());
     ASSERT_TRUE(rig.files.WaitForBlockedOpen("C:\\Down\\stuck.exe", 5s));  // the round is stuck
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -68,8 +68,8 @@ TEST(WatchThreadTest, TheStallReliefHoldsAgainWhileARoundIsStuck) {
     rig.files.UnblockOpens("C:\\Down\\stuck.exe");
   }
   // Both held once: the relief's brief release left no count behind.
-  EXPECT_EQ(rig.processes.Find(800)->SuspendCount, 1);
-  EXPECT_EQ(rig.processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(rig.processes.Find(800)->Stopped());
+  EXPECT_TRUE(rig.processes.Find(900)->Stopped());
   EXPECT_EQ(held.Count(), 2u);
 }
 

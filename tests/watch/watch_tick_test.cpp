@@ -51,7 +51,7 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   EXPECT_EQ(entry.FileSize, static_cast<std::int32_t>(files.Contents("C:\\Down\\setup.exe").size()));
   EXPECT_EQ(entry.CompanyName, "某公司");
   EXPECT_EQ(entry.FileDescription, "安装程序");
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   EXPECT_EQ(ui.Monitors, 1);
   EXPECT_TRUE(Logged().empty());
   EXPECT_TRUE(ui.Shown.empty());
@@ -265,7 +265,7 @@ TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
   processes.Find(900)->CreationTime = created;
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);
+  EXPECT_TRUE(processes.Find(900)->Stopped());
   EXPECT_EQ(intake.Queue().Entry(0).CreationTime, created);  // read again once known
 }
 
@@ -297,18 +297,18 @@ TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueue
 }
 
 TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectionIsOn) {
-  // Held by a run of Kavelin that ended abnormally: still suspended, once.
+  // Held by a run of Kavelin that ended abnormally: each thread still carries its part.
   const std::uint64_t untrusted = StartProgram(900, 600, "C:\\Down\\setup.exe").CreationTime;
   const std::uint64_t trusted = StartProgram(901, 600, "C:\\Tools\\good.exe").CreationTime;
-  ++processes.Find(900)->SuspendCount;
-  ++processes.Find(901)->SuspendCount;
+  processes.Find(900)->SuspendThreads(ThreadHold::kMargin);
+  processes.Find(901)->SuspendThreads(ThreadHold::kMargin);
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);  // added while Kavelin was down
   // Where the creation time cannot be had, the program's path tells.
   auto& unnamed = StartProgram(903, 600, "C:\\Down\\late.exe");
   unnamed.CreationTime = 0;
-  ++processes.Find(903)->SuspendCount;
+  processes.Find(903)->SuspendThreads(ThreadHold::kMargin);
   StartProgram(904, 600, "C:\\Down\\other.exe").CreationTime = 0;
-  ++processes.Find(904)->SuspendCount;  // someone else's
+  processes.Find(904)->SuspendThreads(1);  // someone else's
   const std::uint64_t reused = StartProgram(902, 600, "C:\\Down\\reused.exe").CreationTime;
   watch.TakeOver({{900, untrusted, 0},
                   {901, trusted, 0},
@@ -323,11 +323,11 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   watch.SwitchOn();
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 903}));
-  EXPECT_EQ(processes.Find(900)->SuspendCount, 1);  // held as it was, not twice
-  EXPECT_EQ(processes.Find(903)->SuspendCount, 1);
-  EXPECT_EQ(processes.Find(904)->SuspendCount, 1);  // never touched
-  EXPECT_EQ(processes.Find(902)->SuspendCount, 0);
-  EXPECT_EQ(processes.Find(901)->SuspendCount, 0);
+  EXPECT_EQ(processes.Find(900)->Threads[0].SuspendCount, ThreadHold::kMargin);  // held as it was, not twice
+  EXPECT_EQ(processes.Find(903)->Threads[0].SuspendCount, ThreadHold::kMargin);
+  EXPECT_EQ(processes.Find(904)->Threads[0].SuspendCount, 1u);  // never touched
+  EXPECT_TRUE(processes.Find(902)->Running());
+  EXPECT_TRUE(processes.Find(901)->Running());
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].Mode, 4);
   Ticks(3);
@@ -336,10 +336,10 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   // Switched off before it was switched on: the earlier run's holds are let go.
   WatchRig other;
   const std::uint64_t left = other.StartProgram(905, 600, "C:\\Down\\left.exe").CreationTime;
-  ++other.processes.Find(905)->SuspendCount;
+  other.processes.Find(905)->SuspendThreads(ThreadHold::kMargin);
   other.watch.TakeOver({{905, left, 0}});
   other.watch.SwitchOff();
-  EXPECT_EQ(other.processes.Find(905)->SuspendCount, 0);
+  EXPECT_TRUE(other.processes.Find(905)->Running());
   EXPECT_EQ(other.held.Count(), 0u);
 }
 

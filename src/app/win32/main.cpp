@@ -235,7 +235,7 @@ int Run() {
   LogStore log(files, launch->LogPath);
   notify::win32::InfoPopupWindow info(owner.Get());
   DecisionWindows decisions(info);
-  DecisionIntake intake(settings, log, decisions);
+  DecisionIntake intake(settings, log, decisions, clock);
 
   // The watch thread's own platform objects; only the rule store is shared.
   platform::win32::Win32FileSystem journalFiles;
@@ -296,7 +296,7 @@ int Run() {
   const settings::SettingsDialogServices settingsServices{registry, module, profile, boxes, popupSwitch};
   const std::string programDirectory = launch->ProgramDirectory;
 
-  WatchThread watchThread(watch, relief, *mailbox);
+  WatchThread watchThread(watch, relief, *mailbox, held);
   if (!watchThread.Start()) return 1;
   WatchSwitch protection(watchThread);
   app::win32::AppContext context{std::move(*launch),

@@ -4,6 +4,34 @@
 
 namespace kavelin::platform::fake {
 
+bool FakeProcess::Stopped() const noexcept {
+  return !Threads.empty() &&
+         std::all_of(Threads.begin(), Threads.end(), [](const FakeThread& t) { return t.SuspendCount > 0; });
+}
+
+bool FakeProcess::Running() const noexcept {
+  return std::all_of(Threads.begin(), Threads.end(), [](const FakeThread& t) { return t.SuspendCount == 0; });
+}
+
+void FakeProcess::SuspendThreads(std::uint32_t times) noexcept {
+  for (FakeThread& thread : Threads) thread.SuspendCount = std::min(kFakeSuspendLimit, thread.SuspendCount + times);
+}
+
+namespace {
+
+void LowerCount(FakeThread& thread) noexcept {
+  if (thread.SuspendCount == 0) return;
+  if (--thread.SuspendCount == 0) ++thread.LetRun;
+}
+
+}  // namespace
+
+void FakeProcess::ResumeThread(std::size_t index) noexcept { LowerCount(Threads.at(index)); }
+
+void FakeProcess::ResumeEveryThread() noexcept {
+  for (FakeThread& thread : Threads) LowerCount(thread);
+}
+
 FakeProcess* FakeProcesses::Find(std::uint32_t pid) {
   const auto it = std::find_if(Table.begin(), Table.end(), [&](const FakeProcess& p) { return p.Pid == pid; });
   return it == Table.end() ? nullptr : &*it;
@@ -23,12 +51,26 @@ FakeProcess& FakeProcesses::Start(std::uint32_t pid, std::uint32_t parentPid, co
   process.ImageName = imagePath;
   process.ModulePath = imagePath;
   process.CommandLine = "\"" + imagePath + "\"";
+  process.Threads.push_back({++tids_});
   Table.push_back(std::move(process));
   return Table.back();
 }
 
 void FakeProcesses::End(std::uint32_t pid) {
   std::erase_if(Table, [&](const FakeProcess& p) { return p.Pid == pid; });
+}
+
+FakeThread& FakeProcesses::NewThread(FakeProcess& process, std::uint32_t suspendCount) {
+  process.Threads.push_back({++tids_, suspendCount});
+  return process.Threads.back();
+}
+
+FakeThread& FakeProcesses::AddThread(std::uint32_t pid, std::uint32_t suspendCount) {
+  return NewThread(*Find(pid), suspendCount);
+}
+
+void FakeProcesses::EndThread(std::uint32_t pid, std::uint32_t tid) {
+  std::erase_if(Find(pid)->Threads, [&](const FakeThread& t) { return t.Tid == tid; });
 }
 
 bool FakeProcesses::ListProcesses(std::vector<ProcessEntry>& entries) noexcept {
@@ -80,6 +122,37 @@ bool FakeProcesses::ReadCommandLine(std::uint32_t pid, std::string& commandLine)
 
 namespace {
 
+class FakeThreadHandle final : public ThreadHandle {
+ public:
+  FakeThreadHandle(FakeProcesses& processes, std::uint64_t serial, std::uint32_t tid) noexcept
+      : processes_(processes), serial_(serial), tid_(tid) {
+    ++processes_.OpenHandles;
+  }
+  ~FakeThreadHandle() override { --processes_.OpenHandles; }
+  FakeThreadHandle(const FakeThreadHandle&) = delete;
+  FakeThreadHandle& operator=(const FakeThreadHandle&) = delete;
+
+  std::uint32_t Tid() const noexcept override { return tid_; }
+  bool Suspend(std::uint32_t& previousCount) noexcept override {
+    return processes_.SuspendThread(serial_, tid_, previousCount);
+  }
+  bool Resume(std::uint32_t& previousCount) noexcept override {
+    return processes_.ResumeThread(serial_, tid_, previousCount);
+  }
+  bool SuspendCount(std::uint32_t& count) noexcept override {
+    const FakeThread* thread = processes_.FindThread(serial_, tid_);
+    if (thread == nullptr) return false;
+    count = thread->SuspendCount;
+    return true;
+  }
+  bool Ended() noexcept override { return processes_.FindThread(serial_, tid_) == nullptr; }
+
+ private:
+  FakeProcesses& processes_;
+  std::uint64_t serial_;
+  std::uint32_t tid_;
+};
+
 class FakeProcessHandle final : public ProcessHandle {
  public:
   FakeProcessHandle(FakeProcesses& processes, std::uint32_t pid, std::uint64_t serial) noexcept
@@ -97,8 +170,9 @@ class FakeProcessHandle final : public ProcessHandle {
     creationTime = process->CreationTime;
     return true;
   }
-  bool Suspend() noexcept override { return processes_.SuspendProcess(pid_, serial_); }
-  bool Resume() noexcept override { return processes_.ResumeProcess(pid_, serial_); }
+  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept override {
+    return processes_.OpenThreads(serial_, threads);
+  }
   bool Terminate(std::uint32_t exitCode) noexcept override {
     return processes_.TerminateProcess(pid_, serial_, exitCode);
   }
@@ -123,21 +197,47 @@ std::unique_ptr<ProcessHandle> FakeProcesses::Open(std::uint32_t pid) noexcept {
   return std::make_unique<FakeProcessHandle>(*this, pid, process->Serial);
 }
 
-bool FakeProcesses::SuspendProcess(std::uint32_t pid, std::uint64_t serial) noexcept {
+bool FakeProcesses::OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept {
+  ++ThreadListings;
+  threads.clear();
   FakeProcess* process = FindSerial(serial);
-  if (process == nullptr) return false;
-  Calls.push_back({ProcessCall::Kind::Suspend, pid});
-  if (!process->CanSuspend) return false;
-  ++process->SuspendCount;
+  if (process == nullptr) return true;  // an ended process has no threads left to list
+  for (const FakeThread& thread : process->Threads) {
+    threads.push_back(std::make_unique<FakeThreadHandle>(*this, serial, thread.Tid));
+  }
+  if (process->ThreadsStartedWhileListed > 0 && !process->Stopped()) {
+    --process->ThreadsStartedWhileListed;
+    NewThread(*process, 0);
+  }
   return true;
 }
 
-bool FakeProcesses::ResumeProcess(std::uint32_t pid, std::uint64_t serial) noexcept {
+FakeThread* FakeProcesses::FindThread(std::uint64_t serial, std::uint32_t tid) {
   FakeProcess* process = FindSerial(serial);
-  if (process == nullptr) return false;
-  Calls.push_back({ProcessCall::Kind::Resume, pid});
+  if (process == nullptr) return nullptr;
+  const auto it =
+      std::find_if(process->Threads.begin(), process->Threads.end(), [&](const FakeThread& t) { return t.Tid == tid; });
+  return it == process->Threads.end() ? nullptr : &*it;
+}
+
+bool FakeProcesses::SuspendThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept {
+  const FakeProcess* process = FindSerial(serial);
+  FakeThread* thread = FindThread(serial, tid);
+  if (thread == nullptr) return false;
+  Calls.push_back({ProcessCall::Kind::Suspend, process->Pid});
+  if (!process->CanSuspend || thread->SuspendCount >= kFakeSuspendLimit) return false;
+  previousCount = thread->SuspendCount++;
+  return true;
+}
+
+bool FakeProcesses::ResumeThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept {
+  const FakeProcess* process = FindSerial(serial);
+  FakeThread* thread = FindThread(serial, tid);
+  if (thread == nullptr) return false;
+  Calls.push_back({ProcessCall::Kind::Resume, process->Pid});
   if (!process->CanSuspend) return false;
-  if (process->SuspendCount > 0) --process->SuspendCount;
+  previousCount = thread->SuspendCount;
+  LowerCount(*thread);
   return true;
 }
 

@@ -57,11 +57,22 @@ static_assert(offsetof(ProcessInformationHead, UniqueProcessId) ==
 static_assert(offsetof(ProcessInformationHead, CreateTime) == offsetof(SYSTEM_PROCESS_INFORMATION, CreateTime));
 
 inline constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+// The answers of a system that does not know an information class.
+inline constexpr NTSTATUS kStatusInvalidInfoClass = static_cast<NTSTATUS>(0xC0000003L);
+inline constexpr NTSTATUS kStatusNotImplemented = static_cast<NTSTATUS>(0xC0000002L);
+// NtGetNextThread's answer once every thread has been handed out.
+inline constexpr NTSTATUS kStatusNoMoreEntries = static_cast<NTSTATUS>(0x8000001AL);
+
+// The THREADINFOCLASS that gives a thread's suspend count (Windows 8.1 on;
+// Wine answers it too). A ULONG.
+inline constexpr THREADINFOCLASS kThreadSuspendCount = static_cast<THREADINFOCLASS>(35);
 
 }  // namespace kavelin::platform::win32
 
-// Exported by ntdll, declared by no public header.
+// Exported by ntdll, declared by no public header. Each call opens the
+// process's next thread after thread (nullptr: its first) with the access
+// asked; the process handle needs PROCESS_QUERY_INFORMATION.
 extern "C" {
-NTSTATUS NTAPI NtSuspendProcess(HANDLE process);
-NTSTATUS NTAPI NtResumeProcess(HANDLE process);
+NTSTATUS NTAPI NtGetNextThread(HANDLE process, HANDLE thread, ACCESS_MASK access, ULONG attributes, ULONG flags,
+                               PHANDLE next);
 }

@@ -185,6 +185,54 @@ bool Win32Processes::ReadCommandLine(std::uint32_t pid, std::string& commandLine
 
 namespace {
 
+class Win32ThreadHandle final : public ThreadHandle {
+ public:
+  Win32ThreadHandle(UniqueKernelHandle thread, std::uint32_t tid) noexcept : thread_(std::move(thread)), tid_(tid) {}
+
+  std::uint32_t Tid() const noexcept override { return tid_; }
+
+  bool Suspend(std::uint32_t& previousCount) noexcept override {
+    const DWORD previous = SuspendThread(thread_.Get());
+    if (previous == static_cast<DWORD>(-1)) return false;
+    previousCount = previous;
+    return true;
+  }
+
+  bool Resume(std::uint32_t& previousCount) noexcept override {
+    const DWORD previous = ResumeThread(thread_.Get());
+    if (previous == static_cast<DWORD>(-1)) return false;
+    previousCount = previous;
+    return true;
+  }
+
+  bool SuspendCount(std::uint32_t& count) noexcept override {
+    if (askable_) {
+      ULONG asked = 0;
+      const NTSTATUS status =
+          NtQueryInformationThread(thread_.Get(), kThreadSuspendCount, &asked, sizeof asked, nullptr);
+      if (NT_SUCCESS(status)) {
+        count = asked;
+        return true;
+      }
+      // A system older than the question will not answer it later either.
+      if (status == kStatusInvalidInfoClass || status == kStatusNotImplemented) askable_ = false;
+    }
+    std::uint32_t previous = 0;
+    std::uint32_t ignored = 0;
+    if (!Suspend(previous)) return false;
+    (void)Resume(ignored);
+    count = previous;
+    return true;
+  }
+
+  bool Ended() noexcept override { return WaitForSingleObject(thread_.Get(), 0) == WAIT_OBJECT_0; }
+
+ private:
+  UniqueKernelHandle thread_;
+  std::uint32_t tid_;
+  bool askable_ = true;
+};
+
 class Win32ProcessHandle final : public ProcessHandle {
  public:
   Win32ProcessHandle(UniqueKernelHandle process, std::uint32_t pid) noexcept
@@ -201,8 +249,38 @@ class Win32ProcessHandle final : public ProcessHandle {
     return true;
   }
 
-  bool Suspend() noexcept override { return NT_SUCCESS(NtSuspendProcess(process_.Get())); }
-  bool Resume() noexcept override { return NT_SUCCESS(NtResumeProcess(process_.Get())); }
+  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept override {
+    try {
+      std::vector<std::unique_ptr<ThreadHandle>> opened;
+      // Straight from the process object: no thread of another process can
+      // slip in, as it could between reading the process table and opening
+      // a thread by its ID. Each step goes on from the handle of the last
+      // thread, which stays open meanwhile.
+      UniqueKernelHandle nameless;  // a thread whose ID could not be read
+      HANDLE previous = nullptr;
+      for (;;) {
+        HANDLE next = nullptr;
+        const NTSTATUS status = NtGetNextThread(process_.Get(), previous, kThreadAccess, 0, 0, &next);
+        if (status == kStatusNoMoreEntries) break;
+        if (!NT_SUCCESS(status)) {
+          if (previous != nullptr) break;  // a thread Kavelin may not open ends the walk: keep what it gave
+          return false;
+        }
+        UniqueKernelHandle thread(next);
+        previous = next;
+        const DWORD tid = GetThreadId(next);
+        if (tid == 0) {
+          nameless = std::move(thread);
+          continue;
+        }
+        opened.push_back(std::make_unique<Win32ThreadHandle>(std::move(thread), tid));
+      }
+      threads.swap(opened);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
 
   bool Terminate(std::uint32_t exitCode) noexcept override {
     // The end is carried out after the call returns: wait a moment for it, so
@@ -215,6 +293,7 @@ class Win32ProcessHandle final : public ProcessHandle {
 
  private:
   static constexpr DWORD kTerminateWaitMs = 1000;
+  static constexpr ACCESS_MASK kThreadAccess = THREAD_SUSPEND_RESUME | THREAD_QUERY_INFORMATION | SYNCHRONIZE;
   UniqueKernelHandle process_;
   std::uint32_t pid_;
 };
@@ -223,8 +302,8 @@ class Win32ProcessHandle final : public ProcessHandle {
 
 std::unique_ptr<ProcessHandle> Win32Processes::Open(std::uint32_t pid) noexcept {
   try {
-    UniqueKernelHandle process = OpenProcessFor(
-        PROCESS_SUSPEND_RESUME | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, pid);
+    // Its threads are listed through it, which needs the full query right.
+    UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, pid);
     if (!process) return nullptr;
     return std::make_unique<Win32ProcessHandle>(std::move(process), pid);
   } catch (...) {

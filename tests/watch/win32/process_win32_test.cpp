@@ -1,10 +1,14 @@
 // The process seam against real processes: a helper program next to this
-// test executable is started, read, suspended, resumed and killed.
+// test executable is started, read, held, let go and killed; the test plays
+// the helper's launcher too, resuming it with the handles CreateProcess gave.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -13,9 +17,13 @@
 #include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_system_paths.h"
+#include "watch/held_processes.h"
 #include "watch/image_path.h"
 #include "watch/pid_list.h"
 #include "watch/process_facts.h"
+
+// What any program may call on a process it can open for suspending and resuming.
+extern "C" LONG NTAPI NtResumeProcess(HANDLE process);
 
 namespace kavelin {
 namespace {
@@ -59,32 +67,44 @@ class SharedCounter {
   WatchHelperShared* view_ = nullptr;
 };
 
-// The helper, started by this test with the given arguments; killed at the end.
+// The helper, started by this test with the given arguments (suspended when
+// asked), its launcher keeping the thread handle; killed at the end.
 class Helper {
  public:
-  explicit Helper(const std::wstring& arguments) {
+  explicit Helper(const std::wstring& arguments, bool suspended = false) {
     commandLine_ = L"\"" + HelperPath() + L"\" " + arguments;
     std::wstring writable = commandLine_;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(HelperPath().c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    if (!CreateProcessW(HelperPath().c_str(), writable.data(), nullptr, nullptr, FALSE,
+                        suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info)) {
       ADD_FAILURE() << "cannot start the helper, error " << GetLastError();
       return;
     }
-    CloseHandle(info.hThread);
+    thread_ = info.hThread;
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
   }
   ~Helper() {
+    if (thread_ != nullptr) CloseHandle(thread_);
     if (process_ == nullptr) return;
     if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
     CloseHandle(process_);
   }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
   [[nodiscard]] std::uint32_t Pid() const { return pid_; }
   [[nodiscard]] HANDLE Handle() const { return process_; }
+  // The handle of its first thread, as CreateProcess gave it to the launcher.
+  [[nodiscard]] HANDLE Thread() const { return thread_; }
   [[nodiscard]] std::string CommandLine() const { return Narrow(commandLine_); }
+  // Its first thread's suspend count, asked the way any launcher can.
+  [[nodiscard]] DWORD ThreadSuspendCount() const {
+    const DWORD count = SuspendThread(thread_);
+    ResumeThread(thread_);
+    return count;
+  }
   // The exit code once it has ended, STILL_ACTIVE when it runs on for 10 s.
   DWORD WaitForExit() const {
     WaitForSingleObject(process_, 10000);
@@ -95,8 +115,34 @@ class Helper {
 
  private:
   std::wstring commandLine_;
+  HANDLE thread_ = nullptr;
   HANDLE process_ = nullptr;
   std::uint32_t pid_ = 0;
+};
+
+// The stall relief's thread as Kavelin runs it: the holds kept every 10 ms.
+class Keeper {
+ public:
+  explicit Keeper(HeldProcesses& held)
+      : thread_([this, &held] {
+          while (!stop_) {
+            if (held.KeepHeld()) ++found_;
+            std::this_thread::sleep_for(10ms);
+          }
+        }) {}
+  ~Keeper() {
+    stop_ = true;
+    thread_.join();
+  }
+  Keeper(const Keeper&) = delete;
+  Keeper& operator=(const Keeper&) = delete;
+  // The holds found running for the first time.
+  [[nodiscard]] int Found() const { return found_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> found_{0};
+  std::thread thread_;
 };
 
 struct ProcessWin32Test : testing::Test {
@@ -145,7 +191,7 @@ TEST_F(ProcessWin32Test, ReadsTheCommandLineInCodePage936CutAt512Bytes) {
   EXPECT_EQ(GetProcessCommandLine(processes, 0x7FFFFFF0), "");
 }
 
-TEST_F(ProcessWin32Test, AHandleSuspendsResumesAndEndsTheVeryProcessItWasOpenedOn) {
+TEST_F(ProcessWin32Test, AHandleStopsAndRestartsTheThreadsOfTheVeryProcessItWasOpenedOnAndEndsIt) {
   const SharedCounter counter;
   const Helper helper(L"--map " + counter.Name() + L" --count");
   ASSERT_GT(counter.WaitForCountAbove(0), 0);
@@ -157,32 +203,138 @@ TEST_F(ProcessWin32Test, AHandleSuspendsResumesAndEndsTheVeryProcessItWasOpenedO
   ASSERT_TRUE(processes.QueryCreationTime(helper.Pid(), listed));
   EXPECT_EQ(created, listed);
 
-  ASSERT_TRUE(handle->Suspend());
+  std::vector<std::unique_ptr<platform::ThreadHandle>> threads;
+  ASSERT_TRUE(handle->OpenThreads(threads));
+  ASSERT_FALSE(threads.empty());
+  EXPECT_TRUE(std::any_of(threads.begin(), threads.end(),
+                          [&](const auto& t) { return t->Tid() == GetThreadId(helper.Thread()); }));
+  for (const auto& thread : threads) {
+    std::uint32_t previous = 99;
+    ASSERT_TRUE(thread->Suspend(previous));
+    EXPECT_EQ(previous, 0u);
+    std::uint32_t count = 0;
+    ASSERT_TRUE(thread->SuspendCount(count));
+    EXPECT_EQ(count, 1u);
+  }
   std::this_thread::sleep_for(50ms);  // let the threads come to a halt
   const std::int64_t stopped = counter.Count();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(counter.Count(), stopped);
-
-  ASSERT_TRUE(handle->Resume());
+  for (const auto& thread : threads) {
+    std::uint32_t previous = 0;
+    ASSERT_TRUE(thread->Resume(previous));
+    EXPECT_EQ(previous, 1u);
+  }
   EXPECT_GT(counter.WaitForCountAbove(stopped), stopped);
 
   EXPECT_FALSE(handle->Ended());
   EXPECT_TRUE(handle->Terminate(0));
   EXPECT_TRUE(handle->Ended());
   EXPECT_EQ(helper.WaitForExit(), 0u);
+  EXPECT_TRUE(threads.front()->Ended());
   // Ended already: still "ended", and nothing else is touched.
   EXPECT_TRUE(handle->Terminate(0));
   EXPECT_EQ(processes.Open(0x7FFFFFF0), nullptr);
 }
 
-TEST_F(ProcessWin32Test, ASuspendedAndResumedHelperEndsWithItsOwnExitCode) {
+TEST_F(ProcessWin32Test, AHeldAndReleasedHelperEndsWithItsOwnExitCode) {
   const Helper helper(L"--sleep 300 --exit 7");
-  const auto handle = processes.Open(helper.Pid());
-  ASSERT_NE(handle, nullptr);
-  ASSERT_TRUE(handle->Suspend());
+  HeldProcesses held;
+  const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+  ASSERT_NE(id, 0u);
   std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(handle->Resume());
+  held.Release(id);
   EXPECT_EQ(helper.WaitForExit(), 7u);
+}
+
+// The launcher resumes the held helper's first thread 20 times over a second
+// and the whole process 5 times: the helper's own count stands still, and
+// once released it runs as if it had never been held.
+TEST_F(ProcessWin32Test, AHeldProcessStaysStoppedWhateverItsLauncherResumes) {
+  const SharedCounter counter;
+  const Helper helper(L"--map " + counter.Name() + L" --count");
+  ASSERT_GT(counter.WaitForCountAbove(0), 0);
+  HeldProcesses held;
+  const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+  ASSERT_NE(id, 0u);
+  std::int64_t ran = 0;
+  {
+    const Keeper keeper(held);
+    std::this_thread::sleep_for(50ms);
+    const std::int64_t stopped = counter.Count();
+    for (int i = 0; i < 20; ++i) {
+      ResumeThread(helper.Thread());
+      std::this_thread::sleep_for(50ms);
+    }
+    for (int i = 0; i < 5; ++i) {
+      NtResumeProcess(helper.Handle());
+      std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    ran = counter.Count() - stopped;
+    EXPECT_EQ(keeper.Found(), 0);  // never found running: it never was
+  }
+  std::printf("[ measure  ] held helper's own count while its launcher resumed it 25 times: %lld\n",
+              static_cast<long long>(ran));
+  EXPECT_EQ(ran, 0);
+
+  held.Release(id);
+  EXPECT_EQ(helper.ThreadSuspendCount(), 0u);  // as its launcher left it
+  const std::int64_t released = counter.Count();
+  EXPECT_GT(counter.WaitForCountAbove(released), released);
+}
+
+// More resumes at once than Kavelin's part: the helper runs until the next
+// check, which stops it again and finds it running, once.
+TEST_F(ProcessWin32Test, ABurstOfResumesPastTheMarginIsStoppedAgainWithinACheck) {
+  const SharedCounter counter;
+  const Helper helper(L"--map " + counter.Name() + L" --count");
+  ASSERT_GT(counter.WaitForCountAbove(0), 0);
+  HeldProcesses held;
+  const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+  ASSERT_NE(id, 0u);
+  const Keeper keeper(held);
+  std::this_thread::sleep_for(50ms);
+  const std::int64_t stopped = counter.Count();
+  for (DWORD i = 0; i < ThreadHold::kMargin + 4; ++i) ResumeThread(helper.Thread());
+  std::this_thread::sleep_for(200ms);
+  const std::int64_t afterBurst = counter.Count();
+  std::this_thread::sleep_for(200ms);
+  std::printf("[ measure  ] helper's own count after a burst of %u resumes: %lld\n", ThreadHold::kMargin + 4,
+              static_cast<long long>(afterBurst - stopped));
+  EXPECT_EQ(counter.Count(), afterBurst);  // stopped again
+  EXPECT_EQ(keeper.Found(), 1);
+  EXPECT_TRUE(held.IsHeld(id));
+  held.Release(id);
+  EXPECT_EQ(helper.ThreadSuspendCount(), 0u);
+}
+
+// A program its launcher created suspended: the launcher's own suspend is
+// its launcher's, before, during and after the hold.
+TEST_F(ProcessWin32Test, AProgramCreatedSuspendedKeepsItsLaunchersSuspendThroughTheHold) {
+  for (const bool launcherResumes : {true, false}) {
+    const SharedCounter counter;
+    const Helper helper(L"--map " + counter.Name() + L" --count", /*suspended=*/true);
+    HeldProcesses held;
+    const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(helper.ThreadSuspendCount(), 1u + ThreadHold::kMargin);
+    if (launcherResumes) {
+      ResumeThread(helper.Thread());
+      std::this_thread::sleep_for(300ms);
+      EXPECT_EQ(counter.Count(), 0) << "ran while held";
+    }
+    held.Release(id);
+    EXPECT_EQ(helper.ThreadSuspendCount(), launcherResumes ? 0u : 1u);
+    if (launcherResumes) {
+      EXPECT_GT(counter.WaitForCountAbove(0), 0);
+    } else {
+      std::this_thread::sleep_for(300ms);
+      EXPECT_EQ(counter.Count(), 0);  // its launcher has not let it run yet
+      ResumeThread(helper.Thread());
+      EXPECT_GT(counter.WaitForCountAbove(0), 0);
+    }
+  }
 }
 
 TEST_F(ProcessWin32Test, SystemRootAndShortPathsBecomeTheLongWindowsPath) {

@@ -1,0 +1,126 @@
+#include "watch/thread_hold.h"
+
+#include <algorithm>
+
+namespace kavelin {
+namespace {
+
+// A look at the process that finds every thread stopped ends a stop. Threads
+// that keep appearing (another program creating them in the process) are
+// left to the next Keep after this many looks.
+constexpr int kStopLooks = 8;
+
+}  // namespace
+
+int ThreadHold::TakeNewThreads(bool adopt) noexcept {
+  try {
+    std::vector<std::unique_ptr<platform::ThreadHandle>> listed;
+    if (!process_->OpenThreads(listed)) return -1;
+    const auto isListed = [&listed](std::uint32_t tid) {
+      return std::any_of(listed.begin(), listed.end(), [tid](const auto& handle) { return handle->Tid() == tid; });
+    };
+    // Kept open, a thread's ID names no other thread: an ID listed again is
+    // the same thread, and a thread gone from the list may be forgotten once
+    // it has ended.
+    std::erase_if(threads_,
+                  [&](const Thread& known) { return !isListed(known.Handle->Tid()) && known.Handle->Ended(); });
+    threads_.reserve(threads_.size() + listed.size());
+    int added = 0;
+    for (std::unique_ptr<platform::ThreadHandle>& handle : listed) {
+      const std::uint32_t tid = handle->Tid();
+      if (std::any_of(threads_.begin(), threads_.end(), [tid](const Thread& t) { return t.Handle->Tid() == tid; })) {
+        continue;  // known: the second handle closes
+      }
+      Thread thread{std::move(handle), 0};
+      std::uint32_t count = 0;
+      if (adopt && thread.Handle->SuspendCount(count)) thread.Ours = std::min(count, kMargin);
+      threads_.push_back(std::move(thread));
+      ++added;
+    }
+    return added;
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool ThreadHold::StopAll(bool adopt) noexcept {
+  bool ran = false;
+  for (int look = 0; look < kStopLooks; ++look) {
+    if (TakeNewThreads(adopt && look == 0) < 0) break;
+    bool stopped = false;
+    for (Thread& thread : threads_) {
+      if (thread.Ours != 0) continue;
+      std::uint32_t previous = 0;
+      if (!thread.Handle->Suspend(previous)) continue;
+      ++thread.Ours;
+      stopped = true;
+      ran = ran || previous == 0;
+    }
+    // Every thread listed was stopped before this look: none can have
+    // started another since.
+    if (!stopped) break;
+  }
+  return ran;
+}
+
+void ThreadHold::TopUp(Thread& thread) noexcept {
+  while (thread.Ours < kMargin) {
+    std::uint32_t previous = 0;
+    if (!thread.Handle->Suspend(previous)) return;  // ended, or at the system's limit
+    ++thread.Ours;
+  }
+}
+
+bool ThreadHold::Holding() const noexcept {
+  return std::any_of(threads_.begin(), threads_.end(), [](const Thread& t) { return t.Ours != 0; });
+}
+
+bool ThreadHold::Take() noexcept {
+  (void)StopAll(false);  // a fresh hold finds its threads running: that is no news
+  for (Thread& thread : threads_) TopUp(thread);
+  if (Holding()) {
+    heldAny_ = true;
+    return true;
+  }
+  return threads_.empty() && !process_->Ended();
+}
+
+bool ThreadHold::Adopt() noexcept {
+  (void)StopAll(true);
+  for (Thread& thread : threads_) TopUp(thread);
+  if (Holding()) {
+    heldAny_ = true;
+    return true;
+  }
+  return threads_.empty() && !process_->Ended();
+}
+
+bool ThreadHold::Keep() noexcept {
+  for (Thread& thread : threads_) {
+    std::uint32_t count = 0;
+    if (!thread.Handle->SuspendCount(count)) continue;  // ended: the next look forgets it
+    // What went missing was the launcher's first; the rest is Kavelin's.
+    thread.Ours = std::min(thread.Ours, count);
+  }
+  // Threads Kavelin has no part in now, old and new, are stopped; one that was
+  // at 0 has been running.
+  const bool ran = StopAll(false) && heldAny_;
+  for (Thread& thread : threads_) TopUp(thread);
+  heldAny_ = heldAny_ || Holding();
+  return ran;
+}
+
+void ThreadHold::Let() noexcept {
+  for (Thread& thread : threads_) {
+    if (thread.Ours == 0) continue;
+    std::uint32_t count = 0;
+    if (thread.Handle->SuspendCount(count)) thread.Ours = std::min(thread.Ours, count);
+    for (; thread.Ours > 0; --thread.Ours) {
+      std::uint32_t previous = 0;
+      if (!thread.Handle->Resume(previous) || previous == 0) break;  // ended, or already at 0
+    }
+    thread.Ours = 0;
+  }
+}
+
+}  // namespace kavelin

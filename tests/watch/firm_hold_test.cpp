@@ -1,0 +1,310 @@
+// Holding a process through its threads while its launcher, or anyone else,
+// resumes them: the fake plays the system and the launcher, KeepHeld the
+// stall relief thread's check, Deliver the window thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "log/log_store.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_processes.h"
+#include "settings/settings.h"
+#include "support/record_files.h"
+#include "watch/decision_intake.h"
+#include "watch/held_processes.h"
+#include "watch/watch_thread.h"
+
+namespace kavelin {
+namespace {
+
+using platform::fake::FakeProcess;
+using platform::fake::ProcessCall;
+constexpr std::uint32_t kMargin = ThreadHold::kMargin;
+
+struct FirmHoldTest : testing::Test {
+  platform::fake::FakeProcesses processes;
+  HeldProcesses held;
+
+  FakeProcess& Process(std::uint32_t pid) { return *processes.Find(pid); }
+  std::uint32_t Count(std::uint32_t pid, std::size_t thread = 0) {
+    return Process(pid).Threads.at(thread).SuspendCount;
+  }
+  HoldId Hold(std::uint32_t pid) { return held.Hold(processes.Open(pid), {pid, 0}); }
+  int Calls(ProcessCall::Kind kind) {
+    return static_cast<int>(std::count_if(processes.Calls.begin(), processes.Calls.end(),
+                                          [kind](const ProcessCall& c) { return c.What == kind; }));
+  }
+};
+
+// Whatever the launcher does between two checks, as long as it is fewer
+// resumes than Kavelin's part, the process never runs; its own suspends and
+// resumes are its own, and the release leaves each thread as it left it.
+TEST(FirmHoldLauncherTest, WhatTheLauncherDoesIsItsOwnAndNeverLetsAHeldProcessRun) {
+  enum class Step { ResumeThread, ResumeProcess, SuspendThread, Check };
+  using enum Step;
+  const auto repeat = [](std::size_t times, const std::vector<Step>& steps) {
+    std::vector<Step> all;
+    for (std::size_t i = 0; i < times; ++i) all.insert(all.end(), steps.begin(), steps.end());
+    return all;
+  };
+  const struct Case {
+    const char* what;
+    bool createdSuspended;  // by its launcher: one thread at count 1; else two running threads
+    std::vector<Step> steps;
+    std::uint32_t left;  // the first thread's count after the release
+  } cases[] = {
+      {"ResumeThread 20 times, one per check", false, repeat(20, {ResumeThread, Check}), 0},
+      {"NtResumeProcess 3 times between checks", false, repeat(2, {ResumeProcess, ResumeProcess, ResumeProcess, Check}),
+       0},
+      {"created suspended, resumed once", true, {ResumeThread, Check}, 0},
+      {"created suspended, never resumed", true, {Check, Check}, 1},
+      {"created suspended, resumed twice over", true, {ResumeThread, ResumeThread, Check}, 0},
+      {"created suspended, resumed kMargin times at once", true, repeat(kMargin, {ResumeThread}), 0},
+      {"suspended once more while held", false, {SuspendThread, Check}, 1},
+  };
+  for (const Case& c : cases) {
+    platform::fake::FakeProcesses processes;
+    HeldProcesses held;
+    FakeProcess& started = processes.Start(900, 600, "C:\\Down\\a.exe");
+    if (c.createdSuspended) started.Threads[0].SuspendCount = 1;
+    if (!c.createdSuspended) processes.AddThread(900);
+    FakeProcess& process = *processes.Find(900);
+    const HoldId id = held.Hold(processes.Open(900), {900, 0});
+    ASSERT_NE(id, 0u) << c.what;
+    for (const Step step : c.steps) {
+      switch (step) {
+        case ResumeThread: process.ResumeThread(0); break;
+        case ResumeProcess: process.ResumeEveryThread(); break;
+        case SuspendThread: ++process.Threads[0].SuspendCount; break;
+        case Check: EXPECT_FALSE(held.KeepHeld()) << c.what; break;
+      }
+      EXPECT_TRUE(process.Stopped()) << c.what;
+    }
+    for (const auto& thread : process.Threads) EXPECT_EQ(thread.LetRun, 0) << c.what;
+
+    held.Release(id);
+    EXPECT_EQ(process.Threads[0].SuspendCount, c.left) << c.what;
+    for (std::size_t t = 1; t < process.Threads.size(); ++t) EXPECT_EQ(process.Threads[t].SuspendCount, 0u) << c.what;
+    EXPECT_EQ(processes.OpenHandles, 0) << c.what;
+  }
+}
+
+// More resumes at once than Kavelin's part let it run until the next check,
+// which stops it again and tells of it; only the first time in a hold.
+TEST_F(FirmHoldTest, ResumesPastTheMarginAreStoppedAtTheNextCheckAndFoundOnce) {
+  processes.Start(900, 600, "C:\\Down\\a.exe");
+  processes.AddThread(900);
+  const HoldId id = Hold(900);
+  for (std::uint32_t i = 0; i < kMargin + 3; ++i) Process(900).ResumeThread(0);
+  EXPECT_EQ(Count(900), 0u);  // running now
+  EXPECT_TRUE(held.KeepHeld());
+  EXPECT_EQ(Count(900), kMargin);
+  EXPECT_EQ(Count(900, 1), kMargin);  // never touched by the launcher
+  EXPECT_FALSE(held.KeepHeld());
+  for (std::uint32_t i = 0; i < kMargin; ++i) Process(900).ResumeEveryThread();
+  EXPECT_FALSE(held.KeepHeld());  // found again, stopped again, told once
+  EXPECT_TRUE(Process(900).Stopped());
+  EXPECT_EQ(Process(900).Threads[0].LetRun, 2);
+  held.Release(id);
+  EXPECT_TRUE(Process(900).Running());
+}
+
+// Threads that appear in a held process: one another program starts running
+// has run in it and is stopped; one started suspended has not.
+TEST_F(FirmHoldTest, ThreadsThatAppearInAHeldProcessAreStoppedToo) {
+  processes.Start(900, 600, "C:\\Down\\a.exe");
+  const HoldId id = Hold(900);
+  processes.AddThread(900, 1);
+  EXPECT_FALSE(held.KeepHeld());
+  EXPECT_EQ(Count(900, 1), 1 + kMargin);
+  processes.AddThread(900, 0);
+  EXPECT_TRUE(held.KeepHeld());
+  EXPECT_EQ(Count(900, 2), kMargin);
+  // A thread that ends is let go of.
+  const int handles = processes.OpenHandles;
+  processes.EndThread(900, Process(900).Threads[1].Tid);
+  EXPECT_FALSE(held.KeepHeld());
+  EXPECT_EQ(processes.OpenHandles, handles - 1);
+  held.Release(id);
+  EXPECT_TRUE(Process(900).Running());
+  EXPECT_EQ(processes.OpenHandles, 0);
+}
+
+// A thread that starts another while the hold lists them: the hold looks
+// again until every thread it finds was stopped before it looked. A process
+// without a thread yet is held; its first thread is stopped without news.
+TEST_F(FirmHoldTest, TheHoldStopsThreadsStartedWhileItLooksAndWaitsForAFirstThread) {
+  processes.Start(900, 600, "C:\\Down\\a.exe").ThreadsStartedWhileListed = 3;
+  ASSERT_NE(Hold(900), 0u);
+  ASSERT_EQ(Process(900).Threads.size(), 4u);
+  for (std::size_t t = 0; t < 4; ++t) EXPECT_EQ(Count(900, t), kMargin);
+  EXPECT_FALSE(held.KeepHeld());
+
+  processes.Start(901, 600, "C:\\Down\\b.exe").Threads.clear();
+  ASSERT_NE(Hold(901), 0u);
+  processes.AddThread(901);
+  EXPECT_FALSE(held.KeepHeld());
+  EXPECT_EQ(Count(901), kMargin);
+
+  // Ended, or refusing every suspend: no hold.
+  processes.Start(902, 600, "C:\\Down\\c.exe").Threads.clear();
+  auto ended = processes.Open(902);
+  processes.End(902);
+  EXPECT_EQ(held.Hold(std::move(ended), {902, 0}), 0u);
+  processes.Start(903, 600, "C:\\Down\\d.exe").CanSuspend = false;
+  EXPECT_EQ(Hold(903), 0u);
+}
+
+// A thread its launcher has near the system's limit takes what room is left;
+// the release gives back exactly that.
+TEST_F(FirmHoldTest, AThreadNearTheLimitIsHeldByWhatRoomIsLeft) {
+  processes.Start(900, 600, "C:\\Down\\a.exe").Threads[0].SuspendCount = platform::fake::kFakeSuspendLimit - 2;
+  const HoldId id = Hold(900);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Count(900), platform::fake::kFakeSuspendLimit);
+  Process(900).ResumeThread(0);
+  EXPECT_FALSE(held.KeepHeld());
+  held.Release(id);
+  EXPECT_EQ(Count(900), platform::fake::kFakeSuspendLimit - 3);
+}
+
+// The stall relief lets every held process run and holds it again: nothing
+// it does meanwhile is news, and threads it started are held too.
+TEST_F(FirmHoldTest, TheStallReliefLetsGoAndHoldsAgainOnTheSameBookkeeping) {
+  processes.Start(900, 600, "C:\\Down\\a.exe");
+  processes.Start(901, 600, "C:\\Down\\b.exe").Threads[0].SuspendCount = 1;  // created suspended
+  const HoldId a = Hold(900);
+  const HoldId b = Hold(901);
+  held.LetGoBriefly();
+  EXPECT_TRUE(Process(900).Running());
+  EXPECT_EQ(Count(901), 1u);  // its launcher's suspend stays
+  processes.AddThread(900);
+  EXPECT_FALSE(held.KeepHeld());  // let run: not kept, nothing found
+  EXPECT_TRUE(Process(900).Running());
+  Process(901).ResumeThread(0);  // its launcher lets it start meanwhile
+  held.HoldAgain();
+  EXPECT_EQ(Count(900), kMargin);
+  EXPECT_EQ(Count(900, 1), kMargin);
+  EXPECT_EQ(Count(901), kMargin);
+  EXPECT_FALSE(held.KeepHeld());
+  held.Release(a);
+  held.Release(b);
+  EXPECT_TRUE(Process(900).Running());
+  EXPECT_TRUE(Process(901).Running());
+}
+
+// An earlier run's part is taken over without a call; what something took
+// off it meanwhile is topped up; the launcher's part above it stays its own.
+TEST_F(FirmHoldTest, ATakenOverHoldKeepsTheEarlierRunsPartAndTheLaunchers) {
+  processes.Start(900, 600, "C:\\Down\\a.exe").Threads[0].SuspendCount = 1 + kMargin;
+  processes.AddThread(900, 3);  // resumed 5 times since the earlier run ended
+  const HoldId id = held.Adopt(processes.Open(900), {900, 0});
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Calls(ProcessCall::Kind::Suspend), static_cast<int>(kMargin) - 3);
+  EXPECT_EQ(Count(900, 1), kMargin);
+  held.Release(id);
+  EXPECT_EQ(Count(900), 1u);
+  EXPECT_EQ(Count(900, 1), 0u);
+}
+
+class RecordingUi final : public DecisionUi {
+ public:
+  void ShowMonitor() noexcept override { ++Monitors; }
+  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
+  int Monitors = 0;
+  std::vector<LogRecord> Shown;
+};
+
+// The window thread learns of a held process found running through the
+// mailbox's delivery: logged and announced once in its hold, with the facts
+// the prompt has, after its decision, while the prompt still presents it.
+struct FoundRunningTest : FirmHoldTest {
+  static constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
+  platform::fake::FakeFileSystem files;
+  LogStore log{files, kLogPath};
+  Settings settings;
+  RecordingUi ui;
+  platform::fake::FakeClock clock;
+  DecisionIntake intake{settings, log, ui, clock};
+  WatchMailbox mailbox{[] {}};
+
+  FoundRunningTest() { clock.Now = {2024, 5, 2, 7, 9, 8, 6, 0}; }
+  void HandOn(std::uint32_t pid, HoldId id) {
+    WatchDecision decision;
+    decision.Process.ImagePath = "C:\\Down\\app" + std::to_string(pid) + ".exe";
+    decision.Process.CommandLine = "app /x";
+    decision.Process.ParentPath = "C:\\Tools\\launcher.exe";
+    decision.Process.Pid = pid;
+    decision.Process.Hold = id;
+    ASSERT_TRUE(mailbox.Decided(decision));
+  }
+  void LauncherBursts(std::uint32_t pid) {
+    for (std::uint32_t i = 0; i <= kMargin; ++i) Process(pid).ResumeThread(0);
+  }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(files.Contents(kLogPath)); }
+};
+
+TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterItsDecision) {
+  processes.Start(900, 600, "C:\\Down\\app900.exe");
+  processes.Start(901, 600, "C:\\Down\\app901.exe");
+  processes.Start(902, 600, "C:\\Down\\app902.exe");
+  const HoldId first = Hold(900);
+  const HoldId second = Hold(901);
+  const HoldId released = Hold(902);
+
+  // Found while still examined by the watch: told once its decision is delivered.
+  LauncherBursts(900);
+  EXPECT_TRUE(held.KeepHeld());
+  mailbox.Deliver(intake, held);
+  EXPECT_TRUE(Logged().empty());
+  HandOn(900, first);
+  HandOn(901, second);
+  mailbox.Deliver(intake, held);
+  EXPECT_EQ(ui.Monitors, 2);
+  ASSERT_EQ(Logged().size(), 1u);
+  const LogRecord record = Logged()[0];
+  EXPECT_EQ(record.Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+  EXPECT_EQ(record.ImagePath.Read(), "C:\\Down\\app900.exe");
+  EXPECT_EQ(record.CommandLine.Read(), "app /x");
+  EXPECT_EQ(record.ParentPath.Read(), "C:\\Tools\\launcher.exe");
+  EXPECT_EQ(record.Time.Day, 7);  // when it was told, not when it was judged
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_EQ(ui.Shown[0].Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+
+  // Again in the same hold: stopped again, told no more.
+  LauncherBursts(900);
+  EXPECT_FALSE(held.KeepHeld());
+  mailbox.Deliver(intake, held);
+  EXPECT_EQ(Logged().size(), 1u);
+  EXPECT_TRUE(Process(900).Stopped());
+
+  // Found after its decision was delivered: told at the next delivery.
+  LauncherBursts(901);
+  EXPECT_TRUE(held.KeepHeld());
+  mailbox.Deliver(intake, held);
+  ASSERT_EQ(Logged().size(), 2u);
+  EXPECT_EQ(Logged()[1].ImagePath.Read(), "C:\\Down\\app901.exe");
+
+  // Released before it was described: nothing left to tell.
+  LauncherBursts(902);
+  EXPECT_TRUE(held.KeepHeld());
+  held.Release(released);
+  mailbox.Deliver(intake, held);
+  EXPECT_EQ(Logged().size(), 2u);
+  EXPECT_EQ(ui.Shown.size(), 2u);
+
+  // An automatic result: a log of manual decisions only leaves it out.
+  settings.LoggerType = kFilterManualOnly;
+  processes.Start(903, 600, "C:\\Down\\app903.exe");
+  HandOn(903, Hold(903));
+  LauncherBursts(903);
+  EXPECT_TRUE(held.KeepHeld());
+  mailbox.Deliver(intake, held);
+  EXPECT_EQ(Logged().size(), 2u);
+  EXPECT_EQ(ui.Shown.size(), 3u);
+}
+
+}  // namespace
+}  // namespace kavelin

@@ -24,6 +24,12 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 std::string NormalizeImagePath(platform::SystemPaths& paths, std::string path) {
+  // A share in NT form names its server after "UNC": removing the prefix alone
+  // would leave a relative path, which names a file below whatever folder
+  // Kavelin is in, not the one that runs.
+  for (const std::string_view unc : {std::string_view("\\\\?\\UNC\\"), std::string_view("\\??\\UNC\\")}) {
+    if (StartsWithNoCase(path, unc)) path.replace(0, unc.size(), "\\\\");
+  }
   RemoveAll(path, "\\??\\");
   RemoveAll(path, "\\\\?\\");
   // "\SystemRoot" is replaced and the backslash after it kept; a path that is

@@ -33,6 +33,8 @@ TEST(NormalizeImagePathTest, PrefixesSystemRootCaseAndLongForm) {
       {"d:\\no\\such\\file.exe", "D:\\no\\such\\file.exe"},
       {"\\Device\\HarddiskVolume1\\x.exe", "\\Device\\HarddiskVolume1\\x.exe"},
       {"\\??\\\\\\?\\c:\\nested.exe", "C:\\nested.exe"},
+      {"\\\\?\\UNC\\srv\\share\\x.exe", "\\\\srv\\share\\x.exe"},  // a share stays a share
+      {"\\??\\unc\\srv\\share\\x.exe", "\\\\srv\\share\\x.exe"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeImagePath(paths, c.in), c.out) << c.in;

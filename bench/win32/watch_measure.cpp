@@ -539,13 +539,10 @@ int MeasureIdle(int seconds) {
     Bench bench(0);
     bench.thread->SwitchOn();
     SharedMemory memory;
-    HANDLE launcher = StartHelper(L"--map " + memory.name + L" --spawn --sleep 100000");
-    const auto launcherPid = static_cast<std::uint32_t>(GetProcessId(launcher));
+    HANDLE launcher = StartHelper(bench.children, L"--map " + memory.name + L" --spawn --sleep 100000");
     std::uint32_t child = 0;
     const bool held = WaitFor(
         [&] {
-          // The launcher, this program's child, is held too: let it spawn.
-          if (const HoldId hold = bench.HoldOf(launcherPid)) bench.held.Release(hold);
           child = static_cast<std::uint32_t>(memory.shared->ChildPid);
           return child != 0 && bench.DecidedAt(child) != 0;
         },

@@ -191,12 +191,12 @@ TEST_F(RuleManagerTest, ABannedProgramIsEndedUnaskedAndDeletingTheBanLetsItBePre
   HelperProgram helper(folder, L"banned.exe");
   ASSERT_TRUE(helper.Copied());
   folder.Write(L"Trust.dat", Bytes({Rule(helper.Path(), 2)}));
-  ASSERT_TRUE(::CreateDirectoryW((helper.Path() + L".MANIFEST").c_str(), nullptr));
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   {
-    // Wine, like Windows for a program with its manifest inside, starts it
-    // despite the marker folder: Kavelin ends it before it counts, unasked.
+    // Without its marker folder (or, on Windows, with its manifest inside,
+    // which the folder does not stop) the program starts: Kavelin ends it
+    // before it counts, unasked.
     HelperRun banned(helper, L"--count");
     ASSERT_TRUE(banned.Started());
     EXPECT_TRUE(banned.Ended(5s));
@@ -208,6 +208,7 @@ TEST_F(RuleManagerTest, ABannedProgramIsEndedUnaskedAndDeletingTheBanLetsItBePre
     EXPECT_EQ(logged[0].Mode, 9);
     EXPECT_EQ(logged[0].ImagePath.Read(), platform::win32::Narrow(helper.Path()));
   }
+  ASSERT_TRUE(::CreateDirectoryW((helper.Path() + L".MANIFEST").c_str(), nullptr));
   const RulesWindow window = Open(kavelin);
   ASSERT_TRUE(window.Complete());
   ASSERT_TRUE(window.ShowTab(2, L"规则数-> 1"));

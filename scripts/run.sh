@@ -23,7 +23,13 @@ kavelin_wine_prefix
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no DISPLAY; starting a private Xvfb (set DISPLAY to watch Kavelin on your screen)" >&2
   kavelin_start_xvfb
-  trap 'kavelin_stop_xvfb' EXIT
 fi
+# scripts/start.sh finds the display here, so that what it starts opens on
+# the same virtual desktop as Kavelin.
+display_file="$KAVELIN_BUILD_ROOT/run-display"
+echo "$DISPLAY" >"$display_file"
+trap 'rm -f "$display_file"; kavelin_stop_xvfb' EXIT
 cd "$KAVELIN_BUILD_ROOT/$flavour"
-"$KAVELIN_WINE" explorer /desktop=Kavelin,1280x800 Kavelin.exe "$@"
+# The prefix's one virtual desktop ("Default"), which every program of the
+# prefix opens on: a program started beside Kavelin shows where Kavelin does.
+"$KAVELIN_WINE" explorer /desktop=Default,1280x800 Kavelin.exe "$@"

@@ -12,7 +12,8 @@ constexpr int kSweepStep = 30;
 constexpr int kSweepEnd = 16;  // a line above this has left the shield
 }  // namespace
 
-MainWindowModel::MainWindowModel(bool& protect, ProtectionWatch& watch) : protect_(protect), watch_(watch) {
+MainWindowModel::MainWindowModel(bool& protect, ProtectionWatch& watch, bool elevated)
+    : protect_(protect), watch_(watch), elevated_(elevated) {
   // The designed intervals of the timers that start disabled.
   TimerOf(MainTimer::Watch).Interval = 500;
   TimerOf(MainTimer::Sweep).Interval = 50;
@@ -28,7 +29,13 @@ void MainWindowModel::SwitchOnWhenSet() {
 }
 
 TrayLook MainWindowModel::TrayLookOfSetting() const {
-  return protect_ ? TrayLook{TrayPicture::On, kTipProtecting} : TrayLook{TrayPicture::Off, kTipPaused};
+  return protect_ ? Look(TrayPicture::On, kTipProtecting) : Look(TrayPicture::Off, kTipPaused);
+}
+
+TrayLook MainWindowModel::Look(TrayPicture picture, const char* tip) const {
+  TrayLook look{picture, tip};
+  if (!elevated_) look.Tip += std::string("\n") + kTipNotElevated;
+  return look;
 }
 
 void MainWindowModel::ClickStatusLink() {
@@ -60,7 +67,7 @@ void MainWindowModel::OpenProtect(bool open) {
 }
 
 void MainWindowModel::SetTray(TrayPicture picture, const char* tip) {
-  tray_ = {picture, tip};
+  tray_ = Look(picture, tip);
   ++trayChanges_;
 }
 

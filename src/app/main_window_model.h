@@ -32,6 +32,9 @@ struct TrayLook {
 
 inline constexpr const char* kTipProtecting = "Kavelin  状态: 正在保护";
 inline constexpr const char* kTipPaused = "Kavelin  状态: 暂停保护";
+// Without an administrator's full token: said in the tip and the main window.
+inline constexpr const char* kTipNotElevated = "未以管理员身份运行: 以管理员身份启动的程序不受保护";
+inline constexpr const char* kNotElevatedNotice = "未以管理员身份运行: 以管理员身份启动的程序不会被拦截";
 inline constexpr const char* kStatusOnCaption = "开启";
 inline constexpr const char* kStatusOffCaption = "关闭";
 
@@ -54,8 +57,9 @@ inline constexpr int kLinkCount = 4;
 
 class MainWindowModel {
  public:
-  // protect is the Protect setting, read at start-up and kept up to date.
-  MainWindowModel(bool& protect, ProtectionWatch& watch);
+  // protect is the Protect setting, read at start-up and kept up to date;
+  // elevated says whether programs started as administrator can be held.
+  MainWindowModel(bool& protect, ProtectionWatch& watch, bool elevated = true);
 
   // The window's set-up: the 20-second timer and the tray icon of the state
   // held in Protect (the view adds the icon with TrayLookOfSetting()).
@@ -80,6 +84,9 @@ class MainWindowModel {
 
   // What the view shows.
   [[nodiscard]] bool StatusOn() const noexcept { return statusOn_; }
+  // The line under the links that says programs started as administrator
+  // are not held.
+  [[nodiscard]] bool NotElevatedNoticeShown() const noexcept { return !elevated_; }
   [[nodiscard]] const char* StatusCaption() const noexcept { return statusOn_ ? kStatusOnCaption : kStatusOffCaption; }
   [[nodiscard]] std::uint32_t StatusColour() const noexcept { return statusOn_ ? kOnColour : kOffColour; }
   // Which of the start and stop pictures is in front.
@@ -100,10 +107,12 @@ class MainWindowModel {
  private:
   void OpenProtect(bool open);
   void SetTray(TrayPicture picture, const char* tip);
+  [[nodiscard]] TrayLook Look(TrayPicture picture, const char* tip) const;
   TimerState& TimerOf(MainTimer timer) noexcept { return timers_[static_cast<int>(timer)]; }
 
   bool& protect_;
   ProtectionWatch& watch_;
+  bool elevated_;
   bool statusOn_ = false;  // as designed, the link reads "关闭" until the first switch
   std::array<bool, kLinkCount> underlined_{};
   std::array<TimerState, 6> timers_{};

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/main_window_model.h"
 #include "ui/picture_ids.h"
 
 namespace kavelin::app {
@@ -43,6 +44,8 @@ constexpr std::array kControls = {
                 .Top = 2160, .Caption = "查看", .Font = kSong9, .Colour = kLinkColour},
     ControlSpec{.Kind = ControlKind::Link, .Name = "lblMain", .Index = 3, .Container = "Frame1", .Left = 4380,
                 .Top = 2220, .Caption = "关于", .Font = kSong9, .Colour = kLinkColour},
+    ControlSpec{.Kind = ControlKind::Label, .Name = "lblElevation", .Container = "Frame1", .Left = 720, .Top = 2430,
+                .Caption = kNotElevatedNotice, .Font = kSong9, .Colour = kOffColour, .Hidden = true},
 };
 
 constexpr ui::FormSpec kForm{.ClassName = "frm_Main",

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "app/launch_args.h"
+#include "app/main_window_table.h"
+#include "common/app_title.h"
 
 namespace kavelin::app {
 
@@ -16,12 +18,16 @@ std::optional<LaunchState> RunStartup(StartupPlatform platform,
   // only a name held by another copy does.
   if (platform.Mutex.Create(kInstanceMutexName, alreadyExists) && alreadyExists) {
     platform.Mutex.Release();
+    if (!platform.Mutex.HolderAnswers(MainWindowForm().ClassName)) {
+      (void)platform.Boxes.Show(nullptr, kNameTakenText, kAppTitle, platform::kMbOk | platform::kMbIconWarning);
+    }
     return std::nullopt;
   }
 
-  (void)platform.Process.EnableDebugPrivilege();  // without it, protected processes are let run
-
   LaunchState state;
+  // Without the privilege other users' and system processes cannot be held.
+  state.DebugPrivilege = platform.Process.EnableDebugPrivilege();
+  state.Elevated = platform.Process.Elevated();
   std::string commandLine;
   if (platform.Process.CommandLine(commandLine)) state.LaunchArgs = NormalizeLaunchArgs(ArgumentsOf(commandLine));
   state.OwnPid = platform.Process.Id();

@@ -5,6 +5,26 @@
 
 namespace kavelin {
 
+namespace {
+
+std::string XmlText(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&apos;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
 std::string GetExePath(platform::ModuleInfo& module) {
   std::string path;
   if (!module.GetExecutablePath(path)) return {};
@@ -13,7 +33,7 @@ std::string GetExePath(platform::ModuleInfo& module) {
 
 std::string AutoStartupCommand(const std::string& exePath) { return "\"" + exePath + "\" /Min"; }
 
-bool SetAutoStartup(platform::Registry& registry, platform::ModuleInfo& module, bool bOn) {
+bool SetRunValue(platform::Registry& registry, platform::ModuleInfo& module, bool bOn) {
   std::unique_ptr<platform::RegistryKey> key;
   if (bOn) {
     const std::string exePath = GetExePath(module);
@@ -30,7 +50,7 @@ bool SetAutoStartup(platform::Registry& registry, platform::ModuleInfo& module, 
   return key->DeleteValue(kAppTitle) == platform::kRegistrySuccess;
 }
 
-bool AutoStartupRegistered(platform::Registry& registry, platform::ModuleInfo& module) {
+bool RunValueRegistered(platform::Registry& registry, platform::ModuleInfo& module) {
   const std::string exePath = GetExePath(module);
   if (exePath.empty()) return false;
   std::unique_ptr<platform::RegistryKey> key;
@@ -39,6 +59,71 @@ bool AutoStartupRegistered(platform::Registry& registry, platform::ModuleInfo& m
   }
   std::string data;
   return key->GetString(kAppTitle, data) == platform::kRegistrySuccess && data == AutoStartupCommand(exePath);
+}
+
+std::string LogonTaskName(const std::string& account) {
+  std::string user = account;
+  // A backslash would name a folder of the scheduler.
+  for (char& c : user) {
+    if (c == '\\' || c == '/') c = '-';
+  }
+  return std::string(kAppTitle) + " (" + user + ")";
+}
+
+std::string LogonTaskXml(const std::string& exePath, const std::string& account) {
+  const std::string user = XmlText(account);
+  return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+         "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
+         "  <RegistrationInfo><Description>" +
+         std::string(kAppTitle) +
+         " /Min</Description></RegistrationInfo>\n"
+         "  <Triggers><LogonTrigger><Enabled>true</Enabled><UserId>" +
+         user +
+         "</UserId></LogonTrigger></Triggers>\n"
+         "  <Principals><Principal id=\"Author\"><UserId>" +
+         user +
+         "</UserId><LogonType>InteractiveToken</LogonType><RunLevel>HighestAvailable</RunLevel></Principal>"
+         "</Principals>\n"
+         "  <Settings>\n"
+         "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
+         "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
+         "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
+         "    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\n"
+         "    <Priority>4</Priority>\n"
+         "  </Settings>\n"
+         "  <Actions Context=\"Author\"><Exec><Command>" +
+         XmlText("\"" + exePath + "\"") +
+         "</Command><Arguments>/Min</Arguments></Exec></Actions>\n"
+         "</Task>\n";
+}
+
+bool SetAutoStartup(const AutostartPlaces& places, bool bOn) {
+  const std::string taskName = places.Account.empty() ? std::string() : LogonTaskName(places.Account);
+  if (bOn) {
+    const std::string exePath = GetExePath(places.Module);
+    if (exePath.empty()) return false;
+    if (places.Elevated && !taskName.empty() &&
+        places.Tasks.Register(taskName, LogonTaskXml(exePath, places.Account)) == platform::TaskStatus::Done) {
+      // The task replaces the Run value: that would start a second copy,
+      // unelevated or behind a consent prompt.
+      (void)SetRunValue(places.Registry, places.Module, false);
+      return true;
+    }
+    return SetRunValue(places.Registry, places.Module, true);
+  }
+  // Each removal may find nothing to remove; what counts is that nothing
+  // starts this executable at the next logon, and a task that could not be
+  // deleted may still be there.
+  const bool taskLeft = !taskName.empty() && places.Tasks.Delete(taskName) == platform::TaskStatus::Failed;
+  (void)SetRunValue(places.Registry, places.Module, false);
+  return !taskLeft && !AutoStartupRegistered(places);
+}
+
+bool AutoStartupRegistered(const AutostartPlaces& places) {
+  if (!places.Account.empty() && places.Tasks.Find(LogonTaskName(places.Account)) == platform::TaskStatus::Done) {
+    return true;
+  }
+  return RunValueRegistered(places.Registry, places.Module);
 }
 
 }  // namespace kavelin

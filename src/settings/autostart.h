@@ -1,12 +1,15 @@
 #pragma once
-// Starting with Windows: one value under the machine's Run key that starts
-// this executable with "/Min". Nothing reads it back; the setting AutoStartup
-// is what the program believes.
+// Starting with Windows. An elevated Kavelin registers a logon task that
+// starts it with the user's full token and no consent prompt; where no task
+// can be registered (no administrator's token, no scheduler), one value under
+// the machine's Run key starts this executable with "/Min". The check box
+// shows whichever of the two is really there.
 
 #include <string>
 
 #include "platform/module_info.h"
 #include "platform/registry.h"
+#include "platform/task_scheduler.h"
 
 namespace kavelin {
 
@@ -18,14 +21,38 @@ inline constexpr const char* kRunKeyPath = "SOFTWARE\\Microsoft\\Windows\\Curren
 // The Run value's data: the quoted path, then " /Min".
 [[nodiscard]] std::string AutoStartupCommand(const std::string& exePath);
 
-// true writes the entry (created or rewritten with the current path), false
-// deletes it. True when the final registry call succeeded; deleting an entry
-// that is not there, or writing without the right to, gives false.
-bool SetAutoStartup(platform::Registry& registry, platform::ModuleInfo& module, bool bOn);
+// true writes the Run value (created or rewritten with the current path),
+// false deletes it. True when the final registry call succeeded; deleting a
+// value that is not there, or writing without the right to, gives false.
+bool SetRunValue(platform::Registry& registry, platform::ModuleInfo& module, bool bOn);
 
 // Whether the Run value is there and starts this executable, read back with
-// read access only. Asked when a change failed, so that AutoStartup can say
-// what really happens at the next logon.
-[[nodiscard]] bool AutoStartupRegistered(platform::Registry& registry, platform::ModuleInfo& module);
+// read access only.
+[[nodiscard]] bool RunValueRegistered(platform::Registry& registry, platform::ModuleInfo& module);
+
+// The logon task of one user (account as DOMAIN\name): one task per user, so
+// that two users' copies do not replace each other's.
+[[nodiscard]] std::string LogonTaskName(const std::string& account);
+
+// The task's definition in the scheduler's XML: at the logon of this user,
+// with the highest privileges the user has, the quoted exePath with "/Min";
+// no time limit, started and kept running on battery, one copy at a time.
+[[nodiscard]] std::string LogonTaskXml(const std::string& exePath, const std::string& account);
+
+struct AutostartPlaces {
+  platform::Registry& Registry;
+  platform::ModuleInfo& Module;
+  platform::TaskScheduler& Tasks;
+  bool Elevated = false;  // only an elevated Kavelin registers the task
+  std::string Account;    // DOMAIN\name of the user; empty when unknown
+};
+
+// true registers the logon task where Kavelin runs elevated (and removes a
+// Run value it replaces), else writes the Run value; false removes both.
+// True when what was asked is now so.
+bool SetAutoStartup(const AutostartPlaces& places, bool bOn);
+
+// Whether this user's logon task or a Run value for this executable is there.
+[[nodiscard]] bool AutoStartupRegistered(const AutostartPlaces& places);
 
 }  // namespace kavelin

@@ -75,13 +75,13 @@ void SettingsDialog::Ok(platform::NativeWindow window) noexcept {
 void SettingsDialog::ApplyAutoStartup(platform::NativeWindow window) noexcept {
   const bool wanted = choices_.AutoStartup;
   try {
-    if (SetAutoStartup(services_.Registry, services_.Module, wanted)) {
+    if (SetAutoStartup(services_.Autostart, wanted)) {
       settings_.AutoStartup = wanted;
       return;
     }
     // Deleting an entry that is not there fails too, and is just what was
     // asked; only a real difference is reported.
-    settings_.AutoStartup = AutoStartupRegistered(services_.Registry, services_.Module);
+    settings_.AutoStartup = AutoStartupRegistered(services_.Autostart);
     if (settings_.AutoStartup != wanted) {
       AppMessageBox(services_.Boxes, window, kAutoStartupFailedText, platform::kMbIconWarning);
     }

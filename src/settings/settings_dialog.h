@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/autostart.h"
 #include "settings/settings.h"
 #include "platform/message_box.h"
 #include "platform/module_info.h"
@@ -59,8 +60,7 @@ struct SettingsChoices {
 [[nodiscard]] SettingsChoices InitConfig(const Settings& settings) noexcept;
 
 struct SettingsDialogServices {
-  platform::Registry& Registry;
-  platform::ModuleInfo& Module;
+  AutostartPlaces Autostart;
   platform::ProfileFile& Profile;
   platform::MessageBoxes& Boxes;
   InfoPopupSwitch& Popup;

@@ -52,6 +52,23 @@ TEST_F(MainWindowFixture, StartWithProtectOffWatchesNothing) {
   EXPECT_FALSE(protect);
 }
 
+TEST_F(MainWindowFixture, WithoutAnAdministratorsTokenEveryTipAndTheWindowSayWhatIsNotHeld) {
+  protect = true;
+  MainWindowModel model(protect, watch, false);
+  model.InitSet();
+  EXPECT_TRUE(model.NotElevatedNoticeShown());
+  const std::string tail = std::string("\n") + kTipNotElevated;
+  EXPECT_EQ(model.TrayLookOfSetting().Tip, kTipProtecting + tail);
+  model.SwitchOnWhenSet();
+  EXPECT_EQ(model.Tray().Tip, kTipProtecting + tail);
+  model.TickAnimations(true);
+  model.TickBlink();  // the blink keeps the tip
+  EXPECT_EQ(model.Tray().Tip, kTipProtecting + tail);
+  model.ClickStatusLink();
+  EXPECT_EQ(model.Tray().Tip, kTipPaused + tail);
+  EXPECT_FALSE(Started(true).NotElevatedNoticeShown());
+}
+
 TEST_F(MainWindowFixture, StatusLinkTogglesAndEachSwitchOnResetsTheSeenList) {
   auto model = Started(true);
   const auto changes = model.TrayChanges();

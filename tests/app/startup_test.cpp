@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "platform/fake/fake_instance_mutex.h"
+#include "platform/fake/fake_message_boxes.h"
 #include "platform/fake/fake_module_info.h"
 #include "platform/fake/fake_own_process.h"
 
@@ -19,12 +20,13 @@ struct Copy {
   }
 
   std::optional<LaunchState> Start() {
-    return RunStartup({mutex, process, module}, [this](const std::string& dir) { loadedFrom.push_back(dir); });
+    return RunStartup({mutex, process, module, boxes}, [this](const std::string& dir) { loadedFrom.push_back(dir); });
   }
 
   platform::fake::FakeInstanceMutex mutex;
   platform::fake::FakeOwnProcess process;
   platform::fake::FakeModuleInfo module;
+  platform::fake::FakeMessageBoxes boxes;
   std::vector<std::string> loadedFrom;
 };
 
@@ -42,7 +44,20 @@ TEST(StartupTest, FirstCopyFixesTheLaunchStateAndLoadsTheSettings) {
   EXPECT_EQ(state->LogPath, "C:\\Tools\\Log.dat");
   EXPECT_EQ(first.loadedFrom, std::vector<std::string>{"C:\\Tools"});
   EXPECT_EQ(first.process.PrivilegeRequests, 1);
+  EXPECT_TRUE(state->DebugPrivilege);
+  EXPECT_TRUE(state->Elevated);
   EXPECT_EQ(names->Held.count(kInstanceMutexName), 1u);  // held for the whole run
+}
+
+TEST(StartupTest, WithoutAnAdministratorsTokenItStartsAndKnowsIt) {
+  auto names = std::make_shared<platform::fake::FakeMutexNames>();
+  Copy copy(names);
+  copy.process.IsElevated = false;
+  copy.process.PrivilegeGranted = false;  // asked for, not in the token
+  const auto state = copy.Start();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_FALSE(state->Elevated);
+  EXPECT_FALSE(state->DebugPrivilege);
 }
 
 TEST(StartupTest, SecondCopyEndsBeforeTouchingAnythingAndLeavesTheFirstAlone) {
@@ -56,11 +71,25 @@ TEST(StartupTest, SecondCopyEndsBeforeTouchingAnythingAndLeavesTheFirstAlone) {
   EXPECT_EQ(second.process.PrivilegeRequests, 0);
   EXPECT_EQ(second.mutex.Releases, 1);
   EXPECT_EQ(names->Held.count(kInstanceMutexName), 1u);  // the first copy's
+  EXPECT_EQ(names->AskedForClass, "frm_Main");
+  EXPECT_TRUE(second.boxes.Calls.empty());  // a running Kavelin: nothing said
 
   // Once the first copy has let go of the name, a new start succeeds.
   first.mutex.Release();
   Copy third(names);
   EXPECT_TRUE(third.Start().has_value());
+}
+
+TEST(StartupTest, ANameTakenByAProgramThatIsNotKavelinIsToldAndNothingElseIsTouched) {
+  auto names = std::make_shared<platform::fake::FakeMutexNames>();
+  names->Held.insert(kInstanceMutexName);  // created first by something else
+  names->HolderAnswers = false;
+  Copy copy(names);
+  EXPECT_FALSE(copy.Start().has_value());
+  ASSERT_EQ(copy.boxes.Calls.size(), 1u);
+  EXPECT_EQ(copy.boxes.Calls[0].Text, kNameTakenText);
+  EXPECT_TRUE(copy.loadedFrom.empty());
+  EXPECT_EQ(copy.process.PrivilegeRequests, 0);
 }
 
 TEST(StartupTest, FailuresOfSingleStepsDoNotStopStartUp) {

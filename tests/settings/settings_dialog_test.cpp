@@ -9,6 +9,7 @@
 #include "platform/fake/fake_message_boxes.h"
 #include "platform/fake/fake_module_info.h"
 #include "platform/fake/fake_registry.h"
+#include "platform/fake/fake_task_scheduler.h"
 #include "settings/autostart.h"
 
 namespace kavelin::settings {
@@ -45,14 +46,17 @@ class FakePopup final : public InfoPopupSwitch {
 struct SettingsDialogTest : ::testing::Test {
   platform::fake::FakeRegistry registry;
   platform::fake::FakeModuleInfo module;
+  platform::fake::FakeTaskScheduler tasks;
   RecordingProfile profile;
   platform::fake::FakeMessageBoxes boxes;
   FakePopup popup;
   Settings settings;
 
   void SetUp() override { module.ExecutablePath = kExe; }
-  SettingsDialog Open() { return SettingsDialog({registry, module, profile, boxes, popup}, settings, "C:\\Kavelin"); }
-  [[nodiscard]] bool Registered() { return AutoStartupRegistered(registry, module); }
+  // An unelevated Kavelin: the Run value is what it can write.
+  AutostartPlaces Places() { return {registry, module, tasks, false, "PC\\user"}; }
+  SettingsDialog Open() { return SettingsDialog({Places(), profile, boxes, popup}, settings, "C:\\Kavelin"); }
+  [[nodiscard]] bool Registered() { return AutoStartupRegistered(Places()); }
 };
 
 TEST_F(SettingsDialogTest, ControlsShowEachSettingAndGroupsFollowTheirCheckBoxes) {
@@ -178,7 +182,7 @@ TEST_F(SettingsDialogTest, FailedAutostartChangeKeepsWhatIsRegisteredAndWarns) {
   };
   for (const auto& c : cases) {
     registry.DenyWrites = false;
-    (void)SetAutoStartup(registry, module, c.registeredBefore);
+    (void)SetAutoStartup(Places(), c.registeredBefore);
     registry.DenyWrites = true;
     boxes.Calls.clear();
     settings.AutoStartup = c.registeredBefore;

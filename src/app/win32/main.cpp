@@ -33,6 +33,7 @@
 #include "platform/win32/win32_shell_folders.h"
 #include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_system_paths.h"
+#include "platform/win32/win32_task_scheduler.h"
 #include "platform/win32/wide_text.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
@@ -215,10 +216,10 @@ int Run() {
   platform::win32::Win32ProfileFile profile;
   platform::win32::Win32MessageBoxes boxes;
   Settings settings;
-  auto launch = app::RunStartup({mutex, process, module}, [&](const std::string& programDirectory) {
+  auto launch = app::RunStartup({mutex, process, module, boxes}, [&](const std::string& programDirectory) {
     settings = LoadSettings(profile, programDirectory);
   });
-  if (!launch) return 0;  // another copy runs: end silently
+  if (!launch) return 0;  // the name is taken: a running copy, or something that was told
   app::win32::InstallCrashTrace(platform::win32::Widen(launch->ProgramDirectory + "\\Crash.txt"));
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -293,7 +294,11 @@ int Run() {
   (void)promptWindow.Prepare();
 
   PopupSwitch popupSwitch(info);
-  const settings::SettingsDialogServices settingsServices{registry, module, profile, boxes, popupSwitch};
+  platform::win32::Win32TaskScheduler tasks;
+  std::string account;
+  if (!process.UserAccount(account)) account.clear();  // then only the Run value is used
+  const settings::SettingsDialogServices settingsServices{
+      {registry, module, tasks, launch->Elevated, account}, profile, boxes, popupSwitch};
   const std::string programDirectory = launch->ProgramDirectory;
 
   WatchThread watchThread(watch, relief, *mailbox, held);

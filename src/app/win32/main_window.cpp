@@ -49,7 +49,7 @@ bool IsName(const ui::ControlSpec& control, std::string_view name) { return cont
 }  // namespace
 
 MainWindow::MainWindow(AppContext& app, ProtectionWatch& watch, std::function<void()> watchTick)
-    : app_(app), model_(app.AppSettings.Protect, watch), watchTick_(std::move(watchTick)) {}
+    : app_(app), model_(app.AppSettings.Protect, watch, app.Launch.Elevated), watchTick_(std::move(watchTick)) {}
 
 MainWindow::~MainWindow() {
   if (hooked_ && Handle() != nullptr) UnhookMainWindow(Handle(), TrayWindowProc);
@@ -129,6 +129,7 @@ void MainWindow::Apply() {
   SetColour("lblProtect", -1, model_.StatusColour());
   SetVisible("imgStart", -1, model_.StartPictureInFront());
   SetVisible("imgStop", -1, !model_.StartPictureInFront());
+  SetVisible("lblElevation", -1, model_.NotElevatedNoticeShown());
   if (const HMENU menu = trayMenu_.Get()) {
     ::CheckMenuItem(menu, kProtectOn, MF_BYCOMMAND | (model_.ProtectOnItemChecked() ? MF_CHECKED : MF_UNCHECKED));
     ::CheckMenuItem(menu, kProtectOff, MF_BYCOMMAND | (model_.ProtectOffItemChecked() ? MF_CHECKED : MF_UNCHECKED));

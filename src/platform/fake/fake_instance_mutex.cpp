@@ -15,6 +15,15 @@ bool FakeInstanceMutex::Create(const std::string& name, bool& alreadyExists) noe
   return true;
 }
 
+bool FakeInstanceMutex::HolderAnswers(const std::string& windowClass) noexcept {
+  try {
+    names_->AskedForClass = windowClass;
+  } catch (...) {
+    return false;
+  }
+  return names_->HolderAnswers;
+}
+
 void FakeInstanceMutex::Release() noexcept {
   if (!open_) return;
   ++Releases;

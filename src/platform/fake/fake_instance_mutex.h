@@ -12,6 +12,8 @@ namespace kavelin::platform::fake {
 
 struct FakeMutexNames {
   std::multiset<std::string> Held;  // one entry per open handle
+  bool HolderAnswers = true;         // false: another program took the name
+  std::string AskedForClass;
 };
 
 class FakeInstanceMutex final : public InstanceMutex {
@@ -20,6 +22,7 @@ class FakeInstanceMutex final : public InstanceMutex {
   ~FakeInstanceMutex() override { Release(); }
 
   bool Create(const std::string& name, bool& alreadyExists) noexcept override;
+  bool HolderAnswers(const std::string& windowClass) noexcept override;
   void Release() noexcept override;
 
   bool FailCreate = false;

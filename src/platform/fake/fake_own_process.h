@@ -12,6 +12,12 @@ class FakeOwnProcess final : public OwnProcess {
     ++PrivilegeRequests;
     return PrivilegeGranted;
   }
+  bool Elevated() noexcept override { return IsElevated; }
+  bool UserAccount(std::string& account) noexcept override {
+    if (Account.empty()) return false;
+    account = Account;
+    return true;
+  }
   std::uint32_t Id() noexcept override { return Pid; }
   bool CommandLine(std::string& line) noexcept override {
     if (!HasCommandLine) return false;
@@ -23,6 +29,8 @@ class FakeOwnProcess final : public OwnProcess {
   std::string Line = "\"C:\\Kavelin\\Kavelin.exe\"";
   bool HasCommandLine = true;
   bool PrivilegeGranted = true;
+  bool IsElevated = true;
+  std::string Account = "PC\\user";
   int PrivilegeRequests = 0;
 };
 

@@ -8,6 +8,7 @@ class Win32InstanceMutex final : public InstanceMutex {
  public:
   ~Win32InstanceMutex() override { Release(); }
   bool Create(const std::string& name, bool& alreadyExists) noexcept override;
+  bool HolderAnswers(const std::string& windowClass) noexcept override;
   void Release() noexcept override;
 
  private:

@@ -6,6 +6,8 @@ namespace kavelin::platform::win32 {
 class Win32OwnProcess final : public OwnProcess {
  public:
   bool EnableDebugPrivilege() noexcept override;
+  bool Elevated() noexcept override;
+  bool UserAccount(std::string& account) noexcept override;
   std::uint32_t Id() noexcept override;
   bool CommandLine(std::string& line) noexcept override;
 };

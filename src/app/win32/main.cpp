@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "settings/settings.h"
+#include "app/own_files_guard.h"
 #include "app/startup.h"
 #include "app/win32/app_context.h"
 #include "app/win32/crash_trace.h"
 #include "app/win32/main_window.h"
+#include "common/app_title.h"
 #include "log/log_store.h"
 #include "log/log_viewer.h"
 #include "log/win32/log_window.h"
@@ -22,6 +24,7 @@
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_instance_mutex.h"
+#include "platform/win32/win32_integrity_labels.h"
 #include "platform/win32/win32_message_boxes.h"
 #include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_module_info.h"
@@ -240,6 +243,14 @@ int Run() {
 
   // The watch thread's own platform objects; only the rule store is shared.
   platform::win32::Win32FileSystem journalFiles;
+  // Elevated, Kavelin keeps its own files out of reach of the programs below.
+  bool tellTrustWasWritable = false;
+  if (launch->Elevated) {
+    platform::win32::Win32IntegrityLabels labels;
+    tellTrustWasWritable = app::GuardOwnFiles(labels, launch->ProgramDirectory).TrustWasWritableFromBelow;
+    files.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), true);
+    journalFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
+  }
   HoldJournal journal(journalFiles, launch->ProgramDirectory + "\\Hold.dat");
   // Hold.dat is written on a thread of its own: a write that another program
   // holds up (an oplock never acknowledged) must not stop a hold.
@@ -330,6 +341,10 @@ int Run() {
     if (mainWindow.Open()) {
       // Protection stays off: nothing is examined, and nothing an earlier run held stays held.
       if (!settings.Protect) watchThread.SwitchOff();
+      // Told once protection runs, so that the box holds nothing up.
+      if (tellTrustWasWritable) {
+        (void)boxes.Show(nullptr, app::kTrustWritableText, kAppTitle, platform::kMbOk | platform::kMbIconWarning);
+      }
       exitCode = RunMessageLoop();
     }
   }

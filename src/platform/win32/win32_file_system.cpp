@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "platform/usn_record.h"
+#include "platform/win32/high_label.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -145,7 +147,13 @@ std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess 
   try {
     std::wstring wide;
     if (!WidenPath(path, wide)) return nullptr;
-    UniqueFileHandle handle(CreateFileW(wide.c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    std::optional<HighLabel> high;
+    SECURITY_ATTRIBUTES* security = nullptr;
+    if (creation != FileCreation::OpenExisting && LabelledHigh(path)) {
+      security = high.emplace().Attributes();
+      if (security == nullptr) return nullptr;  // never created unguarded
+    }
+    UniqueFileHandle handle(CreateFileW(wide.c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, security,
                                         Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) return nullptr;
     return std::make_unique<Win32File>(std::move(handle));
@@ -177,7 +185,26 @@ bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attri
 
 bool Win32FileSystem::MakeDirectory(const std::string& path) noexcept {
   std::wstring wide;
-  return WidenPath(path, wide) && CreateDirectoryW(wide.c_str(), nullptr) != FALSE;
+  if (!WidenPath(path, wide)) return false;
+  std::optional<HighLabel> high;
+  SECURITY_ATTRIBUTES* security = nullptr;
+  if (highFolders_) {
+    security = high.emplace().Attributes();
+    if (security == nullptr) return false;
+  }
+  return CreateDirectoryW(wide.c_str(), security) != FALSE;
+}
+
+void Win32FileSystem::LabelHighWhenCreated(std::vector<std::string> paths, bool folders) noexcept {
+  highFiles_ = std::move(paths);
+  highFolders_ = folders;
+}
+
+bool Win32FileSystem::LabelledHigh(const std::string& path) const noexcept {
+  for (const std::string& file : highFiles_) {
+    if (file == path) return true;
+  }
+  return false;
 }
 
 bool Win32FileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/file_system.h"
 
 namespace kavelin::platform::win32 {
@@ -11,6 +14,18 @@ class Win32FileSystem final : public FileSystem {
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
   bool MakeDirectory(const std::string& path) noexcept override;
   bool RemoveEmptyDirectory(const std::string& path) noexcept override;
+
+  // Files created at these exact paths, and with folders true every folder
+  // made, are labelled High with no write up from their first moment, so that
+  // no program below can open them for writing in between. Set by an
+  // elevated Kavelin before the object is used.
+  void LabelHighWhenCreated(std::vector<std::string> paths, bool folders) noexcept;
+
+ private:
+  [[nodiscard]] bool LabelledHigh(const std::string& path) const noexcept;
+
+  std::vector<std::string> highFiles_;
+  bool highFolders_ = false;
 };
 
 }  // namespace kavelin::platform::win32

@@ -1,0 +1,53 @@
+#include "app/own_files_guard.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_integrity_labels.h"
+
+namespace kavelin::app {
+namespace {
+
+using platform::FileLabel;
+using platform::IntegrityLevel;
+
+constexpr FileLabel kUnlabelled{};  // Medium, as every file without a label
+constexpr FileLabel kHigh{IntegrityLevel::High, true};
+
+TEST(OwnFilesGuardTest, EachOwnFileWritableFromBelowIsLabelledAndOnlyTrustDatIsTold) {
+  struct Case {
+    const char* what;
+    FileLabel trust;
+    bool told;
+  };
+  const Case cases[] = {
+      {"no label", kUnlabelled, true},
+      {"low", {IntegrityLevel::Low, true}, true},
+      {"high but writable from below", {IntegrityLevel::High, false}, true},
+      {"high, no write up", kHigh, false},
+      {"system", {IntegrityLevel::System, true}, false},
+  };
+  for (const auto& c : cases) {
+    platform::fake::FakeIntegrityLabels labels;
+    labels.Labels = {{"C:\\K\\Trust.dat", c.trust}, {"C:\\K\\Log.dat", kUnlabelled}, {"C:\\K\\Set.ini", kHigh}};
+    const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
+    EXPECT_EQ(guarded.TrustWasWritableFromBelow, c.told) << c.what;
+    EXPECT_TRUE(guarded.NotLabelled.empty()) << c.what;
+    const FileLabel trust = labels.Labels["C:\\K\\Trust.dat"];
+    EXPECT_TRUE(trust.Level >= IntegrityLevel::High && trust.NoWriteUp) << c.what;
+    EXPECT_EQ(labels.Labels["C:\\K\\Log.dat"], kHigh) << c.what;
+    EXPECT_EQ(labels.Labels.count("C:\\K\\Hold.dat"), 0u) << c.what;  // not there: labelled when made
+  }
+}
+
+TEST(OwnFilesGuardTest, AFileThatCannotBeLabelledIsNamedAndLeftAsItIs) {
+  platform::fake::FakeIntegrityLabels labels;
+  labels.Labels = {{"C:\\K\\Trust.dat", kUnlabelled}};
+  labels.DenyChanges = true;
+  const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
+  EXPECT_TRUE(guarded.TrustWasWritableFromBelow);
+  EXPECT_EQ(guarded.NotLabelled, std::vector<std::string>{"C:\\K\\Trust.dat"});
+  EXPECT_EQ(labels.Labels["C:\\K\\Trust.dat"], kUnlabelled);
+}
+
+}  // namespace
+}  // namespace kavelin::app

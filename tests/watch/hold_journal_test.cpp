@@ -24,7 +24,7 @@ struct HoldJournalTest : testing::Test {
 
   std::uint64_t Started(std::uint32_t pid) { return processes.Start(pid, 600, "C:\\a.exe").CreationTime; }
   HeldProcesses::Journal Journal() {
-    return [this](std::vector<HeldProcess> held) { (void)journal.Write(held); };
+    return [this](const std::vector<HeldProcess>& held) { (void)journal.Write(held); };
   }
 };
 

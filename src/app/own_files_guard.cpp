@@ -19,8 +19,15 @@ OwnFilesGuarded GuardOwnFiles(platform::IntegrityLabels& labels, const std::stri
   for (const std::string& path : OwnFilePaths(programDirectory)) {
     platform::FileLabel label;
     if (!labels.Read(path, label) || !WritableFromBelow(label)) continue;
+    // Read back: a volume without access lists (FAT, exFAT) takes the call
+    // and keeps nothing. Such a file stays writable from below, and saying
+    // so at every start would change nothing.
+    platform::FileLabel now;
+    if (!labels.RaiseToHigh(path) || !labels.Read(path, now) || WritableFromBelow(now)) {
+      guarded.NotLabelled.push_back(path);
+      continue;
+    }
     if (path == trustPath) guarded.TrustWasWritableFromBelow = true;
-    if (!labels.RaiseToHigh(path)) guarded.NotLabelled.push_back(path);
   }
   return guarded;
 }

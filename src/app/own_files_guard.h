@@ -3,7 +3,8 @@
 // reach of the programs it guards: each is labelled High with no write up, so
 // a program of the same user that was not started as administrator cannot
 // change them. A Trust.dat that such a program could have written until now
-// is told once, for the user to look over; nothing is deleted.
+// is told once, when it has just been labelled, for the user to look over;
+// nothing is deleted.
 
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ inline constexpr const char* kTrustWritableText =
 [[nodiscard]] std::vector<std::string> OwnFilePaths(const std::string& programDirectory);
 
 struct OwnFilesGuarded {
-  bool TrustWasWritableFromBelow = false;  // tell the user once
-  std::vector<std::string> NotLabelled;    // could not be labelled (left as they are)
+  bool TrustWasWritableFromBelow = false;  // and is labelled now: tell the user once
+  std::vector<std::string> NotLabelled;    // could not be labelled, or the label was not kept
 };
 
 // Labels each existing file High with no write up where it is not so already;

@@ -39,14 +39,17 @@ TEST(OwnFilesGuardTest, EachOwnFileWritableFromBelowIsLabelledAndOnlyTrustDatIsT
   }
 }
 
-TEST(OwnFilesGuardTest, AFileThatCannotBeLabelledIsNamedAndLeftAsItIs) {
-  platform::fake::FakeIntegrityLabels labels;
-  labels.Labels = {{"C:\\K\\Trust.dat", kUnlabelled}};
-  labels.DenyChanges = true;
-  const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
-  EXPECT_TRUE(guarded.TrustWasWritableFromBelow);
-  EXPECT_EQ(guarded.NotLabelled, std::vector<std::string>{"C:\\K\\Trust.dat"});
-  EXPECT_EQ(labels.Labels["C:\\K\\Trust.dat"], kUnlabelled);
+TEST(OwnFilesGuardTest, AFileThatCannotBeLabelledOrKeepsNoLabelIsNamedNotToldAndLeftAsItIs) {
+  for (const bool denied : {true, false}) {
+    platform::fake::FakeIntegrityLabels labels;
+    labels.Labels = {{"C:\\K\\Trust.dat", kUnlabelled}};
+    labels.DenyChanges = denied;
+    labels.KeepsLabels = false;  // with denied false: a FAT volume, told at no start
+    const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
+    EXPECT_FALSE(guarded.TrustWasWritableFromBelow) << denied;
+    EXPECT_EQ(guarded.NotLabelled, std::vector<std::string>{"C:\\K\\Trust.dat"}) << denied;
+    EXPECT_EQ(labels.Labels["C:\\K\\Trust.dat"], kUnlabelled) << denied;
+  }
 }
 
 }  // namespace

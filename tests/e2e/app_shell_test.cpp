@@ -92,6 +92,24 @@ TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
   EXPECT_EQ(TrayTip(), kTipPaused);
 }
 
+TEST_F(AppShellTest, ANameTakenByAnotherProgramIsToldAndNothingIsTouched) {
+  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  // Another program creates Kavelin's mutex first and shows no Kavelin window.
+  const HANDLE squatter = ::CreateMutexW(nullptr, TRUE, L"KavelinMutex_640");
+  ASSERT_NE(squatter, nullptr);
+  KavelinProcess kavelin(folder);
+  const HWND box = kavelin.WaitForMessageBox(15s);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(box) == L"Kavelin"; }, 5s)) << WindowText(box);
+  EXPECT_NE(MessageBoxText(box).find(L"另一个程序占用了Kavelin的名称"), std::wstring::npos) << MessageBoxText(box);
+  SaveScreenshot("name-taken");
+  ClickButton(::GetDlgItem(box, IDOK));
+  ASSERT_TRUE(kavelin.WaitForExit());
+  EXPECT_EQ(kavelin.ExitCode(), 0u);
+  EXPECT_EQ(folder.Read(L"Set.ini"), "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  ::CloseHandle(squatter);
+}
+
 TEST_F(AppShellTest, MinSwitchOrMinimizeSettingStartsWithOnlyTheTrayIcon) {
   struct Case {
     const wchar_t* arguments;

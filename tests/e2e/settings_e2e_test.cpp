@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "dialog_steps.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_task_scheduler.h"
 #include "kavelin_driver.h"
 #include "prompt_rig.h"
 
@@ -25,6 +27,22 @@ std::wstring RunValue() {
     return {};
   }
   return data;
+}
+
+// The names of the scheduler's tasks of Kavelin ("Kavelin (DOMAIN-user)"),
+// from the files it keeps them in.
+std::vector<std::wstring> KavelinTasks() {
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((std::wstring(system) + L"\\Tasks\\Kavelin (*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
 }
 
 void DeleteRunValue() {
@@ -64,10 +82,17 @@ class SettingsDialog {
 struct SettingsTest : ::testing::Test {
   TempFolder folder;
   void SetUp() override {
-    DeleteRunValue();
+    DeleteAutostart();
     folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
   }
-  void TearDown() override { DeleteRunValue(); }
+  void TearDown() override { DeleteAutostart(); }
+
+  // What a case may have left: the Run value and Kavelin's logon tasks.
+  static void DeleteAutostart() {
+    DeleteRunValue();
+    platform::win32::Win32TaskScheduler scheduler;
+    for (const std::wstring& task : KavelinTasks()) (void)scheduler.Delete(platform::win32::Narrow(task));
+  }
 
   static HWND OpenFromTray(const KavelinProcess& kavelin) {
     const bool chosen = kavelin.ChooseTrayItem(L"设置...");
@@ -132,7 +157,17 @@ TEST_F(SettingsTest, FiltersChangedAtOkReachSetIniAtOnceAndTheNextDecisionFollow
   EXPECT_EQ(folder.Read(L"Log.dat"), "");
 }
 
-TEST_F(SettingsTest, AutostartBoxWritesAndRemovesTheRunValue) {
+TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunValue) {
+  // An earlier Run value of Kavelin, which the task replaces. (Wine runs
+  // every program with an administrator's full token, so Kavelin registers
+  // the task.)
+  HKEY run = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &run, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring old = L"\"C:\\Old\\Kavelin.exe\" /Min";
+  ::RegSetValueExW(run, L"Kavelin", 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()),
+                   static_cast<DWORD>((old.size() + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(run);
   folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
@@ -146,11 +181,12 @@ TEST_F(SettingsTest, AutostartBoxWritesAndRemovesTheRunValue) {
   SettingsDialog(window).Click(L"开机自动启动Kavelin(&A)");
   SettingsDialog(window).Ok();
   ASSERT_TRUE(Closes(window));
-  const std::wstring value = RunValue();
-  const std::wstring ending = L"\\Kavelin.exe\" /Min";
-  ASSERT_GT(value.size(), ending.size());
-  EXPECT_EQ(value.front(), L'"');
-  EXPECT_EQ(value.substr(value.size() - ending.size()), ending);
+  // Wine keeps the task by its name only (no trigger, run level or action:
+  // those are checked as data by the host tests).
+  const std::vector<std::wstring> tasks = KavelinTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].back(), L')');
+  EXPECT_EQ(RunValue(), L"");
   EXPECT_NE(folder.Read(L"Set.ini").find("AutoStartup=1\r\n"), std::string::npos);
 
   window = OpenFromTray(kavelin);
@@ -159,6 +195,7 @@ TEST_F(SettingsTest, AutostartBoxWritesAndRemovesTheRunValue) {
   SettingsDialog(window).Click(L"开机自动启动Kavelin(&A)");
   SettingsDialog(window).Ok();
   ASSERT_TRUE(Closes(window));
+  EXPECT_TRUE(KavelinTasks().empty());
   EXPECT_EQ(RunValue(), L"");
   EXPECT_NE(folder.Read(L"Set.ini").find("AutoStartup=0\r\n"), std::string::npos);
 }

@@ -19,12 +19,14 @@ class FakeIntegrityLabels final : public IntegrityLabels {
   bool RaiseToHigh(const std::string& path) noexcept override {
     const auto found = Labels.find(path);
     if (found == Labels.end() || DenyChanges) return false;
+    if (!KeepsLabels) return true;
     found->second = {IntegrityLevel::High, true};
     return true;
   }
 
   std::map<std::string, FileLabel> Labels;
   bool DenyChanges = false;
+  bool KeepsLabels = true;  // false: a volume without access lists (FAT)
 };
 
 }  // namespace kavelin::platform::fake

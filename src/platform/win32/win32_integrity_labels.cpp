@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include "platform/win32/high_label.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
@@ -32,15 +33,24 @@ class LocalMemory {
   PSECURITY_DESCRIPTOR memory_ = nullptr;
 };
 
+// The label is read with READ_CONTROL and written with WRITE_OWNER through a
+// handle: by name, some systems ask for the right to the whole audit list.
+UniqueFileHandle OpenForLabel(const std::string& path, DWORD access) noexcept {
+  std::wstring wide;
+  if (!WidenPath(path, wide)) return {};
+  return UniqueFileHandle(::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 }  // namespace
 
 bool Win32IntegrityLabels::Read(const std::string& path, FileLabel& label) noexcept {
-  std::wstring wide;
-  if (!WidenPath(path, wide)) return false;
+  const UniqueFileHandle file = OpenForLabel(path, READ_CONTROL);
+  if (!file) return false;
   PACL sacl = nullptr;
   LocalMemory descriptor;
-  if (::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                              &sacl, descriptor.Put()) != ERROR_SUCCESS) {
+  if (::GetSecurityInfo(file.Get(), SE_FILE_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, &sacl,
+                        descriptor.Put()) != ERROR_SUCCESS) {
     return false;
   }
   FileLabel found;  // no label: Medium, no write up
@@ -64,13 +74,13 @@ bool Win32IntegrityLabels::Read(const std::string& path, FileLabel& label) noexc
 }
 
 bool Win32IntegrityLabels::RaiseToHigh(const std::string& path) noexcept {
-  std::wstring wide;
-  if (!WidenPath(path, wide)) return false;
   const HighLabel high;
   const PACL sacl = high.Sacl();
   if (sacl == nullptr) return false;
-  return ::SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                                 sacl) == ERROR_SUCCESS;
+  const UniqueFileHandle file = OpenForLabel(path, READ_CONTROL | WRITE_OWNER);
+  if (!file) return false;
+  return ::SetSecurityInfo(file.Get(), SE_FILE_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, sacl) ==
+         ERROR_SUCCESS;
 }
 
 }  // namespace kavelin::platform::win32

@@ -29,7 +29,7 @@ SettingsChoices InitConfig(const Settings& settings) noexcept {
 }
 
 SettingsDialog::SettingsDialog(SettingsDialogServices services, Settings& settings, std::string programDirectory)
-    : services_(services),
+    : services_(std::move(services)),
       settings_(settings),
       programDirectory_(std::move(programDirectory)),
       choices_(InitConfig(settings)) {}

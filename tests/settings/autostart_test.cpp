@@ -101,8 +101,8 @@ TEST_F(AutostartPlaceTest, TheTaskStartsThisExecutableAtTheUsersLogonWithHighest
   const std::string xml = LogonTaskXml("C:\\A & B\\Kavelin.exe", "PC\\o'neil");
   for (const char* part : {
            "<LogonTrigger><Enabled>true</Enabled><UserId>PC\\o&apos;neil</UserId></LogonTrigger>",
-           "<UserId>PC\\o&apos;neil</UserId><LogonType>InteractiveToken</LogonType>"
-           "<RunLevel>HighestAvailable</RunLevel>",
+           "<Principal id=\"Author\"><UserId>PC\\o&apos;neil</UserId>",
+           "<LogonType>InteractiveToken</LogonType><RunLevel>HighestAvailable</RunLevel>",
            "<Command>&quot;C:\\A &amp; B\\Kavelin.exe&quot;</Command><Arguments>/Min</Arguments>",
            "<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
            "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",

@@ -12,7 +12,7 @@ namespace kavelin::platform::fake {
 
 struct FakeMutexNames {
   std::multiset<std::string> Held;  // one entry per open handle
-  bool HolderAnswers = true;         // false: another program took the name
+  bool HolderAnswers = true;        // false: another program took the name
   std::string AskedForClass;
 };
 

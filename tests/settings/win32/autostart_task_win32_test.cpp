@@ -32,16 +32,14 @@ TEST(AutostartTaskWin32Test, TheTaskIsRegisteredFoundAndDeletedByName) {
   ASSERT_EQ(tasks.Register(name, LogonTaskXml("C:\\Program Files\\Kavelin\\Kavelin.exe", account)),
             platform::TaskStatus::Done);
   EXPECT_EQ(tasks.Find(name), platform::TaskStatus::Done);
-  EXPECT_NE(::GetFileAttributesW(TaskFile(L"Kavelin (TEST-kavelin-autostart-test)").c_str()),
-            INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(::GetFileAttributesW(TaskFile(L"Kavelin (TEST-kavelin-autostart-test)").c_str()), INVALID_FILE_ATTRIBUTES);
   // Registered again: replaced, not doubled.
   EXPECT_EQ(tasks.Register(name, LogonTaskXml("D:\\Kavelin.exe", account)), platform::TaskStatus::Done);
 
   EXPECT_EQ(tasks.Delete(name), platform::TaskStatus::Done);
   EXPECT_EQ(tasks.Find(name), platform::TaskStatus::NotFound);
   EXPECT_EQ(tasks.Delete(name), platform::TaskStatus::NotFound);
-  EXPECT_EQ(::GetFileAttributesW(TaskFile(L"Kavelin (TEST-kavelin-autostart-test)").c_str()),
-            INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(::GetFileAttributesW(TaskFile(L"Kavelin (TEST-kavelin-autostart-test)").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

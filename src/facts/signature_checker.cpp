@@ -1,0 +1,105 @@
+#include "facts/signature_checker.h"
+
+namespace kavelin {
+
+SignatureChecker::SignatureChecker(platform::FileSystem& files, platform::Signatures& signatures,
+                                   std::function<void()> wake)
+    : files_(files), signatures_(signatures), wake_(std::move(wake)) {}
+
+SignatureChecker::~SignatureChecker() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool SignatureChecker::Start() noexcept {
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+SignatureChecker::Ticket SignatureChecker::Request(const std::string& path) noexcept {
+  try {
+    const std::lock_guard lock(mutex_);
+    const Ticket ticket = next_++;
+    tickets_.emplace(ticket, std::nullopt);
+    queue_.emplace_back(ticket, path);
+    work_.notify_one();
+    return ticket;
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool SignatureChecker::Take(Ticket ticket, Result& result) noexcept {
+  const std::lock_guard lock(mutex_);
+  const auto found = tickets_.find(ticket);
+  if (found == tickets_.end() || !found->second) return false;
+  result = std::move(*found->second);
+  tickets_.erase(found);
+  return true;
+}
+
+void SignatureChecker::Drop(Ticket ticket) noexcept {
+  const std::lock_guard lock(mutex_);
+  tickets_.erase(ticket);
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->first == ticket) {
+      queue_.erase(it);
+      break;
+    }
+  }
+}
+
+void SignatureChecker::Run() {
+  for (;;) {
+    std::pair<Ticket, std::string> job;
+    {
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Result result;
+    try {
+      result = Check(job.second);
+    } catch (...) {
+      result.reset();
+    }
+    bool wanted = false;
+    {
+      const std::lock_guard lock(mutex_);
+      if (const auto found = tickets_.find(job.first); found != tickets_.end()) {
+        found->second = std::move(result);
+        wanted = true;
+      }
+    }
+    if (wanted && wake_) wake_();
+  }
+}
+
+SignatureChecker::Result SignatureChecker::Check(const std::string& path) {
+  platform::FileIdentity identity;
+  bool identified = false;
+  if (const auto file = files_.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting)) {
+    identified = file->Identify(identity);
+  }
+  if (identified) {
+    if (const platform::Signature* kept = cache_.Find(path, identity)) return *kept;
+  }
+  platform::Signature signature;
+  if (!signatures_.Check(path, signature)) return std::nullopt;
+  // Kept by the identity seen before the check: a file changed meanwhile
+  // has another identity at its next request.
+  if (identified) cache_.Store(path, identity, signature);
+  return signature;
+}
+
+}  // namespace kavelin

@@ -10,7 +10,7 @@ bool WritableFromBelow(const platform::FileLabel& label) noexcept {
 
 std::vector<std::string> OwnFilePaths(const std::string& programDirectory) {
   return {programDirectory + "\\Trust.dat", programDirectory + "\\Log.dat", programDirectory + "\\Set.ini",
-          programDirectory + "\\Hold.dat"};
+          programDirectory + "\\Hold.dat", programDirectory + "\\Signers.dat"};
 }
 
 OwnFilesGuarded GuardOwnFiles(platform::IntegrityLabels& labels, const std::string& programDirectory) {

@@ -10,6 +10,8 @@
 #include "rules/rule_from_path.h"
 #include "ui/app_message_box.h"
 #include "facts/file_facts.h"
+#include "facts/signature_text.h"
+#include "watch/process_facts.h"
 
 namespace kavelin {
 namespace {
@@ -18,6 +20,17 @@ constexpr const char* kCompanyName = "CompanyName";
 constexpr const char* kFileDescription = "FileDescription";
 
 bool EndsProcess(PromptOption option) noexcept { return option == PromptOption::Block || option == PromptOption::Ban; }
+
+bool HasParentFile(const PendingProcess& entry) noexcept {
+  return entry.ParentPid > 0 && !entry.ParentPath.empty() && entry.ParentPath != kNotAvailable;
+}
+
+std::optional<std::string> SignerIfValid(const SignatureChecker::Result& signature) {
+  if (!signature || signature->State != platform::SignatureState::Valid || signature->Signer.empty()) {
+    return std::nullopt;
+  }
+  return OneLine(signature->Signer);
+}
 
 }  // namespace
 
@@ -59,6 +72,7 @@ bool DecisionPrompt::Load() noexcept {
 }
 
 void DecisionPrompt::Unload() noexcept {
+  DropSignatureRequests();
   PromptPos place = promptPos_;
   view_.Position(place);
   promptPos_ = place;
@@ -76,6 +90,7 @@ void DecisionPrompt::ShowProcInfo() {
       GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kFileDescription);
   panel_ = BuildDetailsPanel(entry, parentCompany, parentDescription,
                              [this](PanelText label, const std::string& text) { return view_.TextWidth(label, text); });
+  RequestSignatures(entry);
   view_.ShowDetails(panel_);
   SelectOption(PromptOption::Allow);
   view_.DrawIcons(entry.ImagePath, entry.ParentPath);
@@ -83,6 +98,80 @@ void DecisionPrompt::ShowProcInfo() {
   if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
   ++queueIndex_;
   services_.Queue.Taken(queueIndex_);
+}
+
+void DecisionPrompt::RequestSignatures(const PendingProcess& entry) {
+  DropSignatureRequests();
+  programSignature_.reset();
+  programTicket_ = services_.Signatures.Request(entry.ImagePath);
+  panel_.Signer = kSignatureChecking;
+  if (HasParentFile(entry)) {
+    parentTicket_ = services_.Signatures.Request(entry.ParentPath);
+    panel_.ParentSigner = kSignatureChecking;
+  }
+  // A trusted program whose file was replaced at its place: said at once,
+  // with the signers compared once the new one is known.
+  replaced_.reset();
+  oldSigner_.reset();
+  std::vector<RuleRecord> rules;
+  if (services_.Rules.ReadRules(rules)) replaced_ = FindReplacedTrust(rules, entry.ImagePath, entry.ImageHash);
+  if (replaced_) {
+    oldSigner_ = services_.Signers.SignerOf(replaced_->Rule.Hash.Read());
+    panel_.UpdateNote = UpdateNote(oldSigner_, std::nullopt);
+  }
+}
+
+void DecisionPrompt::DropSignatureRequests() noexcept {
+  if (programTicket_ != 0) services_.Signatures.Drop(programTicket_);
+  if (parentTicket_ != 0) services_.Signatures.Drop(parentTicket_);
+  programTicket_ = parentTicket_ = 0;
+}
+
+void DecisionPrompt::SignaturesReady() noexcept {
+  if (!loaded_) return;
+  try {
+    bool changed = false;
+    SignatureChecker::Result result;
+    if (programTicket_ != 0 && services_.Signatures.Take(programTicket_, result)) {
+      programTicket_ = 0;
+      panel_.Signer = SignatureText(result);
+      if (replaced_) panel_.UpdateNote = UpdateNote(oldSigner_, SignerIfValid(result));
+      programSignature_ = std::move(result);
+      changed = true;
+    }
+    if (parentTicket_ != 0 && services_.Signatures.Take(parentTicket_, result)) {
+      parentTicket_ = 0;
+      panel_.ParentSigner = SignatureText(result);
+      changed = true;
+    }
+    if (changed) view_.ShowDetails(panel_);
+  } catch (...) {
+  }
+}
+
+std::optional<std::string> DecisionPrompt::ValidSigner() const {
+  return programSignature_ ? SignerIfValid(*programSignature_) : std::nullopt;
+}
+
+void DecisionPrompt::CopyDetails() noexcept {
+  if (!loaded_) return;
+  try {
+    const auto line = [](const char* name, const std::string& value) { return std::string(name) + value + "\r\n"; };
+    const auto signature = [](const std::string& shown) {
+      // The panel's line without its label.
+      const std::string_view label = "签名>  ";
+      return shown.rfind(label, 0) == 0 ? shown.substr(label.size()) : shown;
+    };
+    std::string text = line("程序: ", shown_.ImagePath) + line("参数: ", shown_.CommandLine) +
+                       line("PID: ", std::to_string(shown_.Pid)) + line("MD5: ", shown_.ImageHash) +
+                       line("签名: ", signature(panel_.Signer)) + line("公司: ", shown_.CompanyName) +
+                       line("描述: ", shown_.FileDescription);
+    if (!panel_.UpdateNote.empty()) text += panel_.UpdateNote + "\r\n";
+    text += line("父程序: ", shown_.ParentPath) + line("父程序 PID: ", std::to_string(shown_.ParentPid)) +
+            line("父程序 MD5: ", shown_.ParentHash) + line("父程序签名: ", signature(panel_.ParentSigner));
+    (void)services_.Clipboard.SetText(text);
+  } catch (...) {
+  }
 }
 
 void DecisionPrompt::SelectOption(PromptOption option) noexcept {
@@ -177,16 +266,32 @@ void DecisionPrompt::StoreTrust() {
   const auto show = [this](const RuleRecord& rule) {
     if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.AddRuleToLists(rule);
   };
+  // An update of a trusted program keeps its one record, with the new hash.
+  const auto storeProgram = [&](RuleRecord& rule) {
+    if (replaced_ && !shown_.ImageHash.empty() &&
+        services_.Rules.ReplaceHash(replaced_->RecordNumber, replaced_->Rule, shown_.ImageHash)) {
+      (void)services_.Signers.Forget(replaced_->Rule.Hash.Read());
+      rule = replaced_->Rule;
+      rule.Hash.Assign(shown_.ImageHash);
+      if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.RulesReplaced();
+      return false;  // nothing added to the lists
+    }
+    return store(shown_.ImagePath, shown_.ImageHash, RuleKind::TrustedProgram, rule);
+  };
+  // Kept before the rule is, so that the rule manager lists it with its signer.
+  if (choices_.TrustScope != kTrustParent) {
+    if (const auto signer = ValidSigner()) (void)services_.Signers.Put(shown_.ImageHash, *signer);
+  }
   RuleRecord program, parent;
   switch (choices_.TrustScope) {
     case kTrustProgram:
-      if (store(shown_.ImagePath, shown_.ImageHash, RuleKind::TrustedProgram, program)) show(program);
+      if (storeProgram(program)) show(program);
       break;
     case kTrustParent:
       if (store(shown_.ParentPath, shown_.ParentHash, RuleKind::TrustedParent, parent)) show(parent);
       break;
     default: {  // both, the program first
-      const bool programStored = store(shown_.ImagePath, shown_.ImageHash, RuleKind::TrustedProgram, program);
+      const bool programStored = storeProgram(program);
       const bool parentStored = store(shown_.ParentPath, shown_.ParentHash, RuleKind::TrustedParent, parent);
       if (programStored) show(program);
       if (parentStored) show(parent);

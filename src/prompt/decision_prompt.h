@@ -15,10 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "facts/signature_checker.h"
 #include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
 #include "notify/info_announcer.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/file_version.h"
@@ -34,6 +36,8 @@
 #include "prompt/prompt_view.h"
 #include "prompt/rule_manager_lists.h"
 #include "rules/rule_store.h"
+#include "rules/signer_book.h"
+#include "rules/trusted_update.h"
 #include "watch/held_processes.h"
 #include "watch/pending_queue.h"
 
@@ -62,6 +66,10 @@ struct PromptServices {
   PromptQueue& Queue;
   // Every process the prompt lets run or ends goes through its hold here.
   HeldProcesses& Held;
+  // The program's and the parent's signatures, checked after they are shown.
+  SignatureChecker& Signatures;
+  SignerBook& Signers;
+  platform::Clipboard& Clipboard;
 };
 
 class DecisionPrompt {
@@ -87,6 +95,11 @@ class DecisionPrompt {
   void HoverPanel() noexcept;
   void ClickPath(PanelText text) noexcept;
   void ClickTip() noexcept;
+  // The checker has answered: the signatures shown so far as being checked
+  // are put in their place.
+  void SignaturesReady() noexcept;
+  // "复制详细信息": the process shown, as text, for asking someone else.
+  void CopyDetails() noexcept;
 
   [[nodiscard]] bool PromptOpen() const noexcept { return promptOpen_; }
   [[nodiscard]] PromptPos LastPos() const noexcept { return promptPos_; }
@@ -111,6 +124,11 @@ class DecisionPrompt {
   bool EndShown() noexcept;
   // "终止父程序进程": ends the parent while its PID still names it.
   void EndParent() noexcept;
+  void RequestSignatures(const PendingProcess& entry);
+  void DropSignatureRequests() noexcept;
+  // The signer to keep for a rule made now: the program's, when its
+  // signature was checked and holds.
+  [[nodiscard]] std::optional<std::string> ValidSigner() const;
 
   PromptServices services_;
   const Settings& settings_;
@@ -128,6 +146,12 @@ class DecisionPrompt {
   platform::SystemTime commitTime_{};
   bool tipVisible_ = false;
   PanelText tipSource_ = PanelText::FileName;
+  SignatureChecker::Ticket programTicket_ = 0;
+  SignatureChecker::Ticket parentTicket_ = 0;
+  std::optional<SignatureChecker::Result> programSignature_;  // once checked
+  // A trusted program of the same path with another hash, and its signer.
+  std::optional<ReplacedTrust> replaced_;
+  std::optional<std::string> oldSigner_;
 };
 
 }  // namespace kavelin

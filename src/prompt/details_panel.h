@@ -33,6 +33,9 @@ struct DetailsPanel {
   std::string Description;        // lblDesc
   std::string ParentCompany;      // lblCompParent
   std::string ParentDescription;  // lblDescParent
+  std::string Signer;             // lblSign: the program's signature, checked after it is shown
+  std::string ParentSigner;       // lblSignParent; empty when there is no parent file
+  std::string UpdateNote;         // lblUpdate: a trusted program whose file was replaced; else empty
   friend bool operator==(const DetailsPanel&, const DetailsPanel&) = default;
 };
 

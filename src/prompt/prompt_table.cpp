@@ -18,6 +18,7 @@ constexpr ui::FontSpec kTahoma8{"Tahoma", 8};
 constexpr ui::FontSpec kTahoma8Underlined{"Tahoma", 8, false, true};
 constexpr ui::FontSpec kTahoma825{"Tahoma", 8.25};
 constexpr std::uint32_t kPathColour = 0xFF0000;  // blue
+constexpr std::uint32_t kNoteColour = 0x0000C0;  // dark red: the file of a trusted program was replaced
 
 constexpr ControlSpec Label(const char* name, int left, int top, const char* caption) {
   return {.Kind = ControlKind::Label, .Name = name, .Container = "Frame1", .Left = left, .Top = top,
@@ -25,7 +26,7 @@ constexpr ControlSpec Label(const char* name, int left, int top, const char* cap
 }
 
 constexpr std::array kPromptControls = {
-    ControlSpec{.Kind = ControlKind::Frame, .Name = "Frame1", .Left = 0, .Top = 60, .Width = 5340, .Height = 3570,
+    ControlSpec{.Kind = ControlKind::Frame, .Name = "Frame1", .Left = 0, .Top = 60, .Width = 5340, .Height = 4470,
                 .Caption = "描述"},
     ControlSpec{.Kind = ControlKind::Picture, .Name = "pic_Proc", .Container = "Frame1", .Left = 180, .Top = 300,
                 .Width = 540, .Height = 540},
@@ -39,17 +40,21 @@ constexpr std::array kPromptControls = {
     Label("lblSize", 840, 1200, "大小>"),
     Label("lblComp", 840, 1500, "公司>"),
     Label("lblDesc", 840, 1800, "描述>"),
-    ControlSpec{.Kind = ControlKind::Picture, .Name = "pic_Creater", .Container = "Frame1", .Left = 180, .Top = 2280,
+    Label("lblSign", 840, 2100, "签名>"),
+    ControlSpec{.Kind = ControlKind::Label, .Name = "lblUpdate", .Container = "Frame1", .Left = 840, .Top = 2400,
+                .Caption = "", .Font = kTahoma8, .Colour = kNoteColour},
+    ControlSpec{.Kind = ControlKind::Picture, .Name = "pic_Creater", .Container = "Frame1", .Left = 180, .Top = 2880,
                 .Width = 540, .Height = 540},
-    Label("Label4", 840, 2280, "父程序>"),
-    ControlSpec{.Kind = ControlKind::Link, .Name = "txtParent", .Container = "Frame1", .Left = 1620, .Top = 2280,
+    Label("Label4", 840, 2880, "父程序>"),
+    ControlSpec{.Kind = ControlKind::Link, .Name = "txtParent", .Container = "Frame1", .Left = 1620, .Top = 2880,
                 .Caption = "Creater", .Font = kTahoma8Underlined, .Colour = kPathColour},
-    Label("Label2", 840, 2580, "PID>"),
-    Label("lblParentPId", 1380, 2580, "ParentProcessId"),
-    Label("lblCompParent", 840, 2880, "公司>"),
-    Label("lblDescParent", 840, 3180, "描述>"),
+    Label("Label2", 840, 3180, "PID>"),
+    Label("lblParentPId", 1380, 3180, "ParentProcessId"),
+    Label("lblCompParent", 840, 3480, "公司>"),
+    Label("lblDescParent", 840, 3780, "描述>"),
+    Label("lblSignParent", 840, 4080, "签名>"),
 
-    ControlSpec{.Kind = ControlKind::Frame, .Name = "Frame3", .Left = 0, .Top = 3660, .Width = 5340, .Height = 1590,
+    ControlSpec{.Kind = ControlKind::Frame, .Name = "Frame3", .Left = 0, .Top = 4560, .Width = 5340, .Height = 1590,
                 .Caption = "操作"},
     ControlSpec{.Kind = ControlKind::Option, .Name = "Option1", .Container = "Frame3", .Left = 780, .Top = 300,
                 .Width = 735, .Height = 255, .Caption = "允许", .HandCursor = true},
@@ -68,14 +73,16 @@ constexpr std::array kPromptControls = {
     ControlSpec{.Kind = ControlKind::Image, .Name = "Image3", .Container = "Frame3", .Left = 3660, .Top = 300,
                 .Width = 240, .Height = 240, .Icon = KAVELIN_ICON_STOP},
 
-    ControlSpec{.Kind = ControlKind::Button, .Name = "Command1", .Left = 3720, .Top = 5340, .Width = 1470,
+    ControlSpec{.Kind = ControlKind::Link, .Name = "lblCopy", .Left = 180, .Top = 6300, .Caption = "复制详细信息",
+                .Font = kTahoma8Underlined, .Colour = kPathColour, .HandCursor = true},
+    ControlSpec{.Kind = ControlKind::Button, .Name = "Command1", .Left = 3720, .Top = 6240, .Width = 1470,
                 .Height = 325, .Caption = "确    定", .Font = kTahoma825, .HandCursor = true},
 };
 
 constexpr ui::FormSpec kPromptForm{.ClassName = "frm_Mon",
                                    .Caption = kPromptCaption,
                                    .Width = 5340,
-                                   .Height = 5850,
+                                   .Height = 6750,
                                    .Border = ui::FormBorder::FixedTool,
                                    .Controls = kPromptControls};
 

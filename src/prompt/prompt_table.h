@@ -12,7 +12,7 @@ inline constexpr const char* kPromptCaption = "Kavelin提示";
 // The separator under the program's facts, from left to right at its top, in twips on the form.
 inline constexpr int kSeparatorLeft = 840;
 inline constexpr int kSeparatorRight = 4600;
-inline constexpr int kSeparatorTop = 60 + 2100;
+inline constexpr int kSeparatorTop = 60 + 2700;
 
 [[nodiscard]] const ui::FormSpec& PromptForm() noexcept;
 [[nodiscard]] const ui::FormSpec& PromptTipForm() noexcept;

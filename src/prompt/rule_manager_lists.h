@@ -12,6 +12,8 @@ class RuleManagerLists {
   [[nodiscard]] virtual bool RuleManagerOpen() const noexcept = 0;
   // Adds the rule to the list of its kind.
   virtual void AddRuleToLists(const RuleRecord& rule) noexcept = 0;
+  // A record was changed in place (a trusted program's new hash).
+  virtual void RulesReplaced() noexcept = 0;
 };
 
 }  // namespace kavelin

@@ -99,6 +99,7 @@ void RuleManager::ReadTrust() {
   keyCounter_ = 0;
   std::vector<RuleRecord> rules;
   if (FileExists(services_.Files, services_.Rules.TrustPath()) && services_.Rules.ReadRules(rules)) {
+    const Signers signers = services_.Signers != nullptr ? services_.Signers->All() : Signers{};
     for (std::size_t i = 0; i < rules.size(); ++i) {
       const RuleRecord& rule = rules[i];
       const int list = ListOfKind(rule.Kind);
@@ -106,7 +107,10 @@ void RuleManager::ReadTrust() {
       item.Record = static_cast<std::int32_t>(i + 1);
       item.Path = rule.Path.Read();
       // The hash as stored, padding and all.
-      if (list != 2) item.Hash = CutAtNul(platform::AnsiToUtf8(rule.Hash.Raw()));
+      if (list != 2) {
+        item.Hash = CutAtNul(platform::AnsiToUtf8(rule.Hash.Raw()));
+        if (const auto signer = signers.find(rule.Hash.Read()); signer != signers.end()) item.Signer = signer->second;
+      }
       lists_[static_cast<std::size_t>(list)].push_back(std::move(item));
     }
     keyCounter_ = static_cast<std::int32_t>(rules.size());
@@ -118,6 +122,14 @@ void RuleManager::ReadTrust() {
     view_.ClearSelection(list);
   }
   UpdateRuleCount();
+}
+
+void RuleManager::ReloadLists() noexcept {
+  if (!open_) return;
+  try {
+    ReadTrust();
+  } catch (...) {
+  }
 }
 
 void RuleManager::UpdateKey(int list, std::int32_t dwKey) noexcept {
@@ -139,7 +151,9 @@ void RuleManager::UpdateKey(int list, std::int32_t dwKey) noexcept {
 void RuleManager::InsertOnTop(int list, const std::string& path, const std::string& hash) {
   ++keyCounter_;
   auto& items = lists_[static_cast<std::size_t>(list)];
-  items.insert(items.begin(), RuleItem{keyCounter_, path, list == 2 ? std::string() : hash});
+  std::string signer;
+  if (services_.Signers != nullptr && list != 2) signer = services_.Signers->SignerOf(hash).value_or("");
+  items.insert(items.begin(), RuleItem{keyCounter_, path, list == 2 ? std::string() : hash, signer});
   view_.RowsAddedOnTop(list, 1);
 }
 
@@ -229,9 +243,18 @@ bool RuleManager::DeleteItem(int list, int row) {
     if (markerRemoved) (void)SetBanMarker(services_.Files, path, BanMarkerAction::Place);
     return false;
   }
+  const std::string hash = items[static_cast<std::size_t>(row)].Hash;
   UpdateKey(list, record);
   items.erase(items.begin() + row);
   --keyCounter_;
+  // The signer goes with the last rule for its file.
+  if (services_.Signers != nullptr && list != 2 && !hash.empty()) {
+    const auto sameFile = [&hash](const RuleItem& item) { return item.Hash == hash; };
+    if (std::none_of(lists_[0].begin(), lists_[0].end(), sameFile) &&
+        std::none_of(lists_[1].begin(), lists_[1].end(), sameFile)) {
+      (void)services_.Signers->Forget(hash);
+    }
+  }
   return true;
 }
 

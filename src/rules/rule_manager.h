@@ -22,6 +22,7 @@
 #include "rules/rule_manager_view.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
+#include "rules/signer_book.h"
 #include "ui/form_table.h"
 
 namespace kavelin {
@@ -48,7 +49,8 @@ inline constexpr std::string_view kCannotCompleteText = "无法完成操作";
 struct RuleItem {
   std::int32_t Record = 0;  // the key's number; 0 while the item is being removed
   std::string Path;
-  std::string Hash;  // empty on the banned list
+  std::string Hash;    // empty on the banned list
+  std::string Signer;  // who signed the file the rule was made for, where known
   [[nodiscard]] std::string Key() const { return Record > 0 ? RuleItemKey(Record) : "del"; }
 };
 
@@ -65,6 +67,8 @@ struct RuleManagerServices {
   RuleStore& Rules;
   platform::MessageBoxes& Boxes;
   platform::Clipboard& Clipboard;
+  // The signers of the files rules were made for; none kept when null.
+  SignerBook* Signers = nullptr;
 };
 
 class RuleManager {
@@ -92,6 +96,8 @@ class RuleManager {
 
   // Shows a rule the caller has just appended as the last record of Trust.dat.
   void AddRuleToLists(const RuleRecord& rule) noexcept;
+  // Reads the lists again from Trust.dat: a record was changed in place.
+  void ReloadLists() noexcept;
   void UpdateRuleCount() noexcept;
 
   // The user's commands.

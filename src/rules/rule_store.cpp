@@ -116,6 +116,42 @@ bool RuleStore::AppendRule(RuleRecord rule) noexcept {
   return written;
 }
 
+bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expected,
+                            const std::string& newHash) noexcept {
+  if (recordNumber < 1) return false;
+  const std::lock_guard lock(writeMutex_);
+  bool written = false;
+  RuleRecordBytes before{};
+  RuleRecordBytes after{};
+  try {
+    RuleRecord replaced = expected;
+    replaced.Hash.Assign(newHash);
+    before = EncodeRuleRecord(expected);
+    after = EncodeRuleRecord(replaced);
+    if (!FileExists(files_, trustPath_)) return false;
+    (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
+    {
+      const auto file = files_.Open(trustPath_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenExisting);
+      const std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * kRecord;
+      RuleRecordBytes stored{};
+      std::size_t got = 0;
+      if (file && file->ReadAt(offset, stored, got) && got == stored.size() && stored == before) {
+        written = file->WriteAt(offset, after);
+      }
+    }
+  } catch (...) {
+  }
+  (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
+  known_.reset();
+  if (written) {
+    ChangeIndex([&](RuleIndex& index) {
+      index.Remove(before);
+      index.Add(after);
+    });
+  }
+  return written;
+}
+
 bool RuleStore::FindRule(const RuleRecord& query) const noexcept {
   try {
     return Index()->Holds(query);

@@ -48,6 +48,13 @@ class RuleStore {
   // file is missing, dwIndex is no record of it, or on error; a failed delete
   // leaves the file as it was.
   [[nodiscard]] bool DeleteTrust(std::int32_t dwIndex) noexcept;
+  // Puts newHash in the hash field of record recordNumber (from 1), in place,
+  // when that record still is expected: a trusted program whose file was
+  // replaced keeps its one record and its number, and its old hash no longer
+  // vouches. False, and nothing written, when the record is another by now,
+  // or on error.
+  [[nodiscard]] bool ReplaceHash(std::int32_t recordNumber, const RuleRecord& expected,
+                                 const std::string& newHash) noexcept;
   // Every whole record, in file order (record n at n - 1), read from the file.
   // False when the file cannot be read; rules is untouched then. A missing
   // file is not created.

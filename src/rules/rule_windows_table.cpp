@@ -18,7 +18,8 @@ constexpr ui::FontSpec kSimSun9{"宋体", 9};
 // Rows select whole, and the selection shows while a button has the focus.
 constexpr std::uint32_t kRuleListOptions = ui::kListVirtual | ui::kListFullRowSelect | ui::kListKeepSelection;
 
-constexpr std::array kProgramColumns = {ColumnSpec{"程序", 6000}, ColumnSpec{"md5散列", 1000}};
+constexpr std::array kProgramColumns = {ColumnSpec{"程序", 6000}, ColumnSpec{"md5散列", 1000},
+                                        ColumnSpec{"签名者", 1500}};
 constexpr std::array kBanColumns = {ColumnSpec{"程序", 6000}};
 constexpr std::array<const char* const, 3> kRuleTabs = {"程序白名单", "父程序白名单", "封禁的程序"};
 

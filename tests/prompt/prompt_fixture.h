@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,12 +17,14 @@
 #include "settings/settings.h"
 #include "facts/file_facts.h"
 #include "log/log_store.h"
+#include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_message_boxes.h"
 #include "platform/fake/fake_message_pump.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_signatures.h"
 #include "platform/fake/fake_sound_player.h"
 #include "prompt/decision_prompt.h"
 #include "rules/rule_store.h"
@@ -45,7 +50,9 @@ class TestRuleManager final : public RuleManagerLists {
  public:
   bool RuleManagerOpen() const noexcept override { return Open; }
   void AddRuleToLists(const RuleRecord& rule) noexcept override { Listed.push_back(rule); }
+  void RulesReplaced() noexcept override { ++Reloads; }
   bool Open = false;
+  int Reloads = 0;
   std::vector<RuleRecord> Listed;
 };
 
@@ -134,6 +141,7 @@ class TestPromptView final : public PromptView {
 inline constexpr const char* kProgramDir = "C:\\Kavelin";
 inline constexpr const char* kTrustPath = "C:\\Kavelin\\Trust.dat";
 inline constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
+inline constexpr const char* kSignersPath = "C:\\Kavelin\\Signers.dat";
 
 // One prompt with everything it works with; table cases make one each.
 struct PromptRig {
@@ -153,13 +161,39 @@ struct PromptRig {
   HeldProcesses held;
   Settings settings;
   TestPromptView view;
-  DecisionPrompt prompt{
-      {processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager, queue, held},
-      settings,
-      kProgramDir,
-      view};
+  // Signatures are checked on the checker's own thread; AwaitSignatures
+  // waits for its answers, which the test then hands to the prompt.
+  platform::fake::FakeSignatures signatures;
+  std::mutex answeredMutex;
+  std::condition_variable answeredChanged;
+  int answered = 0;
+  SignatureChecker checker{files, signatures, [this] {
+                             const std::lock_guard lock(answeredMutex);
+                             ++answered;
+                             answeredChanged.notify_all();
+                           }};
+  SignerBook signers{files, kSignersPath};
+  platform::fake::FakeClipboard clipboard;
+  DecisionPrompt prompt{{processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
+                         queue, held, checker, signers, clipboard},
+                        settings,
+                        kProgramDir,
+                        view};
 
-  PromptRig() { clock.Now = {2024, 5, 5, 3, 17, 9, 30, 0}; }
+  PromptRig() {
+    clock.Now = {2024, 5, 5, 3, 17, 9, 30, 0};
+    EXPECT_TRUE(checker.Start());
+  }
+
+  // Waits until the checker has answered count requests in all, then lets
+  // the prompt take the answers.
+  void AwaitSignatures(int count) {
+    {
+      std::unique_lock lock(answeredMutex);
+      EXPECT_TRUE(answeredChanged.wait_for(lock, std::chrono::seconds(5), [&] { return answered >= count; }));
+    }
+    prompt.SignaturesReady();
+  }
 
   // Starts the program (and its parent, when not running), suspends and
   // queues it and opens the prompt, as the watch does.

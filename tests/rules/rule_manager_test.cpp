@@ -81,7 +81,8 @@ class RuleManagerTest : public ::testing::Test {
   platform::fake::FakeMessageBoxes boxes_;
   platform::fake::FakeClipboard clipboard_;
   test::FakeRuleManagerView view_;
-  RuleManager manager_{{scratch_.Files(), store_, boxes_, clipboard_}, view_};
+  SignerBook signers_{scratch_.Files(), scratch_.PathOf("Signers.dat")};
+  RuleManager manager_{{scratch_.Files(), store_, boxes_, clipboard_, &signers_}, view_};
 };
 
 TEST(RuleKeyTest, KeysAndTheirNumbers) {
@@ -92,6 +93,28 @@ TEST(RuleKeyTest, KeysAndTheirNumbers) {
   } cases[] = {{"key_12", 12}, {"key_12_", 12}, {"del", 0},    {"", 0},
                {"key_", 0},    {"key_x1", 0},   {"key_-3", 0}, {"key_99999999999", 0}};
   for (const auto& c : cases) EXPECT_EQ(KeyToVal(c.key), c.value) << c.key;
+}
+
+TEST_F(RuleManagerTest, ListsShowTheSignerWhereKnownAndItGoesWithTheLastRuleForItsFile) {
+  const std::string a(32, 'A');
+  const std::string b(32, 'B');
+  WriteTrust({Rule("C:\\one.exe", 0, a), Rule("C:\\one.exe", 1, a), Rule("C:\\two.exe", 0, b)});
+  ASSERT_TRUE(signers_.Put(a, "Contoso Ltd"));
+  manager_.Open();
+  ASSERT_EQ(manager_.List(0).size(), 2u);
+  EXPECT_EQ(manager_.List(0)[1].Signer, "Contoso Ltd");
+  EXPECT_EQ(manager_.List(1)[0].Signer, "Contoso Ltd");
+  EXPECT_EQ(manager_.List(0)[0].Signer, "");  // none kept for b
+
+  Select(0, {1});
+  boxes_.Answers = {platform::kIdYes};
+  manager_.DeleteSelected();
+  EXPECT_EQ(signers_.SignerOf(a), "Contoso Ltd") << "the parent rule still has the file";
+  manager_.ClickTab(1);
+  Select(1, {0});
+  boxes_.Answers = {platform::kIdYes};
+  manager_.DeleteSelected();
+  EXPECT_EQ(signers_.SignerOf(a), std::nullopt);
 }
 
 TEST_F(RuleManagerTest, LoadShowsEachListNewestFirstAndCountsTheTabShown) {

@@ -34,6 +34,7 @@
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_shell_folders.h"
+#include "platform/win32/win32_signatures.h"
 #include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_system_paths.h"
 #include "platform/win32/win32_task_scheduler.h"
@@ -153,6 +154,7 @@ class ManagerLists final : public RuleManagerLists {
   explicit ManagerLists(RuleManager& manager) : manager_(manager) {}
   bool RuleManagerOpen() const noexcept override { return manager_.RuleManagerOpen(); }
   void AddRuleToLists(const RuleRecord& rule) noexcept override { manager_.AddRuleToLists(rule); }
+  void RulesReplaced() noexcept override { manager_.ReloadLists(); }
 
  private:
   RuleManager& manager_;
@@ -237,6 +239,8 @@ int Run() {
   CachedFileVersions versions(files, *platformVersions);
   RuleStore rules(files, launch->TrustPath);
   LogStore log(files, launch->LogPath);
+  // Who signed each file a rule was made for, beside Trust.dat.
+  SignerBook signers(files, launch->ProgramDirectory + "\\Signers.dat");
   notify::win32::InfoPopupWindow info(owner.Get());
   DecisionWindows decisions(info);
   DecisionIntake intake(settings, log, decisions, clock);
@@ -285,7 +289,7 @@ int Run() {
   platform::win32::Win32Registry registry;
   platform::win32::Win32ShellFolders shellFolders;
   rules::win32::RuleManagerWindow managerWindow(owner.Get());
-  RuleManager manager({files, rules, boxes, clipboard}, managerWindow);
+  RuleManager manager({files, rules, boxes, clipboard, &signers}, managerWindow);
   managerWindow.Attach(manager);
   rules::win32::ProgramPickerWindow pickerWindow([&managerWindow] { return managerWindow.Handle(); });
   ProgramPicker picker({registry, files, shellFolders, rules, boxes}, manager, pickerWindow);
@@ -296,9 +300,20 @@ int Run() {
   platform::win32::Win32Shell shell(
       [&children](std::uint32_t pid, std::uint64_t creationTime) { children.Started(pid, creationTime); });
   prompt::win32::PromptWindow promptWindow(owner.Get());
-  DecisionPrompt prompt(
-      {processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager, queue, held},
-      settings, launch->ProgramDirectory, promptWindow);
+  // Code signatures are checked on a thread of their own, with its own file
+  // system; each answer wakes the window thread, which puts it in the prompt.
+  DecisionPrompt* promptForSignatures = nullptr;
+  WatchWakeWindow signatureWake([&promptForSignatures] {
+    if (promptForSignatures != nullptr) promptForSignatures->SignaturesReady();
+  });
+  platform::win32::Win32FileSystem signatureFiles;
+  platform::win32::Win32Signatures signatureChecks;
+  SignatureChecker signatures(signatureFiles, signatureChecks, [&signatureWake] { signatureWake.Wake(); });
+  DecisionPrompt prompt({processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
+                         queue, held, signatures, signers, clipboard},
+                        settings, launch->ProgramDirectory, promptWindow);
+  promptForSignatures = &prompt;
+  (void)signatures.Start();  // without the thread, the prompt keeps saying that it checks
   promptWindow.Attach(prompt);
   decisions.Attach(prompt);
   // Before anything can be held: see Prepare.

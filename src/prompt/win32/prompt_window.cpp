@@ -117,6 +117,8 @@ void MonitorForm::OnClick(const ui::ControlSpec& control) {
     prompt->ClickPath(PanelText::FileName);
   } else if (name == "txtParent") {
     prompt->ClickPath(PanelText::Parent);
+  } else if (name == "lblCopy") {
+    prompt->CopyDetails();
   }
 }
 
@@ -295,6 +297,9 @@ void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
     monitor_.SetText("lblDesc", -1, panel.Description);
     monitor_.SetText("lblCompParent", -1, panel.ParentCompany);
     monitor_.SetText("lblDescParent", -1, panel.ParentDescription);
+    monitor_.SetText("lblSign", -1, panel.Signer);
+    monitor_.SetText("lblSignParent", -1, panel.ParentSigner);
+    monitor_.SetText("lblUpdate", -1, panel.UpdateNote);
   } catch (...) {
   }
 }

@@ -91,8 +91,10 @@ void TrustForm::OnListItem(const ui::ControlSpec& list, int row, int column, std
   if (column == 0) {
     text = item.Path;
     if (const auto& icons = owner_.icons_[static_cast<std::size_t>(index)]) image = icons->IndexOf(item.Path);
-  } else {
+  } else if (column == 1) {
     text = item.Hash;
+  } else {
+    text = item.Signer;
   }
 }
 

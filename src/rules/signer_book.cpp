@@ -1,0 +1,132 @@
+#include "rules/signer_book.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace kavelin {
+
+namespace {
+
+constexpr std::size_t kHashLength = 32;
+constexpr std::size_t kMaxSignerLength = 1024;
+
+bool IsHashText(std::string_view text) noexcept {
+  if (text.size() != kHashLength) return false;
+  for (const char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+bool IsPlainLine(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Signers ParseSigners(std::string_view text) {
+  Signers signers;
+  while (!text.empty()) {
+    const std::size_t end = text.find("\r\n");
+    // A last line without its CR LF was cut short by a write: ignored.
+    if (end == std::string_view::npos) break;
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 2);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view hash = line.substr(0, tab);
+    const std::string_view signer = line.substr(tab + 1);
+    if (!IsHashText(hash) || signer.empty() || signer.size() > kMaxSignerLength || !IsPlainLine(signer) ||
+        signer.find('\t') != std::string_view::npos) {
+      continue;
+    }
+    signers[std::string(hash)] = std::string(signer);
+  }
+  return signers;
+}
+
+std::string FormatSigners(const Signers& signers) {
+  std::string text;
+  for (const auto& [hash, signer] : signers) text += hash + "\t" + signer + "\r\n";
+  return text;
+}
+
+SignerBook::SignerBook(platform::FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+
+std::optional<std::string> SignerBook::SignerOf(const std::string& hash) noexcept {
+  try {
+    Signers signers;
+    if (!Read(signers)) return std::nullopt;
+    const auto found = signers.find(hash);
+    if (found == signers.end()) return std::nullopt;
+    return found->second;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+Signers SignerBook::All() noexcept {
+  try {
+    Signers signers;
+    if (Read(signers)) return signers;
+  } catch (...) {
+  }
+  return {};
+}
+
+bool SignerBook::Put(const std::string& hash, const std::string& signer) noexcept {
+  try {
+    if (!IsHashText(hash) || signer.empty() || signer.size() > kMaxSignerLength || !IsPlainLine(signer) ||
+        signer.find('\t') != std::string::npos) {
+      return false;
+    }
+    Signers signers;
+    (void)Read(signers);  // a missing or unreadable book starts afresh
+    signers[hash] = signer;
+    return Write(signers);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SignerBook::Forget(const std::string& hash) noexcept {
+  try {
+    Signers signers;
+    if (!Read(signers)) return true;
+    if (signers.erase(hash) == 0) return true;
+    return Write(signers);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SignerBook::Read(Signers& signers) noexcept {
+  try {
+    const auto file = files_.Open(path_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    std::uint64_t size = 0;
+    if (!file || !file->Size(size) || size > (std::uint64_t{4} << 20)) return false;
+    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    if (!file->ReadAt(0, bytes, got)) return false;
+    signers = ParseSigners(std::string_view(reinterpret_cast<const char*>(bytes.data()), got));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SignerBook::Write(const Signers& signers) noexcept {
+  try {
+    const std::string text = FormatSigners(signers);
+    const auto file = files_.Open(path_, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
+    return file && file->WriteAt(0, std::as_bytes(std::span(text.data(), text.size())));
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace kavelin

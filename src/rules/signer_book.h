@@ -1,0 +1,46 @@
+#pragma once
+// Signers.dat beside Trust.dat: who signed each file Kavelin made a rule for,
+// by the rule's hash, so that an update of a trusted program can be told
+// signed by the same signer after the old file is gone. Trust.dat's records
+// stay as they are.
+//
+// One line per hash, UTF-8: the 32 characters of the hash, a tab, the
+// signer's name, CR LF. A line not of that form (a partial write, another
+// program's garbage) is ignored; a later line for a hash replaces an earlier.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace kavelin {
+
+using Signers = std::map<std::string, std::string>;  // hash → signer
+
+[[nodiscard]] Signers ParseSigners(std::string_view text);
+[[nodiscard]] std::string FormatSigners(const Signers& signers);
+
+class SignerBook {
+ public:
+  SignerBook(platform::FileSystem& files, std::string path);
+
+  // The signer kept for the hash; nullopt when none is (or the file cannot be read).
+  [[nodiscard]] std::optional<std::string> SignerOf(const std::string& hash) noexcept;
+  // Every signer kept; empty when none is (or the file cannot be read).
+  [[nodiscard]] Signers All() noexcept;
+  // Keeps signer for hash (replacing what was kept). False when not written.
+  bool Put(const std::string& hash, const std::string& signer) noexcept;
+  // Forgets the hash; true also when it was not kept.
+  bool Forget(const std::string& hash) noexcept;
+
+ private:
+  [[nodiscard]] bool Read(Signers& signers) noexcept;
+  [[nodiscard]] bool Write(const Signers& signers) noexcept;
+
+  platform::FileSystem& files_;
+  std::string path_;
+};
+
+}  // namespace kavelin

@@ -1,0 +1,42 @@
+#include "rules/trusted_update.h"
+
+#include <string_view>
+
+namespace kavelin {
+
+namespace {
+
+std::string PathKey(std::string_view path) {
+  const std::size_t first = path.find_first_not_of(' ');
+  const std::size_t last = path.find_last_not_of(' ');
+  std::string key(first == std::string_view::npos ? std::string_view{} : path.substr(first, last - first + 1));
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+}  // namespace
+
+std::optional<ReplacedTrust> FindReplacedTrust(const std::vector<RuleRecord>& rules, const std::string& imagePath,
+                                               const std::string& imageHash) {
+  const std::string key = PathKey(imagePath);
+  if (key.empty() || imageHash.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const RuleRecord& rule = rules[i];
+    if (rule.Kind != static_cast<std::int32_t>(RuleKind::TrustedProgram)) continue;
+    if (PathKey(rule.Path.Read()) != key || rule.Hash.Read() == imageHash) continue;
+    return ReplacedTrust{static_cast<std::int32_t>(i + 1), rule};
+  }
+  return std::nullopt;
+}
+
+std::string UpdateNote(const std::optional<std::string>& oldSigner, const std::optional<std::string>& newSigner) {
+  std::string note = kTrustedFileChanged;
+  if (oldSigner && newSigner && !oldSigner->empty() && !newSigner->empty()) {
+    note += *oldSigner == *newSigner ? std::string(kSameSigner) : kOtherSigner + *oldSigner + ")";
+  }
+  return note;
+}
+
+}  // namespace kavelin

@@ -51,7 +51,12 @@ Signers ParseSigners(std::string_view text) {
 
 std::string FormatSigners(const Signers& signers) {
   std::string text;
-  for (const auto& [hash, signer] : signers) text += hash + "\t" + signer + "\r\n";
+  for (const auto& [hash, signer] : signers) {
+    text += hash;
+    text += '\t';
+    text += signer;
+    text += "\r\n";
+  }
   return text;
 }
 

@@ -153,7 +153,7 @@ void MakeHeaderFlat(HWND list) noexcept {
   const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
   if (header == nullptr) return;
   const LONG_PTR style = ::GetWindowLongPtrW(header, GWL_STYLE);
-  ::SetWindowLongPtrW(header, GWL_STYLE, style ^ HDS_BUTTONS);
+  ::SetWindowLongPtrW(header, GWL_STYLE, style & ~static_cast<LONG_PTR>(HDS_BUTTONS));
   ::InvalidateRect(header, nullptr, TRUE);
 }
 

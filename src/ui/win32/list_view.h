@@ -61,9 +61,9 @@ class ListView {
 [[nodiscard]] int SelectedCount(HWND list) noexcept;
 // Leaves the list with no item selected and none current.
 void ClearSelection(HWND list) noexcept;
-// Gives the column header a flat look by toggling HDS_BUTTONS: applied once
-// the header is flat and no longer acts as buttons; applied again it has its
-// buttons back.
+// Gives the column header a flat look: it no longer draws or acts as
+// buttons, however the list was created (a list that does not sort by its
+// header has a flat one already, and stays so).
 void MakeHeaderFlat(HWND list) noexcept;
 
 // The selected tab of a tab strip, from 0, or -1; and selecting one (without

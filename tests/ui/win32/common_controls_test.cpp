@@ -175,14 +175,17 @@ TEST_F(CommonControlsTest, AnItemCarriesItsHiddenKeyAndSubItemAndSelectionHelper
   EXPECT_EQ(list.HitTest({first.left + 4, client.bottom - 2}), -1);
 }
 
-TEST_F(CommonControlsTest, HeaderFlatteningTogglesAndCheckBoxesTickAndInvert) {
+TEST_F(CommonControlsTest, HeadersEndFlatWhateverTheyStartedAsAndCheckBoxesTickAndInvert) {
   const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control("lvFile"), LVM_GETHEADER, 0, 0));
   const auto buttons = [&] { return (::GetWindowLongPtrW(header, GWL_STYLE) & HDS_BUTTONS) != 0; };
-  const bool before = buttons();
+  for (const bool startsAsButtons : {false, true, true}) {  // the last: flattened twice
+    const LONG_PTR style = ::GetWindowLongPtrW(header, GWL_STYLE);
+    if (startsAsButtons && !buttons()) ::SetWindowLongPtrW(header, GWL_STYLE, style | HDS_BUTTONS);
+    MakeHeaderFlat(form.Control("lvFile"));
+    EXPECT_FALSE(buttons()) << startsAsButtons;
+  }
   MakeHeaderFlat(form.Control("lvFile"));
-  EXPECT_NE(buttons(), before);
-  MakeHeaderFlat(form.Control("lvFile"));
-  EXPECT_EQ(buttons(), before);
+  EXPECT_FALSE(buttons()) << "flattened again";
 
   ListView checks(form.Control("lvCheck"));
   for (int i = 0; i < 3; ++i) checks.Insert(i, std::to_string(i) + ".exe");

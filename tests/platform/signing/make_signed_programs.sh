@@ -7,6 +7,7 @@
 #   unsigned.exe    the program as built
 #   untrusted.exe   signed by a second root that no test trusts
 #   expired.exe     signed by a certificate whose validity ended in 2021
+#   garbled.exe     signed.exe with one byte of the signature itself changed
 #   big-signed.exe, big-unsigned.exe
 #                   the program with a few MB appended, for timing the check
 #   test-root.cer   the first root, DER, for the tests to put in a trusted store
@@ -92,11 +93,23 @@ sign trusted_signer "$program" "$out/signed.exe"
 sign stranger_signer "$program" "$out/untrusted.exe"
 sign expired_signer "$program" "$out/expired.exe"
 
+# change FILE OFFSET: inverts every bit of the byte at OFFSET.
+change() {
+  local byte
+  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  printf "\\$(printf '%03o' $((byte ^ 0xFF)))" | dd of="$1" bs=1 seek="$2" count=1 conv=notrunc status=none
+}
+
 # One byte of the DOS stub's message (offset 78, "This program cannot be run
 # in DOS mode"): covered by the signature, and harmless to change.
 cp "$out/signed.exe" "$out/altered.exe"
-printf 't' | dd of="$out/altered.exe" bs=1 seek=78 count=1 conv=notrunc status=none
-cmp -s "$out/signed.exe" "$out/altered.exe" && { echo "altered.exe is unchanged" >&2; exit 1; }
+change "$out/altered.exe" 78
+
+# The signature ends with the signer's RSA value (no time stamp or other
+# unsigned attribute follows it, only up to 7 bytes of padding): 20 bytes
+# before the end lie inside it.
+cp "$out/signed.exe" "$out/garbled.exe"
+change "$out/garbled.exe" $(($(stat -c %s "$out/garbled.exe") - 20))
 
 # Bytes after the last section are part of what a signature covers, so the
 # big program's check reads every one of them.

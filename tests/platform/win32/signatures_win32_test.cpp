@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -101,8 +102,8 @@ TEST_F(SignaturesWin32Test, EachProgramOfTheRigGetsItsState) {
   struct Case {
     const char* file;
     SignatureState state;
-    const char* signer;  // nullptr: the system may or may not read one
-    HRESULT code;
+    const char* signer;           // nullptr: the system may or may not read one; recorded
+    std::optional<HRESULT> code;  // nullopt: the system's own reason, any but 0; recorded
   };
   const Case cases[] = {
       {"signed.exe", SignatureState::Valid, kSigner, S_OK},
@@ -113,16 +114,23 @@ TEST_F(SignaturesWin32Test, EachProgramOfTheRigGetsItsState) {
       {"altered.exe", SignatureState::Altered, nullptr, TRUST_E_BAD_DIGEST},
       {"untrusted.exe", SignatureState::NotTrusted, kSigner, CERT_E_UNTRUSTEDROOT},
       {"expired.exe", SignatureState::Expired, kSigner, CERT_E_EXPIRED},
+      {"garbled.exe", SignatureState::Invalid, nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     const Signature signature = Checked(PathOf(c.file));
+    const std::string name = std::string(c.file).substr(0, std::string(c.file).find('.'));
     EXPECT_EQ(signature.State, c.state) << c.file << ": " << Describe(signature);
     EXPECT_FALSE(signature.FromCatalogue) << c.file;
-    EXPECT_EQ(signature.Code, static_cast<std::uint32_t>(c.code)) << c.file << ": " << Describe(signature);
     if (c.signer != nullptr) {
       EXPECT_EQ(signature.Signer, c.signer) << c.file;
     } else {
-      RecordProperty(std::string(c.file) + "_signer", signature.Signer);
+      RecordProperty(name + "_signer", signature.Signer);
+    }
+    if (c.code) {
+      EXPECT_EQ(signature.Code, static_cast<std::uint32_t>(*c.code)) << c.file << ": " << Describe(signature);
+    } else {
+      EXPECT_NE(signature.Code, 0u) << c.file;
+      RecordProperty(name + "_code", Describe(signature));
     }
   }
 }

@@ -158,14 +158,11 @@ TEST_F(SignaturesWin32Test, TheFileCheckedIsTheOneNamedEvenWithATrailingDot) {
 TEST_F(SignaturesWin32Test, ASystemProgramIsRecorded) {
   wchar_t system[MAX_PATH] = {};
   ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
-  const Signature notepad = Checked(platform::win32::Narrow(system) + "\\notepad.exe");
-  RecordProperty("notepad_state", static_cast<int>(notepad.State));
-  RecordProperty("notepad_signer", notepad.Signer);
-  RecordProperty("notepad_from_catalogue", notepad.FromCatalogue ? "yes" : "no");
-  RecordProperty("notepad_code", std::to_string(notepad.Code));
+  RecordProperty("notepad", Describe(Checked(platform::win32::Narrow(system) + "\\notepad.exe")));
 }
 
-// How long one check takes: the median of a few, in microseconds, recorded.
+// How long one check takes: the median and the slowest of a few, in
+// microseconds, recorded.
 TEST_F(SignaturesWin32Test, TheTimeOfOneCheckIsRecorded) {
   wchar_t system[MAX_PATH] = {};
   ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
@@ -184,8 +181,11 @@ TEST_F(SignaturesWin32Test, TheTimeOfOneCheckIsRecorded) {
       times.push_back(
           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + 3, times.end());
+    std::sort(times.begin(), times.end());
     RecordProperty(std::string("check_us_") + name, std::to_string(times[3]));
+    // The slowest is the first check of a file, or of the process when this
+    // test runs alone.
+    RecordProperty(std::string("check_us_") + name + "_slowest", std::to_string(times.back()));
   }
 }
 

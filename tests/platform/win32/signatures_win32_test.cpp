@@ -1,0 +1,193 @@
+// Authenticode signatures as the system checks them, on programs signed at
+// build time (tests/platform/signing): a throw-away root, put into the
+// current user's trusted roots for the run, issued the signer's certificate.
+// Windows asks the user before it adds a root there; Wine does not.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_signatures.h"
+#include "support/scratch_files.h"
+
+namespace kavelin {
+namespace {
+
+using platform::Signature;
+using platform::SignatureState;
+
+constexpr const char* kSigner = "Kavelin Test Signer";
+
+// The folder of this test program, where the signed programs are made.
+std::wstring TestFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+std::string Describe(const Signature& signature) {
+  std::ostringstream text;
+  text << "state " << static_cast<int>(signature.State) << ", signer \"" << signature.Signer << "\", "
+       << (signature.FromCatalogue ? "from a catalogue" : "own") << ", code 0x" << std::hex << signature.Code;
+  return text.str();
+}
+
+std::string PathOf(const char* name) { return platform::win32::Narrow(TestFolder()) + name; }
+
+std::string Bytes(const char* name) {
+  std::ifstream file(std::filesystem::path(TestFolder() + platform::win32::Widen(name)), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The test root is among the current user's trusted roots while the suite
+// runs. It is added, and the store closed, before the first check: the store
+// keeps a change to itself until it is closed, and a chain engine may keep
+// the stores as they were when it first built a chain.
+class SignaturesWin32Test : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string root = Bytes("test-root.cer");
+    ASSERT_FALSE(root.empty()) << "test-root.cer is made at build time";
+    const HCERTSTORE store = OpenRoots();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(root.data()),
+                                                 static_cast<DWORD>(root.size()), CERT_STORE_ADD_REPLACE_EXISTING,
+                                                 nullptr));
+    CertCloseStore(store, 0);
+  }
+
+  static void TearDownTestSuite() {
+    const std::string root = Bytes("test-root.cer");
+    const HCERTSTORE store = OpenRoots();
+    const PCCERT_CONTEXT ours = CertCreateCertificateContext(
+        X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(root.data()), static_cast<DWORD>(root.size()));
+    if (store != nullptr && ours != nullptr) {
+      if (const PCCERT_CONTEXT kept =
+              CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, ours, nullptr)) {
+        CertDeleteCertificateFromStore(kept);  // frees kept
+      }
+    }
+    if (ours != nullptr) CertFreeCertificateContext(ours);
+    if (store != nullptr) CertCloseStore(store, 0);
+  }
+
+  // The registry part of the store alone: through the whole system store a
+  // certificate may be found in the machine's part, and deleted there from a
+  // copy only.
+  static HCERTSTORE OpenRoots() {
+    return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  }
+
+  static Signature Checked(const std::string& path) {
+    platform::win32::Win32Signatures signatures;
+    Signature signature{SignatureState::Revoked, "left over", true, 1};
+    EXPECT_TRUE(signatures.Check(path, signature)) << path;
+    return signature;
+  }
+
+  platform::win32::Win32Signatures signatures_;
+};
+
+TEST_F(SignaturesWin32Test, EachProgramOfTheRigGetsItsState) {
+  struct Case {
+    const char* file;
+    SignatureState state;
+    const char* signer;           // nullptr: the system may or may not read one; recorded
+    std::optional<HRESULT> code;  // nullopt: the system's own reason, any but 0; recorded
+  };
+  const Case cases[] = {
+      {"signed.exe", SignatureState::Valid, kSigner, S_OK},
+      {"big-signed.exe", SignatureState::Valid, kSigner, S_OK},
+      {"unsigned.exe", SignatureState::NotSigned, "", S_OK},
+      {"big-unsigned.exe", SignatureState::NotSigned, "", S_OK},
+      // Wine finds the digest wrong before it reads the signer.
+      {"altered.exe", SignatureState::Altered, nullptr, TRUST_E_BAD_DIGEST},
+      {"untrusted.exe", SignatureState::NotTrusted, kSigner, CERT_E_UNTRUSTEDROOT},
+      {"expired.exe", SignatureState::Expired, kSigner, CERT_E_EXPIRED},
+      {"garbled.exe", SignatureState::Invalid, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Signature signature = Checked(PathOf(c.file));
+    const std::string name = std::string(c.file).substr(0, std::string(c.file).find('.'));
+    EXPECT_EQ(signature.State, c.state) << c.file << ": " << Describe(signature);
+    EXPECT_FALSE(signature.FromCatalogue) << c.file;
+    if (c.signer != nullptr) {
+      EXPECT_EQ(signature.Signer, c.signer) << c.file;
+    } else {
+      RecordProperty(name + "_signer", signature.Signer);
+    }
+    if (c.code) {
+      EXPECT_EQ(signature.Code, static_cast<std::uint32_t>(*c.code)) << c.file << ": " << Describe(signature);
+    } else {
+      EXPECT_NE(signature.Code, 0u) << c.file;
+      RecordProperty(name + "_code", Describe(signature));
+    }
+  }
+}
+
+TEST_F(SignaturesWin32Test, AFileThatCannotBeOpenedLeavesTheSignatureUntouched) {
+  const Signature before{SignatureState::Revoked, "before", true, 7};
+  for (const std::string& path : {PathOf("missing.exe"), platform::win32::Narrow(TestFolder()),
+                                  PathOf("signed.exe") + "\xff"}) {  // no exact name
+    Signature signature = before;
+    EXPECT_FALSE(signatures_.Check(path, signature)) << path;
+    EXPECT_EQ(signature, before) << path;
+  }
+}
+
+TEST_F(SignaturesWin32Test, TheFileCheckedIsTheOneNamedEvenWithATrailingDot) {
+  test::ScratchFiles scratch;
+  scratch.Write("tool.exe.", Bytes("signed.exe"));
+  scratch.Write("tool.exe", Bytes("unsigned.exe"));
+  EXPECT_EQ(Checked(scratch.PathOf("tool.exe.")).State, SignatureState::Valid);
+  EXPECT_EQ(Checked(scratch.PathOf("tool.exe")).State, SignatureState::NotSigned);
+}
+
+// What the system says of a program of its own; recorded, since Wine lists
+// its programs in no catalogue and signs none.
+TEST_F(SignaturesWin32Test, ASystemProgramIsRecorded) {
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  RecordProperty("notepad", Describe(Checked(platform::win32::Narrow(system) + "\\notepad.exe")));
+}
+
+// How long one check takes: the median and the slowest of a few, in
+// microseconds, recorded.
+TEST_F(SignaturesWin32Test, TheTimeOfOneCheckIsRecorded) {
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const std::pair<const char*, std::string> files[] = {
+      {"signed", PathOf("signed.exe")},
+      {"unsigned", PathOf("unsigned.exe")},
+      {"big_signed", PathOf("big-signed.exe")},
+      {"big_unsigned", PathOf("big-unsigned.exe")},
+      {"notepad", platform::win32::Narrow(system) + "\\notepad.exe"},
+  };
+  for (const auto& [name, path] : files) {
+    std::vector<long long> times;
+    for (int i = 0; i < 7; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      (void)Checked(path);
+      times.push_back(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    RecordProperty(std::string("check_us_") + name, std::to_string(times[3]));
+    // The slowest is the first check of a file, or of the process when this
+    // test runs alone.
+    RecordProperty(std::string("check_us_") + name + "_slowest", std::to_string(times.back()));
+  }
+}
+
+}  // namespace
+}  // namespace kavelin

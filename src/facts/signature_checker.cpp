@@ -37,6 +37,15 @@ SignatureChecker::Ticket SignatureChecker::Request(const std::string& path) noex
   }
 }
 
+void SignatureChecker::WarmUp(const std::string& path) noexcept {
+  try {
+    const std::lock_guard lock(mutex_);
+    queue_.emplace_back(0, path);  // ticket 0 is nobody's
+    work_.notify_one();
+  } catch (...) {
+  }
+}
+
 bool SignatureChecker::Take(Ticket ticket, Result& result) noexcept {
   const std::lock_guard lock(mutex_);
   const auto found = tickets_.find(ticket);

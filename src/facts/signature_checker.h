@@ -51,6 +51,10 @@ class SignatureChecker {
   // The result once the check is done: true and result set, the ticket then
   // spent; false while it is being checked.
   [[nodiscard]] bool Take(Ticket ticket, Result& result) noexcept;
+  // Checks path once for nobody: the first check of a process builds the
+  // system's certificate machinery (a third of a second under Wine), which
+  // the first prompt should not wait for.
+  void WarmUp(const std::string& path) noexcept;
   // A request whose answer is no longer wanted.
   void Drop(Ticket ticket) noexcept;
 

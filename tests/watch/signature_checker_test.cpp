@@ -93,7 +93,8 @@ TEST_F(SignatureCheckerTest, AResultIsKeptOnlyWhileTheFileProvablyStaysAsItWas) 
   EXPECT_EQ(signatures.Asked.size(), 4u);
 }
 
-TEST_F(SignatureCheckerTest, ADroppedRequestIsNeitherCheckedNorAnswered) {
+TEST_F(SignatureCheckerTest, ADroppedRequestIsNeitherCheckedNorAnsweredAndAWarmUpAnswersNobody) {
+  checker.WarmUp("C:\\a.exe");
   const auto dropped = checker.Request("C:\\a.exe");
   checker.Drop(dropped);
   const auto kept = checker.Request("C:\\b.exe");
@@ -101,7 +102,7 @@ TEST_F(SignatureCheckerTest, ADroppedRequestIsNeitherCheckedNorAnswered) {
   (void)Await(kept);
   SignatureChecker::Result result;
   EXPECT_FALSE(checker.Take(dropped, result));
-  EXPECT_EQ(signatures.Asked, std::vector<std::string>{"C:\\b.exe"});
+  EXPECT_EQ(signatures.Asked, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe"}));
 }
 
 }  // namespace

@@ -313,7 +313,10 @@ int Run() {
                          queue, held, signatures, signers, clipboard},
                         settings, launch->ProgramDirectory, promptWindow);
   promptForSignatures = &prompt;
-  (void)signatures.Start();  // without the thread, the prompt keeps saying that it checks
+  if (signatures.Start()) {
+    std::string ownPath;
+    if (module.GetExecutablePath(ownPath)) signatures.WarmUp(ownPath);
+  }  // without the thread, the prompt keeps saying that it checks
   promptWindow.Attach(prompt);
   decisions.Attach(prompt);
   // Before anything can be held: see Prepare.

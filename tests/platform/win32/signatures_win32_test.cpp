@@ -19,6 +19,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_signatures.h"
 #include "support/scratch_files.h"
+#include "support/win32/trusted_test_root.h"
 
 namespace kavelin {
 namespace {
@@ -49,44 +50,20 @@ std::string Bytes(const char* name) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The test root is among the current user's trusted roots while the suite
-// runs. It is added, and the store closed, before the first check: the store
-// keeps a change to itself until it is closed, and a chain engine may keep
-// the stores as they were when it first built a chain.
+// The test root is among the current user's trusted roots while the suite runs.
 class SignaturesWin32Test : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string root = Bytes("test-root.cer");
-    ASSERT_FALSE(root.empty()) << "test-root.cer is made at build time";
-    const HCERTSTORE store = OpenRoots();
-    ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(root.data()),
-                                                 static_cast<DWORD>(root.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                                 nullptr));
-    CertCloseStore(store, 0);
+    root_ = new test::TrustedTestRoot(TestFolder() + L"test-root.cer");
+    ASSERT_TRUE(root_->Added()) << "test-root.cer is made at build time";
   }
 
   static void TearDownTestSuite() {
-    const std::string root = Bytes("test-root.cer");
-    const HCERTSTORE store = OpenRoots();
-    const PCCERT_CONTEXT ours = CertCreateCertificateContext(
-        X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(root.data()), static_cast<DWORD>(root.size()));
-    if (store != nullptr && ours != nullptr) {
-      if (const PCCERT_CONTEXT kept =
-              CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, ours, nullptr)) {
-        CertDeleteCertificateFromStore(kept);  // frees kept
-      }
-    }
-    if (ours != nullptr) CertFreeCertificateContext(ours);
-    if (store != nullptr) CertCloseStore(store, 0);
+    delete root_;
+    root_ = nullptr;
   }
 
-  // The registry part of the store alone: through the whole system store a
-  // certificate may be found in the machine's part, and deleted there from a
-  // copy only.
-  static HCERTSTORE OpenRoots() {
-    return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-  }
+  static inline test::TrustedTestRoot* root_ = nullptr;
 
   static Signature Checked(const std::string& path) {
     platform::win32::Win32Signatures signatures;

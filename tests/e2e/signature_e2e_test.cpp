@@ -1,0 +1,146 @@
+// Who signed the program, as the prompt shows it once checked, on the
+// programs the signing rig made at build time (tests/platform/signing); and a
+// trusted program replaced at its place by another build, told and trusted
+// again in its one record.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "facts/file_facts.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_file_system.h"
+#include "prompt_rig.h"
+#include "rules/rule_record.h"
+#include "support/record_files.h"
+#include "support/win32/trusted_test_root.h"
+
+namespace kavelin::e2e {
+namespace {
+
+// The rig's programs, beside the platform tests.
+std::wstring Signed(const wchar_t* name) {
+  const std::wstring own = OwnPath();
+  const std::wstring tests = own.substr(0, own.find_last_of(L'\\'));
+  return tests.substr(0, tests.find_last_of(L'\\')) + L"\\platform\\" + name;
+}
+
+std::wstring SignatureLine(HWND prompt, int occurrence = 0) {
+  for (HWND label : Children(prompt, L"Static")) {
+    const std::wstring text = WindowText(label);
+    if (text.rfind(L"签名>", 0) == 0 && occurrence-- == 0) return text;
+  }
+  return {};
+}
+
+// Starts the program, not suspended, as a user would; the handle is closed
+// when the object goes, the program ended if it still runs.
+class Started {
+ public:
+  explicit Started(const std::wstring& path) {
+    std::wstring line = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+      ::CloseHandle(info.hThread);
+      process_ = info.hProcess;
+      pid_ = info.dwProcessId;
+    }
+  }
+  ~Started() {
+    if (process_ == nullptr) return;
+    ::TerminateProcess(process_, 1);
+    ::CloseHandle(process_);
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  [[nodiscard]] DWORD Pid() const noexcept { return pid_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+struct SignatureTest : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(root.Added()) << "test-root.cer is made at build time";
+    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
+  }
+  // The prompt of the program copied to name and started, once its
+  // signature line says more than that it is being checked.
+  HWND Present(const KavelinProcess& kavelin, const wchar_t* built, const wchar_t* name) {
+    const std::wstring path = folder.PathOf(name);
+    EXPECT_TRUE(::CopyFileW(Signed(built).c_str(), path.c_str(), FALSE)) << Narrow(Signed(built));
+    runs.push_back(std::make_unique<Started>(LongPathOf(path)));
+    const HWND prompt = WaitForPromptOfPid(kavelin, runs.back()->Pid(), LongPathOf(path));
+    if (prompt == nullptr) return nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return SignatureLine(prompt) != L"签名>  正在检查…"; }, 10s));
+    return prompt;
+  }
+  static std::string Narrow(const std::wstring& text) { return platform::win32::Narrow(text); }
+
+  test::TrustedTestRoot root{Signed(L"test-root.cer")};
+  TempFolder folder;
+  std::vector<std::unique_ptr<Started>> runs;
+};
+
+TEST_F(SignatureTest, ThePromptShowsEachSignatureStateOnceChecked) {
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilGuarding());
+  struct Case {
+    const wchar_t* built;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {L"signed.exe", L"签名>  有效签名: Kavelin Test Signer"},
+      {L"altered.exe", L"签名>  签名无效 (文件已被改动)"},
+      {L"unsigned.exe", L"签名>  未签名"},
+      {L"untrusted.exe", L"签名>  签名无效 (证书不受信任): Kavelin Test Signer"},
+  };
+  for (const auto& c : cases) {
+    const HWND prompt = Present(kavelin, c.built, c.built);
+    ASSERT_NE(prompt, nullptr) << Narrow(c.built);
+    EXPECT_EQ(SignatureLine(prompt), c.line) << Narrow(c.built);
+    EXPECT_NE(SignatureLine(prompt, 1), L"") << "the parent's line";
+    if (c.built == cases[0].built) SaveScreenshot("prompt-signed");
+    PromptWindow(prompt).Decide(L"阻止");
+    ASSERT_TRUE(PromptCloses(kavelin));
+  }
+}
+
+TEST_F(SignatureTest, ATrustedProgramReplacedAtItsPlaceIsToldAndTrustedAgainInItsOneRecord) {
+  // Trusted as signed.exe; then another build is written at the same place.
+  const std::wstring path = LongPathOf(folder.PathOf(L"tool.exe"));
+  ASSERT_TRUE(::CopyFileW(Signed(L"signed.exe").c_str(), path.c_str(), FALSE));
+  platform::win32::Win32FileSystem files;
+  const std::string oldHash = GetFileMd5(files, Narrow(path));
+  RuleRecord rule;
+  rule.Path.Assign(Narrow(path));
+  rule.Hash.Assign(oldHash);
+  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
+  const RuleRecordBytes record = EncodeRuleRecord(rule);
+  folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  folder.Write(L"Signers.dat", oldHash + "\tKavelin Test Signer\r\n");
+
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilGuarding());
+  const HWND prompt = Present(kavelin, L"unsigned.exe", L"tool.exe");
+  ASSERT_NE(prompt, nullptr);
+  const HWND note = FindChild(prompt, L"Static", L"此程序的文件已改变 (以前受信任)");
+  EXPECT_NE(note, nullptr) << "the update is told";
+  SaveScreenshot("prompt-update-of-trusted");
+  PromptWindow(prompt).Decide(L"以后不再拦截", 0);
+  ASSERT_TRUE(PromptCloses(kavelin));
+
+  const std::string newHash = GetFileMd5(files, Narrow(path));
+  ASSERT_NE(newHash, oldHash);
+  const auto rules = test::RuleRecordsIn(folder.Read(L"Trust.dat"));
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].Hash.Read(), newHash);
+  EXPECT_EQ(rules[0].Path.Read(), Narrow(path));
+}
+
+}  // namespace
+}  // namespace kavelin::e2e

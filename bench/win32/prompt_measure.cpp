@@ -129,7 +129,8 @@ int Measure(int starts) {
   }
 
   TableWatcher table;
-  std::vector<double> times, fromListed;
+  std::vector<double> times, fromListed, signatures;
+  int shownChecking = 0;
   for (int i = 0; i < starts; ++i) {
     std::wstring line = L"\"" + helper + L"\" --count";
     STARTUPINFOW startup{};
@@ -163,6 +164,24 @@ int Measure(int starts) {
       return 1;
     }
     times.push_back(Milliseconds(shown - before));
+    // The signature line, filled in place once the check is done.
+    const auto signatureLine = [&prompt] {
+      for (HWND label : Children(prompt, L"Static")) {
+        const std::wstring text = WindowText(label);
+        if (text.rfind(L"签名>", 0) == 0) return text;
+      }
+      return std::wstring();
+    };
+    if (signatureLine() == L"签名>  正在检查…") ++shownChecking;
+    std::int64_t signedAt = 0;
+    while (Now() < giveUp) {
+      if (const std::wstring line = signatureLine(); !line.empty() && line != L"签名>  正在检查…") {
+        signedAt = Now();
+        break;
+      }
+      ::Sleep(1);
+    }
+    if (signedAt != 0) signatures.push_back(Milliseconds(signedAt - before));
     const std::int64_t listed = table.FirstListed(info.dwProcessId);
     if (listed != 0) fromListed.push_back(Milliseconds(shown - listed));
     std::printf("start %2d: %7.1f ms from CreateProcess, %7.1f ms from first listed\n", i + 1, times.back(),
@@ -180,6 +199,11 @@ int Measure(int starts) {
   }
   std::printf("untrusted start to visible prompt over %d starts: p50 %.1f ms, p95 %.1f ms\n", starts,
               Percentile(times, 0.50), Percentile(times, 0.95));
+  if (!signatures.empty()) {
+    std::printf("untrusted start to its signature shown: p50 %.1f ms, p95 %.1f ms (%d of %d prompts showed "
+                "\"checking\" first)\n",
+                Percentile(signatures, 0.50), Percentile(signatures, 0.95), shownChecking, starts);
+  }
   if (!fromListed.empty()) {
     std::printf("first listed (before the hold) to visible prompt: p50 %.1f ms, p95 %.1f ms\n",
                 Percentile(fromListed, 0.50), Percentile(fromListed, 0.95));

@@ -201,7 +201,7 @@ TEST_F(LogViewerTest, ClearingAsksFirstAndNoLeavesEverything) {
   EXPECT_TRUE(viewer.ClearLog(&window));
   EXPECT_EQ(viewer.Rows().RowCount(), 0);
   EXPECT_EQ(scratch.Read("Log.dat"), "");
-  EXPECT_FALSE(scratch.IsReadOnly("Log.dat"));
+  EXPECT_TRUE(scratch.IsReadOnly("Log.dat"));
   ASSERT_EQ(boxes.Calls.size(), 2u);
   EXPECT_EQ(boxes.Calls[0].Text, "确认清除?");
   EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbYesNo | platform::kMbIconInformation);

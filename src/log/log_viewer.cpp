@@ -25,7 +25,7 @@ LogMenuEnabling MenuEnablingFor(std::int64_t rowCount, std::int64_t selectedRow)
   const bool selected = rows && selectedRow >= 1 && selectedRow <= rowCount;
   const std::int32_t place = PlaceOfRow(selectedRow).Row;
   return {.Refresh = true,
-          .Large = rows,
+          .Large = true,
           .Locate = selected && (place == kProgramRow || place == kParentRow),
           .Copy = selected,
           .Save = rows,

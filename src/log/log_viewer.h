@@ -26,10 +26,12 @@ inline constexpr const char* kSaveDialogTitle = "保存";
 // The status line: "日志-> " and the number of records shown, or "当前没有日志".
 [[nodiscard]] std::string LogStatusText(std::int64_t rowCount);
 
-// Which items of the context menu can be chosen; "刷新" always can.
+// Which items of the context menu can be chosen. "刷新" always can, and so can
+// "200%比例显示": the display size is a setting, and a setting that could not
+// be turned back while the log is empty would stick until the next record.
 struct LogMenuEnabling {
   bool Refresh = true;
-  bool Large = false;   // "200%比例显示"
+  bool Large = true;    // "200%比例显示"
   bool Locate = false;  // "定位"
   bool Copy = false;    // "复制"
   bool Save = false;    // "保存日志..."

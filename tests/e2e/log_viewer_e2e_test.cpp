@@ -1,6 +1,7 @@
 // The log viewer "日志" of the real Kavelin.exe: opened from the tray after
 // decisions at the prompt, its rows and status line, "保存日志..." through the
-// real save dialog, "清除日志" answered No and Yes, and "200%比例显示".
+// real save dialog, "清除日志" answered No and Yes, and "200%比例显示" (also on
+// an emptied log).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -147,7 +148,7 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   EXPECT_EQ(Status(viewer), L"当前没有日志");
 }
 
-TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceAndShowsLargeIcons) {
+TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceShowsLargeIconsAndTurnsBackOnAnEmptyLog) {
   const HelperProgram helper(folder, L"helper.exe");
   ASSERT_TRUE(helper.Copied());
   KavelinProcess kavelin(folder);
@@ -170,6 +171,23 @@ TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceAndShowsLargeIcons) {
   EXPECT_EQ(Rows(viewer), 7);
   ::Sleep(1000);
   SaveScreenshot("log-viewer-200");
+
+  // An empty log can still be shown at the normal size again.
+  ASSERT_TRUE(Choose(kavelin, viewer, kClear));
+  const HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  HWND yes = FindChild(box, L"Button", L"是(&Y)");
+  if (yes == nullptr) yes = FindChild(box, L"Button", L"是");
+  ASSERT_NE(yes, nullptr);
+  ClickButton(yes);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box) && Rows(viewer) == 0; }));
+  // The emptied Log.dat is read-only, as between any two records.
+  const DWORD attributes = ::GetFileAttributesW(folder.PathOf(L"Log.dat").c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  ASSERT_TRUE(Choose(kavelin, viewer, kLarge));
+  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Set.ini").find("LargeShow=0\r\n") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return rowsPerPage() == smallRows; })) << smallRows << " " << rowsPerPage();
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
 }

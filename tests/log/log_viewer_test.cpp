@@ -120,17 +120,18 @@ TEST_F(LogViewerTest, RowNumbersGiveBlockAndPlace) {
 }
 
 TEST_F(LogViewerTest, MenuEnablingFollowsRowsAndSelection) {
-  const LogMenuEnabling onlyRefresh{};
-  const LogMenuEnabling noSelection{.Large = true, .Save = true, .Clear = true};
-  const LogMenuEnabling copyOnly{.Large = true, .Copy = true, .Save = true, .Clear = true};
-  const LogMenuEnabling all{.Large = true, .Locate = true, .Copy = true, .Save = true, .Clear = true};
+  // "刷新" and "200%比例显示" always: the display size can be turned back on an empty log.
+  const LogMenuEnabling empty{.Refresh = true, .Large = true};
+  const LogMenuEnabling noSelection{.Save = true, .Clear = true};
+  const LogMenuEnabling copyOnly{.Copy = true, .Save = true, .Clear = true};
+  const LogMenuEnabling all{.Locate = true, .Copy = true, .Save = true, .Clear = true};
   struct Case {
     std::int64_t rows, selected;
     LogMenuEnabling expected;
   } cases[] = {
-      {0, 0, onlyRefresh}, {21, 0, noSelection},  // an empty log; a click below the last row
-      {21, 9, all},        {21, 12, all},        {21, 2, all},       {21, 19, all},
-      {21, 8, copyOnly},   {21, 13, copyOnly},   {21, 14, copyOnly}, {21, 22, noSelection},
+      {0, 0, empty},     {21, 0, noSelection},  // an empty log; a click below the last row
+      {21, 9, all},      {21, 12, all},        {21, 2, all},       {21, 19, all},
+      {21, 8, copyOnly}, {21, 13, copyOnly},   {21, 14, copyOnly}, {21, 22, noSelection},
   };
   for (const auto& c : cases) EXPECT_EQ(MenuEnablingFor(c.rows, c.selected), c.expected) << c.selected;
 }

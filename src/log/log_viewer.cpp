@@ -81,6 +81,14 @@ void LogViewer::CopyRow(std::int64_t selectedRow) noexcept {
   }
 }
 
+std::string LogViewer::SaveDialogFolder() const noexcept {
+  try {
+    return services_.DialogFolder.InitialFolder();
+  } catch (...) {
+    return {};
+  }
+}
+
 void LogViewer::SaveTo(const std::string& path, platform::NativeWindow window) noexcept {
   if (path.empty()) return;
   bool saved = false;
@@ -91,7 +99,15 @@ void LogViewer::SaveTo(const std::string& path, platform::NativeWindow window) n
   } catch (...) {
     saved = false;
   }
-  if (!saved) AppMessageBox(services_.Boxes, window, kSaveFailedText, platform::kMbIconWarning);
+  if (!saved) {
+    AppMessageBox(services_.Boxes, window, kSaveFailedText, platform::kMbIconWarning);
+    return;
+  }
+  try {
+    services_.DialogFolder.Saved(path);
+  } catch (...) {
+    // The next dialog opens where it would have.
+  }
 }
 
 bool LogViewer::ClearLog(platform::NativeWindow window) noexcept {

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "log/log_rows.h"
 #include "log/log_store.h"
+#include "log/save_folder.h"
 #include "platform/clipboard.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -67,6 +68,7 @@ struct LogViewerServices {
   platform::Clipboard& Clipboard;
   LogStore& Store;
   FileLocator& Locator;
+  SaveFolder& DialogFolder;
 };
 
 class LogViewer {
@@ -87,6 +89,9 @@ class LogViewer {
   void LocateRow(std::int64_t selectedRow, platform::NativeWindow window) noexcept;
   // "复制": the selected row's whole text, label included, onto the clipboard.
   void CopyRow(std::int64_t selectedRow) noexcept;
+  // Where the dialog of "保存日志..." opens: the folder last saved to, else
+  // the documents folder; empty leaves it to the dialog.
+  [[nodiscard]] std::string SaveDialogFolder() const noexcept;
   // "保存日志..." once the dialog gave path (empty: cancelled, nothing
   // happens). A file that cannot be written gives "无法完成操作".
   void SaveTo(const std::string& path, platform::NativeWindow window) noexcept;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
+#include <array>
 #include <string>
 
 #include "kavelin_driver.h"
@@ -30,6 +32,14 @@ std::wstring ClipboardText() {
   }
   ::CloseClipboard();
   return text;
+}
+
+std::wstring DocumentsFolder() {
+  std::wstring path;
+  PWSTR found = nullptr;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &found))) path = found;
+  ::CoTaskMemFree(found);
+  return path;
 }
 
 // The context menu's items, separators left out.
@@ -109,13 +119,29 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(menu); }));
 
+  // "定位" shows the program in Explorer, which may leave Kavelin's current
+  // folder elsewhere; the save dialog does not follow it.
+  ASSERT_TRUE(Choose(kavelin, viewer, kLocate, {20, top + rowHeight + rowHeight / 2}));
+  EXPECT_TRUE(WaitUntil([&] { return !ChildrenNamed(kavelin.Pid(), L"explorer.exe").empty(); }, 5s));
+  EndChildrenNamed(kavelin.Pid(), L"explorer.exe");
+  const auto openSaveDialog = [&] {
+    HWND dialog = nullptr;
+    if (!Choose(kavelin, viewer, kSave)) return dialog;
+    WaitUntil([&] {
+      dialog = kavelin.FindWindowOf(L"#32770", L"保存");
+      return dialog != nullptr && ::IsWindowVisible(dialog);
+    });
+    return dialog;
+  };
+  // The first save opens in the documents folder, its type described.
+  HWND dialog = openSaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(::lstrcmpiW(DialogFolder(dialog).c_str(), DocumentsFolder().c_str()), 0)
+      << DialogFolder(dialog) << L" " << DocumentsFolder();
+  std::array<wchar_t, 64> type{};
+  ::SendMessageW(::GetDlgItem(dialog, 0x470), WM_GETTEXT, type.size(), reinterpret_cast<LPARAM>(type.data()));
+  EXPECT_STREQ(type.data(), L"文本文件 (*.txt)");
   // A name typed without extension gets ".txt".
-  ASSERT_TRUE(Choose(kavelin, viewer, kSave));
-  HWND dialog = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    dialog = kavelin.FindWindowOf(L"#32770", L"保存");
-    return dialog != nullptr && ::IsWindowVisible(dialog);
-  }));
   HWND name = ::GetDlgItem(dialog, 0x47C);  // the name box: an edit inside a combo box
   if (name != nullptr && FindChild(name, L"Edit") != nullptr) name = FindChild(name, L"Edit");
   if (name == nullptr) name = ::GetDlgItem(dialog, 0x480);
@@ -126,6 +152,15 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
   ASSERT_TRUE(WaitUntil([&] { return folder.Exists(L"saved log.txt"); }));
   EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"saved log.txt") == ExpectedText(); }, 5s));
+  // The next opens where the log was saved.
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  dialog = openSaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(::lstrcmpiW(DialogFolder(dialog).c_str(), folder.Path().c_str()), 0)
+      << DialogFolder(dialog) << L" " << folder.Path();
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
 
   // "清除日志": No leaves the file, Yes empties it and the list.
   const std::string logged = folder.Read(L"Log.dat");

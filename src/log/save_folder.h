@@ -1,8 +1,8 @@
 #pragma once
-// Where "保存日志..." opens its dialog. Left to itself the dialog starts in
-// the current folder, which moves with what the program and the shell do (it
-// is the system folder after "定位" has run); the user expects the folder the
-// log was last saved to, else the documents folder.
+// Where "保存日志..." opens its dialog. Left to itself the dialog starts where
+// the system picks, which follows the program's current folder and so moves
+// with whatever the program and the shell did last ("定位" among them); the
+// user expects the folder the log was last saved to, else the documents folder.
 
 #include <string>
 

@@ -29,6 +29,8 @@ void LogStore::WriteLog(const LogRecord& record) noexcept {
 void LogStore::TruncateLogFile() noexcept {
   (void)files_.SetAttributes(logPath_, platform::kAttributesNormal);
   (void)files_.Open(logPath_, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
+  // An empty log is read-only too, like the file between any two writes.
+  if (FileExists(files_, logPath_)) (void)files_.SetAttributes(logPath_, platform::kAttributeReadOnly);
 }
 
 }  // namespace kavelin

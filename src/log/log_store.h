@@ -17,7 +17,7 @@ class LogStore {
   // by an interrupted write is overwritten. Reports nothing.
   void WriteLog(const LogRecord& record) noexcept;
   // The file steps of clearing the log: attributes to normal, file cut to zero
-  // length (created when missing). Errors are ignored.
+  // length (created when missing), read-only again. Errors are ignored.
   void TruncateLogFile() noexcept;
 
   [[nodiscard]] const std::string& LogPath() const noexcept { return logPath_; }

@@ -25,7 +25,7 @@ LogMenuEnabling MenuEnablingFor(std::int64_t rowCount, std::int64_t selectedRow)
   const bool selected = rows && selectedRow >= 1 && selectedRow <= rowCount;
   const std::int32_t place = PlaceOfRow(selectedRow).Row;
   return {.Refresh = true,
-          .Large = rows,
+          .Large = true,
           .Locate = selected && (place == kProgramRow || place == kParentRow),
           .Copy = selected,
           .Save = rows,
@@ -81,6 +81,14 @@ void LogViewer::CopyRow(std::int64_t selectedRow) noexcept {
   }
 }
 
+std::string LogViewer::SaveDialogFolder() const noexcept {
+  try {
+    return services_.DialogFolder.InitialFolder();
+  } catch (...) {
+    return {};
+  }
+}
+
 void LogViewer::SaveTo(const std::string& path, platform::NativeWindow window) noexcept {
   if (path.empty()) return;
   bool saved = false;
@@ -91,7 +99,15 @@ void LogViewer::SaveTo(const std::string& path, platform::NativeWindow window) n
   } catch (...) {
     saved = false;
   }
-  if (!saved) AppMessageBox(services_.Boxes, window, kSaveFailedText, platform::kMbIconWarning);
+  if (!saved) {
+    AppMessageBox(services_.Boxes, window, kSaveFailedText, platform::kMbIconWarning);
+    return;
+  }
+  try {
+    services_.DialogFolder.Saved(path);
+  } catch (...) {
+    // The next dialog opens where it would have.
+  }
 }
 
 bool LogViewer::ClearLog(platform::NativeWindow window) noexcept {

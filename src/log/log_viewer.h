@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "log/log_rows.h"
 #include "log/log_store.h"
+#include "log/save_folder.h"
 #include "platform/clipboard.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -26,10 +27,12 @@ inline constexpr const char* kSaveDialogTitle = "保存";
 // The status line: "日志-> " and the number of records shown, or "当前没有日志".
 [[nodiscard]] std::string LogStatusText(std::int64_t rowCount);
 
-// Which items of the context menu can be chosen; "刷新" always can.
+// Which items of the context menu can be chosen. "刷新" always can, and so can
+// "200%比例显示": the display size is a setting, and a setting that could not
+// be turned back while the log is empty would stick until the next record.
 struct LogMenuEnabling {
   bool Refresh = true;
-  bool Large = false;   // "200%比例显示"
+  bool Large = true;    // "200%比例显示"
   bool Locate = false;  // "定位"
   bool Copy = false;    // "复制"
   bool Save = false;    // "保存日志..."
@@ -65,6 +68,7 @@ struct LogViewerServices {
   platform::Clipboard& Clipboard;
   LogStore& Store;
   FileLocator& Locator;
+  SaveFolder& DialogFolder;
 };
 
 class LogViewer {
@@ -85,6 +89,9 @@ class LogViewer {
   void LocateRow(std::int64_t selectedRow, platform::NativeWindow window) noexcept;
   // "复制": the selected row's whole text, label included, onto the clipboard.
   void CopyRow(std::int64_t selectedRow) noexcept;
+  // Where the dialog of "保存日志..." opens: the folder last saved to, else
+  // the documents folder; empty leaves it to the dialog.
+  [[nodiscard]] std::string SaveDialogFolder() const noexcept;
   // "保存日志..." once the dialog gave path (empty: cancelled, nothing
   // happens). A file that cannot be written gives "无法完成操作".
   void SaveTo(const std::string& path, platform::NativeWindow window) noexcept;

@@ -10,7 +10,7 @@ void InfoPopup::ShowInfo(const LogRecord& record) noexcept {
     } else {
       fade_->Reannounce();
     }
-    view_.SetMessage(InfoMessageText(record));
+    view_.SetMessage(InfoMessageText(record), InfoOutcomeText(record));
     view_.SetIcon(InfoIconFor(record.Mode));
     if (fresh) view_.ShowWithoutActivation();
     Apply();

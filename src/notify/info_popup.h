@@ -26,7 +26,8 @@ class InfoPopupView {
   // Makes the window, hidden, at place (left, top in twips), topmost and
   // translucent; false when not even the window could be made.
   virtual bool Create(TwipPoint place) noexcept = 0;
-  virtual void SetMessage(const std::string& text) noexcept = 0;
+  // The message in its scrolling box, and the outcome on its line beneath.
+  virtual void SetMessage(const std::string& text, const std::string& outcome) noexcept = 0;
   virtual void SetIcon(InfoIcon icon) noexcept = 0;
   virtual void SetAlpha(std::int32_t alpha) noexcept = 0;
   // Shows the window without taking the focus from the user's window.

@@ -7,15 +7,19 @@
 namespace kavelin {
 
 std::string InfoMessageText(const LogRecord& record) {
-  const auto mode = static_cast<LogMode>(record.Mode);
-  const bool blocked = mode == LogMode::UserBlock || mode == LogMode::UserBan || mode == LogMode::AutoBan;
-  const bool automatic =
-      mode == LogMode::AutoProgramRule || mode == LogMode::AutoParentRule || mode == LogMode::AutoBan;
   std::string text = FormatLogTime(record.Time);
   text += "\r\n程序: " + record.ImagePath.Read();
   text += "\r\n参数: " + record.CommandLine.Read();
   text += "\r\n父程序: " + record.ParentPath.Read();
-  text += "\r\n操作-> ";
+  return text;
+}
+
+std::string InfoOutcomeText(const LogRecord& record) {
+  const auto mode = static_cast<LogMode>(record.Mode);
+  const bool blocked = mode == LogMode::UserBlock || mode == LogMode::UserBan || mode == LogMode::AutoBan;
+  const bool automatic =
+      mode == LogMode::AutoProgramRule || mode == LogMode::AutoParentRule || mode == LogMode::AutoBan;
+  std::string text = "操作-> ";
   if (mode == LogMode::AutoNotHeld) {
     text += "未能拦截 (自动)";
   } else if (mode == LogMode::AutoFoundRunning) {

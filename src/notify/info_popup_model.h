@@ -11,8 +11,12 @@ namespace kavelin {
 
 enum class InfoIcon { Allow, Block };  // blue diamond, red diamond
 
-// Five lines joined by CR LF: time, program, parameters, parent, action.
+// The message: four lines joined by CR LF, time, program, parameters and
+// parent. Long paths and command lines wrap and are scrolled to.
 [[nodiscard]] std::string InfoMessageText(const LogRecord& record);
+// The decision, "操作-> " and what was done. It stands on a line of its own
+// beneath the message, so no wrapped text ever pushes it out of sight.
+[[nodiscard]] std::string InfoOutcomeText(const LogRecord& record);
 [[nodiscard]] InfoIcon InfoIconFor(std::int32_t mode) noexcept;
 
 struct TwipPoint {

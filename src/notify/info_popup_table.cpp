@@ -22,8 +22,12 @@ constexpr std::array kControls = {
     // A plain label with the arrow pointer; the window finds clicks on it by place.
     ControlSpec{.Kind = ControlKind::Label, .Name = "lblClose", .Left = 4680, .Top = 75, .Caption = "x",
                 .Font = {"Tahoma", 9}, .Colour = 0x808080},
+    // Four lines of the message; a wrapped one scrolls with the arrows.
     ControlSpec{.Kind = ControlKind::TextBox, .Name = "txtMsg", .Left = 360, .Top = 420, .Width = 4155,
-                .Height = 1035, .Font = {"Tahoma", 8}, .Colour = kMessageColour},
+                .Height = 810, .Font = {"Tahoma", 8}, .Colour = kMessageColour},
+    // The decision beneath it, never scrolled away.
+    ControlSpec{.Kind = ControlKind::Label, .Name = "lblOutcome", .Left = 360, .Top = 1275,
+                .Font = {"Tahoma", 8}, .Colour = kMessageColour},
 };
 
 constexpr ui::FormSpec kForm{.ClassName = "frm_Inf",

@@ -19,7 +19,11 @@ namespace {
 constexpr const char* kCompanyName = "CompanyName";
 constexpr const char* kFileDescription = "FileDescription";
 
-bool EndsProcess(PromptOption option) noexcept { return option == PromptOption::Block || option == PromptOption::Ban; }
+// A parent the watch could not find, or found started after its child (so
+// not its parent), has nothing "终止父程序进程" could end.
+bool HasParent(const PendingProcess& process) noexcept {
+  return process.ParentPid > 0 && process.ParentCreationTime != 0;
+}
 
 bool HasParentFile(const PendingProcess& entry) noexcept {
   return entry.ParentPid > 0 && !entry.ParentPath.empty() && entry.ParentPath != kNotAvailable;
@@ -53,13 +57,17 @@ bool DecisionPrompt::Load() noexcept {
   if (!view_.Load()) return false;  // the tip window comes with it, hidden
   loaded_ = true;
   tipVisible_ = false;
+  draggedUnder_.reset();
   choices_ = PromptChoices{};  // a new window: nothing chosen, Check1 clear
   try {
     SelectOption(PromptOption::Allow);
     std::int32_t screenWidth = 0, screenHeight = 0, width = 0, height = 0;
     view_.ScreenSize(screenWidth, screenHeight);
     view_.WindowSize(width, height);
-    view_.MoveTo(PromptPlacement(settings_.MonLocate, promptPos_, screenWidth, screenHeight, width, height));
+    if (draggedPlace_ && draggedPlace_->MonLocate != settings_.MonLocate) draggedPlace_.reset();
+    const std::optional<PromptPos> draggedTo =
+        draggedPlace_ ? std::optional<PromptPos>(draggedPlace_->Pos) : std::nullopt;
+    view_.MoveTo(PromptPlacement(settings_.MonLocate, draggedTo, screenWidth, screenHeight, width, height));
     ShowProcInfo();
   } catch (...) {
     // A step that fails is skipped; the window still opens to be decided.
@@ -73,9 +81,11 @@ bool DecisionPrompt::Load() noexcept {
 
 void DecisionPrompt::Unload() noexcept {
   DropSignatureRequests();
-  PromptPos place = promptPos_;
-  view_.Position(place);
-  promptPos_ = place;
+  if (draggedUnder_) {
+    PromptPos place = draggedPlace_ ? draggedPlace_->Pos : PromptPos{};
+    view_.Position(place);
+    draggedPlace_ = DraggedPlace{place, *draggedUnder_};
+  }
   view_.Unload();
   loaded_ = false;
   tipVisible_ = false;
@@ -92,9 +102,9 @@ void DecisionPrompt::ShowProcInfo() {
                              [this](PanelText label, const std::string& text) { return view_.TextWidth(label, text); });
   RequestSignatures(entry);
   view_.ShowDetails(panel_);
+  shown_ = entry;  // before the choices, which depend on its parent
   SelectOption(PromptOption::Allow);
   view_.DrawIcons(entry.ImagePath, entry.ParentPath);
-  shown_ = entry;
   if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
   ++queueIndex_;
   services_.Queue.Taken(queueIndex_);
@@ -190,7 +200,7 @@ void DecisionPrompt::SetKillParent(bool kill) noexcept {
 }
 
 void DecisionPrompt::ApplyChoices() noexcept {
-  const ChoiceEnabling enabling = EnablingFor(choices_.Option);
+  const ChoiceEnabling enabling = EnablingFor(choices_.Option, HasParent(shown_));
   choices_.ComboEnabled = enabling.Combo;
   choices_.CheckEnabled = enabling.Check;
   if (loaded_) view_.ShowChoices(choices_);
@@ -222,13 +232,19 @@ void DecisionPrompt::Commit() noexcept {
         break;
       case PromptOption::None: break;
     }
-    if (EndsProcess(choices_.Option) && choices_.KillParent) EndParent();
+    if (EndsParent()) EndParent();
     Record(mode);
     Advance();
   } catch (...) {
     // The window stays on this process; the user can confirm again.
   }
   committing_ = false;
+}
+
+bool DecisionPrompt::EndsParent() const noexcept {
+  // A tick left over from an earlier process counts only where the box is
+  // offered: with "阻止" or "封禁该程序", and a parent to end.
+  return choices_.KillParent && choices_.CheckEnabled;
 }
 
 bool DecisionPrompt::EndShown() noexcept {
@@ -242,7 +258,7 @@ bool DecisionPrompt::EndShown() noexcept {
 void DecisionPrompt::EndParent() noexcept {
   // The parent's PID names whichever process has it now: end it only while
   // it is still the process the watch found as the parent.
-  if (shown_.ParentPid <= 0 || shown_.ParentCreationTime == 0) return;
+  if (!HasParent(shown_)) return;
   const std::unique_ptr<platform::ProcessHandle> parent =
       services_.Processes.Open(static_cast<std::uint32_t>(shown_.ParentPid));
   std::uint64_t created = 0;
@@ -332,7 +348,7 @@ void DecisionPrompt::Record(LogMode mode) {
       case LogMode::UserBlock:
       case LogMode::UserBan:
       case LogMode::UserBlockFailed:
-      case LogMode::UserBanFailed: record.Detail = choices_.KillParent ? 1 : 0; break;
+      case LogMode::UserBanFailed: record.Detail = EndsParent() ? 1 : 0; break;
       default: break;
     }
     services_.Log.WriteLog(record);
@@ -396,6 +412,10 @@ void DecisionPrompt::ClickTip() noexcept {
   tipVisible_ = false;
   if (tipSource_ != PanelText::Param)
     LocateFile(services_.Files, services_.Shell, services_.Boxes, FullText(shown_, tipSource_), nullptr);
+}
+
+void DecisionPrompt::WindowDragged() noexcept {
+  if (loaded_) draggedUnder_ = settings_.MonLocate;
 }
 
 }  // namespace kavelin

@@ -12,6 +12,7 @@
 // QueueIndex once the queue has been worked off and erased.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,8 @@ class DecisionPrompt {
   void HoverPanel() noexcept;
   void ClickPath(PanelText text) noexcept;
   void ClickTip() noexcept;
+  // The user has dragged the window to another place.
+  void WindowDragged() noexcept;
   // The checker has answered: the signatures shown so far as being checked
   // are put in their place.
   void SignaturesReady() noexcept;
@@ -102,7 +105,6 @@ class DecisionPrompt {
   void CopyDetails() noexcept;
 
   [[nodiscard]] bool PromptOpen() const noexcept { return promptOpen_; }
-  [[nodiscard]] PromptPos LastPos() const noexcept { return promptPos_; }
   [[nodiscard]] std::int32_t QueueIndex() const noexcept { return queueIndex_; }
   [[nodiscard]] const PromptChoices& Choices() const noexcept { return choices_; }
   // The process on screen, as copied when it was presented.
@@ -120,6 +122,8 @@ class DecisionPrompt {
   void StoreBan();
   void Record(LogMode mode);
   void Advance();
+  // The user asked for the parent to be ended and the box was offered.
+  [[nodiscard]] bool EndsParent() const noexcept;
   // Ends the process shown; false (and it runs) when the system refused.
   bool EndShown() noexcept;
   // "终止父程序进程": ends the parent while its PID still names it.
@@ -136,7 +140,12 @@ class DecisionPrompt {
   PromptView& view_;
 
   bool promptOpen_ = false;
-  PromptPos promptPos_;
+  // Where the user last left a dragged prompt in this run. A change of the
+  // MonLocate setting since then places the next prompt by the setting.
+  std::optional<DraggedPlace> draggedPlace_;
+  // The setting at the latest drag of the window on screen; none while it has
+  // not been dragged, so closing it where it was placed remembers nothing.
+  std::optional<std::int32_t> draggedUnder_;
   std::int32_t queueIndex_ = 0;
   bool loaded_ = false;
   bool committing_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The four actions of the decision prompt and what each one offers besides:
 // only "以后不再拦截" asks what to trust, only the two that end the process
-// can end its parent too.
+// can end its parent too, and only when the process has a parent to end.
 
 #include <array>
 #include <cstdint>
@@ -38,10 +38,11 @@ struct ChoiceEnabling {
   bool Check = false;
 };
 
-[[nodiscard]] constexpr ChoiceEnabling EnablingFor(PromptOption option) noexcept {
+// hasParent: the watch found the process's parent ("(n/a)" with PID 0 is none).
+[[nodiscard]] constexpr ChoiceEnabling EnablingFor(PromptOption option, bool hasParent) noexcept {
   switch (option) {
     case PromptOption::Block:
-    case PromptOption::Ban: return {false, true};
+    case PromptOption::Ban: return {false, hasParent};
     case PromptOption::Trust: return {true, false};
     case PromptOption::Allow:
     case PromptOption::None: return {false, false};

@@ -41,6 +41,10 @@ void ProgramPicker::Unload() noexcept {
   manager_.SetWindowEnabled(true);
 }
 
+void ProgramPicker::Closing() noexcept {
+  if (loaded_) manager_.SetWindowEnabled(true);
+}
+
 void ProgramPicker::Closed() noexcept {
   if (!loaded_) return;
   loaded_ = false;
@@ -70,6 +74,10 @@ void ProgramPicker::Add(bool allPrograms) noexcept {
   try {
     const std::vector<bool> marks = view_.CheckMarks();
     const std::vector<std::string> programs = programs_;
+    // Enabled before the picker goes, the manager is the window the system
+    // activates in its place, not whatever lies beneath. Nothing reaches it
+    // before the adding is done: the loop serves no messages.
+    manager_.SetWindowEnabled(true);
     view_.Hide();
     manager_.Repaint();
     view_.SetBusy(true);

@@ -2,7 +2,7 @@
 // The recent-programs picker, frm_App: the programs the user started lately
 // (EnumRecentPrograms), to be made rules of the kind of the rule manager's
 // tab in one step. It opens from the rule manager's add menu, owned by the
-// manager's window, which stays disabled while the picker is loaded.
+// manager's window, which stays disabled while the picker is on screen.
 
 #include <string>
 #include <string_view>
@@ -35,6 +35,9 @@ class ProgramPicker {
   // Loads the picker (reading the registry afresh) and disables the rule
   // manager; when it is loaded already, brings it forward.
   void Open() noexcept;
+  // The user is closing the window: the manager is enabled while the picker
+  // is still there, so that it is activated in the picker's place.
+  void Closing() noexcept;
   // The window was closed by the user.
   void Closed() noexcept;
   [[nodiscard]] bool Loaded() const noexcept { return loaded_; }

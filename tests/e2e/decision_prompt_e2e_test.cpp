@@ -26,21 +26,27 @@ namespace {
 using platform::win32::Narrow;
 using platform::win32::Widen;
 
-// The message of the pop-up on screen; empty when none shows.
-std::wstring PopUpText(const KavelinProcess& kavelin) {
+// The decision the pop-up on screen shows on its own line ("操作-> ..."); empty when none shows.
+std::wstring PopUpOutcome(const KavelinProcess& kavelin) {
   const HWND popup = kavelin.FindWindowOf(L"frm_Inf");
   if (popup == nullptr || !::IsWindowVisible(popup)) return {};
-  const HWND text = FindChild(popup, L"Edit");
-  return text != nullptr ? WindowText(text) : std::wstring();
+  for (const HWND label : Children(popup, L"Static")) {
+    const std::wstring text = WindowText(label);
+    if (text.starts_with(L"操作-> ")) return text;
+  }
+  return {};
 }
 
-bool PopUpEndsWith(const KavelinProcess& kavelin, const std::wstring& ending) {
-  return WaitUntil(
-      [&] {
-        const std::wstring text = PopUpText(kavelin);
-        return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-      },
-      5s);
+bool PopUpSays(const KavelinProcess& kavelin, const std::wstring& outcome) {
+  return WaitUntil([&] { return PopUpOutcome(kavelin) == outcome; }, 5s);
+}
+
+// A window's place on its parent's client area.
+RECT PlaceOn(HWND parent, HWND child) {
+  RECT place{};
+  ::GetWindowRect(child, &place);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  return place;
 }
 
 std::uint64_t Ticks(const platform::SystemTime& time) {
@@ -115,7 +121,7 @@ TEST_F(DecisionPromptTest, HeldHelperIsPresentedAndAllowRunsIt) {
   prompt.Decide(L"允许");
   EXPECT_TRUE(PromptCloses(kavelin));
   EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
-  EXPECT_TRUE(PopUpEndsWith(kavelin, L"\r\n操作-> 允许"));
+  EXPECT_TRUE(PopUpSays(kavelin, L"操作-> 允许"));
   // Topmost, translucent while it fades, and never the active window. (Wine
   // activates it all the same when the prompt closes beneath it; Windows
   // passes it over.)
@@ -177,16 +183,39 @@ TEST_F(DecisionPromptTest, BlockEndsTheHelperAndWithTheTickItsParentToo) {
   ExpectLogged(logged[1], 1, 1, helper.Path());
 }
 
-TEST_F(DecisionPromptTest, BlockAloneEndsTheHelperWithExitCodeZero) {
+TEST_F(DecisionPromptTest, BlockAloneEndsTheHelperWithExitCodeZeroAndThePopUpShowsItUnderALongCommandLine) {
   KavelinProcess kavelin(folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
-  HelperRun run(helper, L"--count");
+  // Arguments the helper passes over: a command line that wraps over several lines of the pop-up.
+  HelperRun run(helper,
+                L"--config \"C:\\Program Files\\Some Vendor\\Some Product\\profiles\\default\\settings.xml\" "
+                L"--log \"C:\\Users\\Public\\Documents\\Some Vendor\\logs\\product-installer.log\" --count");
   const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
   ASSERT_NE(window, nullptr);
   PromptWindow(window).Decide(L"阻止");
   ASSERT_TRUE(run.Ended());
   EXPECT_EQ(run.ExitCode(), 0u);
-  EXPECT_TRUE(PopUpEndsWith(kavelin, L"\r\n操作-> 阻止"));
+  EXPECT_TRUE(PopUpSays(kavelin, L"操作-> 阻止"));
+  // The message wraps past what its box shows; the decision stands whole
+  // beneath it, inside the pop-up.
+  const HWND popup = kavelin.FindWindowOf(L"frm_Inf");
+  const HWND message = FindChild(popup, L"Edit");
+  HWND outcome = nullptr;
+  for (const HWND label : Children(popup, L"Static")) {
+    if (WindowText(label).starts_with(L"操作-> ")) outcome = label;
+  }
+  ASSERT_NE(message, nullptr);
+  ASSERT_NE(outcome, nullptr);
+  EXPECT_GT(::SendMessageW(message, EM_GETLINECOUNT, 0, 0), 6);
+  RECT client{};
+  ::GetClientRect(popup, &client);
+  const RECT messagePlace = PlaceOn(popup, message);
+  const RECT outcomePlace = PlaceOn(popup, outcome);
+  EXPECT_TRUE(::IsWindowVisible(outcome));
+  EXPECT_GE(outcomePlace.top, messagePlace.bottom);
+  EXPECT_LE(outcomePlace.bottom, client.bottom);
+  EXPECT_LE(outcomePlace.right, client.right);
+  SaveScreenshot("info-popup-long-command-line");
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
   ExpectLogged(logged[0], 1, 0, OwnPath());
@@ -268,7 +297,7 @@ TEST_F(DecisionPromptTest, TrustingTheProgramLetsItsNextStartRunAndAnnouncesItAs
 
   HelperRun second(helper, L"--count");
   EXPECT_TRUE(WaitUntil([&] { return second.Counting(); }, 10s));
-  EXPECT_TRUE(PopUpEndsWith(kavelin, L"\r\n操作-> 允许 (自动)"));
+  EXPECT_TRUE(PopUpSays(kavelin, L"操作-> 允许 (自动)"));
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
 
   const auto logged = Logged();
@@ -286,7 +315,7 @@ TEST_F(DecisionPromptTest, ARuleAnotherProgramWritesIntoTrustDatCountsWhileKavel
   ::Sleep(6000);
   HelperRun run(helper, L"--count");
   EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 10s));
-  EXPECT_TRUE(PopUpEndsWith(kavelin, L"\r\n操作-> 允许 (自动)"));
+  EXPECT_TRUE(PopUpSays(kavelin, L"操作-> 允许 (自动)"));
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
 }
 

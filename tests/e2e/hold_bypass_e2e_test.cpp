@@ -5,7 +5,6 @@
 // Kavelin's own "定位" still opens Explorer without being asked about.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
@@ -25,22 +24,6 @@ namespace kavelin::e2e {
 namespace {
 
 using platform::win32::Narrow;
-
-// The PIDs of the running processes named name whose recorded parent is parentPid.
-std::vector<DWORD> ChildrenNamed(DWORD parentPid, const wchar_t* name) {
-  std::vector<DWORD> found;
-  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return found;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parentPid && ::lstrcmpiW(entry.szExeFile, name) == 0) {
-      found.push_back(entry.th32ProcessID);
-    }
-  }
-  ::CloseHandle(snapshot);
-  return found;
-}
 
 struct HoldBypassTest : ::testing::Test {
   TempFolder folder;
@@ -181,12 +164,7 @@ TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
   EXPECT_TRUE(PromptCloses(kavelin));
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
-  for (const DWORD pid : ChildrenNamed(kavelin.Pid(), L"explorer.exe")) {
-    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-      ::TerminateProcess(process, 0);
-      ::CloseHandle(process);
-    }
-  }
+  EndChildrenNamed(kavelin.Pid(), L"explorer.exe");
 }
 
 // "tool.exe." beside a trusted "tool.exe": the Win32 name of the one reads as

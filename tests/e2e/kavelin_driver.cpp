@@ -8,7 +8,9 @@
 #include "watch/helper/watch_helper_shared.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <array>
@@ -420,6 +422,17 @@ std::wstring ListText(HWND list, int item, int column) {
   return remote.Valid() ? ItemText(remote, list, item, column) : std::wstring();
 }
 
+std::wstring DialogFolder(HWND dialog) {
+  constexpr SIZE_T kChars = MAX_PATH * 4;
+  RemoteMemory remote(dialog, kChars * sizeof(wchar_t));
+  if (!remote.Valid()) return {};
+  const LRESULT length = ::SendMessageW(dialog, CDM_GETFOLDERPATH, kChars, reinterpret_cast<LPARAM>(remote.At(0)));
+  if (length <= 0) return {};
+  std::wstring folder(std::min<std::size_t>(static_cast<std::size_t>(length), kChars), L'\0');
+  remote.Read(0, folder.data(), folder.size() * sizeof(wchar_t));
+  return std::wstring(folder.c_str());  // the count takes in the NUL
+}
+
 void SelectListItem(HWND list, int item, bool selected) {
   RemoteMemory remote(list, kRecordBytes);
   if (!remote.Valid()) return;
@@ -501,6 +514,30 @@ std::vector<TrayText> ReadTrayTexts(const std::wstring& prefix) {
   }
   ::CloseHandle(shell);
   return texts;
+}
+
+std::vector<DWORD> ChildrenNamed(DWORD parentPid, const wchar_t* name) {
+  std::vector<DWORD> found;
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parentPid && ::lstrcmpiW(entry.szExeFile, name) == 0) {
+      found.push_back(entry.th32ProcessID);
+    }
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+void EndChildrenNamed(DWORD parentPid, const wchar_t* name) {
+  for (const DWORD pid : ChildrenNamed(parentPid, name)) {
+    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      ::TerminateProcess(process, 0);
+      ::CloseHandle(process);
+    }
+  }
 }
 
 void SaveScreenshot(const std::string& name) {

@@ -156,6 +156,14 @@ struct TrayText {
 };
 [[nodiscard]] std::vector<TrayText> ReadTrayTexts(const std::wstring& prefix);
 
+// The PIDs of the running processes named name whose recorded parent is parentPid.
+[[nodiscard]] std::vector<DWORD> ChildrenNamed(DWORD parentPid, const wchar_t* name);
+// Ends them, such as the Explorer windows that "定位" opens.
+void EndChildrenNamed(DWORD parentPid, const wchar_t* name);
+
+// The folder a common file dialog of another process shows now, or empty.
+[[nodiscard]] std::wstring DialogFolder(HWND dialog);
+
 // Saves a PNG of the virtual desktop as name.png in the folder named by
 // KAVELIN_SCREENSHOTS; nothing when it is not set or cannot be reached.
 void SaveScreenshot(const std::string& name);

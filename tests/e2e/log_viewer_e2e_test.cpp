@@ -1,10 +1,13 @@
 // The log viewer "日志" of the real Kavelin.exe: opened from the tray after
 // decisions at the prompt, its rows and status line, "保存日志..." through the
-// real save dialog, "清除日志" answered No and Yes, and "200%比例显示".
+// real save dialog, "清除日志" answered No and Yes, and "200%比例显示" (also on
+// an emptied log).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
+#include <array>
 #include <string>
 
 #include "kavelin_driver.h"
@@ -29,6 +32,14 @@ std::wstring ClipboardText() {
   }
   ::CloseClipboard();
   return text;
+}
+
+std::wstring DocumentsFolder() {
+  std::wstring path;
+  PWSTR found = nullptr;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &found))) path = found;
+  ::CoTaskMemFree(found);
+  return path;
 }
 
 // The context menu's items, separators left out.
@@ -108,13 +119,29 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(menu); }));
 
+  // "定位" shows the program in Explorer, which may leave Kavelin's current
+  // folder elsewhere; the save dialog does not follow it.
+  ASSERT_TRUE(Choose(kavelin, viewer, kLocate, {20, top + rowHeight + rowHeight / 2}));
+  EXPECT_TRUE(WaitUntil([&] { return !ChildrenNamed(kavelin.Pid(), L"explorer.exe").empty(); }, 5s));
+  EndChildrenNamed(kavelin.Pid(), L"explorer.exe");
+  const auto openSaveDialog = [&] {
+    HWND dialog = nullptr;
+    if (!Choose(kavelin, viewer, kSave)) return dialog;
+    WaitUntil([&] {
+      dialog = kavelin.FindWindowOf(L"#32770", L"保存");
+      return dialog != nullptr && ::IsWindowVisible(dialog);
+    });
+    return dialog;
+  };
+  // The first save opens in the documents folder, its type described.
+  HWND dialog = openSaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(::lstrcmpiW(DialogFolder(dialog).c_str(), DocumentsFolder().c_str()), 0)
+      << DialogFolder(dialog) << L" " << DocumentsFolder();
+  std::array<wchar_t, 64> type{};
+  ::SendMessageW(::GetDlgItem(dialog, 0x470), WM_GETTEXT, type.size(), reinterpret_cast<LPARAM>(type.data()));
+  EXPECT_STREQ(type.data(), L"文本文件 (*.txt)");
   // A name typed without extension gets ".txt".
-  ASSERT_TRUE(Choose(kavelin, viewer, kSave));
-  HWND dialog = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    dialog = kavelin.FindWindowOf(L"#32770", L"保存");
-    return dialog != nullptr && ::IsWindowVisible(dialog);
-  }));
   HWND name = ::GetDlgItem(dialog, 0x47C);  // the name box: an edit inside a combo box
   if (name != nullptr && FindChild(name, L"Edit") != nullptr) name = FindChild(name, L"Edit");
   if (name == nullptr) name = ::GetDlgItem(dialog, 0x480);
@@ -125,6 +152,15 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
   ASSERT_TRUE(WaitUntil([&] { return folder.Exists(L"saved log.txt"); }));
   EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"saved log.txt") == ExpectedText(); }, 5s));
+  // The next opens where the log was saved.
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  dialog = openSaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(::lstrcmpiW(DialogFolder(dialog).c_str(), folder.Path().c_str()), 0)
+      << DialogFolder(dialog) << L" " << folder.Path();
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
 
   // "清除日志": No leaves the file, Yes empties it and the list.
   const std::string logged = folder.Read(L"Log.dat");
@@ -147,7 +183,7 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   EXPECT_EQ(Status(viewer), L"当前没有日志");
 }
 
-TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceAndShowsLargeIcons) {
+TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceShowsLargeIconsAndTurnsBackOnAnEmptyLog) {
   const HelperProgram helper(folder, L"helper.exe");
   ASSERT_TRUE(helper.Copied());
   KavelinProcess kavelin(folder);
@@ -170,6 +206,23 @@ TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceAndShowsLargeIcons) {
   EXPECT_EQ(Rows(viewer), 7);
   ::Sleep(1000);
   SaveScreenshot("log-viewer-200");
+
+  // An empty log can still be shown at the normal size again.
+  ASSERT_TRUE(Choose(kavelin, viewer, kClear));
+  const HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  HWND yes = FindChild(box, L"Button", L"是(&Y)");
+  if (yes == nullptr) yes = FindChild(box, L"Button", L"是");
+  ASSERT_NE(yes, nullptr);
+  ClickButton(yes);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box) && Rows(viewer) == 0; }));
+  // The emptied Log.dat is read-only, as between any two records.
+  const DWORD attributes = ::GetFileAttributesW(folder.PathOf(L"Log.dat").c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  ASSERT_TRUE(Choose(kavelin, viewer, kLarge));
+  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Set.ini").find("LargeShow=0\r\n") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return rowsPerPage() == smallRows; })) << smallRows << " " << rowsPerPage();
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
 }

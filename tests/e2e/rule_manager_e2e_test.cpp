@@ -277,6 +277,14 @@ class UserAssistValues {
   std::vector<std::wstring> names_;
 };
 
+// Whether upper lies above lower among the top-level windows.
+bool Above(HWND upper, HWND lower) {
+  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next != nullptr; next = ::GetWindow(next, GW_HWNDNEXT)) {
+    if (next == lower) return true;
+  }
+  return false;
+}
+
 // A helper copy with bytes of its own at the end, so that its hash is its own.
 void MakeDistinct(const HelperProgram& program, char mark) {
   const HANDLE file = ::CreateFileW(program.Path().c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -299,9 +307,20 @@ TEST_F(RuleManagerTest, PickerListsTheShellsProgramsAndAddAllReportsTheDuplicate
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const RulesWindow window = Open(kavelin);
   ASSERT_TRUE(window.Complete());
-  ClickButton(window.Button(L"   添加(&A)↓"));
-  ASSERT_TRUE(ChooseFromPopupMenu(kavelin.Pid(), 1));  // "最近使用的程序"
-  const HWND picker = kavelin.WaitForWindow(L"frm_App", L"最近的程序");
+  const auto openPicker = [&] {
+    ClickButton(window.Button(L"   添加(&A)↓"));
+    return ChooseFromPopupMenu(kavelin.Pid(), 1) ? kavelin.WaitForWindow(L"frm_App", L"最近的程序")  // "最近使用的程序"
+                                                 : nullptr;
+  };
+  // Closed with its close box, the picker leaves the manager active, in front
+  // of Kavelin's main window.
+  HWND picker = openPicker();
+  ASSERT_NE(picker, nullptr);
+  ::PostMessageW(picker, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(picker); }));
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == window.Handle(); }, 2s));
+  EXPECT_TRUE(Above(window.Handle(), kavelin.MainWindow()));
+  picker = openPicker();
   ASSERT_NE(picker, nullptr);
   const HWND list = FindChild(picker, L"SysListView32");
   ASSERT_TRUE(WaitUntil([&] { return ListTexts(list).size() >= 3; }, 5s));
@@ -317,10 +336,16 @@ TEST_F(RuleManagerTest, PickerListsTheShellsProgramsAndAddAllReportsTheDuplicate
   const HWND box = kavelin.WaitForMessageBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box), L"已完成，部分重复");
-  // The box is the manager's (and holds it disabled while it is up).
+  // The box is the manager's (and holds it disabled while it is up); it is
+  // the active window, and the manager stays in front of Kavelin's main
+  // window, which took its place while the picker was up.
   EXPECT_EQ(::GetWindow(box, GW_OWNER), window.Handle());
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == box; }, 2s)) << ::GetForegroundWindow();
+  EXPECT_TRUE(Above(window.Handle(), kavelin.MainWindow()));
+  SaveScreenshot("recent-programs-duplicates");
   ClickButton(::GetDlgItem(box, IDOK));
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(window.Handle()) != FALSE; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == window.Handle(); }, 2s));
   const auto stored = Stored();
   ASSERT_EQ(stored.size(), 2 + listed.size() - 2);
   EXPECT_EQ(stored[2].Path.Read(), Narrow(c.Path()));

@@ -1,10 +1,11 @@
 // The settings dialog "设置" of the real Kavelin.exe: opened from the tray and
 // from the status window, its changes stored at OK (Set.ini at once, the
-// autostart entry in the registry) and followed by the next decision, and
-// nothing changed by Cancel, Esc or the close box.
+// autostart entry in the registry) and followed by the next decision and the
+// prompt's next opening, and nothing changed by Cancel, Esc or the close box.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,83 @@ TEST_F(SettingsTest, FiltersChangedAtOkReachSetIniAtOnceAndTheNextDecisionFollow
   EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
   EXPECT_FALSE(WaitUntil([&] { return !ShownPopUpText(kavelin).empty(); }, 1s));
   EXPECT_EQ(folder.Read(L"Log.dat"), "");
+}
+
+// Drags a window by a point of its client area, with the mouse as the user
+// moves it.
+void DragBy(HWND window, POINT from, int dx, int dy) {
+  ::ClientToScreen(window, &from);
+  const auto send = [](DWORD flags, int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>(x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = static_cast<LONG>(y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &input, sizeof input);
+    ::Sleep(30);
+  };
+  send(0, from.x, from.y);
+  send(MOUSEEVENTF_LEFTDOWN, from.x, from.y);
+  for (int step = 1; step <= 10; ++step) send(0, from.x + dx * step / 10, from.y + dy * step / 10);
+  send(MOUSEEVENTF_LEFTUP, from.x + dx, from.y + dy);
+}
+
+TEST_F(SettingsTest, ThePromptOpensWhereANewPositionSettingSaysAndWhereItWasDraggedUntilThen) {
+  const HelperProgram helper(folder, L"helper.exe");
+  ASSERT_TRUE(helper.Copied());
+  KavelinProcess kavelin(folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  // Presents the helper once more; the prompt's window rectangle, then decided.
+  const auto present = [&](const std::function<void(HWND)>& meanwhile = nullptr) {
+    HelperRun run(helper, L"--count");
+    const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
+    RECT place{};
+    if (prompt == nullptr) return place;
+    ::GetWindowRect(prompt, &place);
+    if (meanwhile) {
+      meanwhile(prompt);
+      ::GetWindowRect(prompt, &place);
+    }
+    PromptWindow(prompt).Decide(L"允许");
+    PromptCloses(kavelin);
+    return place;
+  };
+  const auto choosePosition = [&](const wchar_t* caption) {
+    const HWND window = OpenFromTray(kavelin);
+    if (window == nullptr) return;
+    const SettingsDialog dialog(window);
+    dialog.Click(caption);
+    dialog.Ok();
+    Closes(window);
+  };
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  const auto onePixelFrom = [](LONG a, LONG b) { return a - b <= 1 && b - a <= 1; };
+
+  // Never moved: at the bottom right, then at once where a new setting says.
+  const RECT corner = present();
+  const LONG width = corner.right - corner.left, height = corner.bottom - corner.top;
+  EXPECT_TRUE(onePixelFrom(corner.left, screenWidth - width - 40)) << corner.left;
+  choosePosition(L"屏幕正中(&Z)");
+  RECT opened{};
+  const RECT centre = present([&](HWND prompt) {
+    ::GetWindowRect(prompt, &opened);
+    RECT client{};
+    ::GetClientRect(prompt, &client);
+    DragBy(prompt, {4, client.bottom - 4}, -150, -100);  // the window's bare surface
+  });
+  EXPECT_TRUE(onePixelFrom(opened.left, (screenWidth - width) / 2)) << opened.left;
+  EXPECT_TRUE(onePixelFrom(opened.top, (screenHeight - height) / 2)) << opened.top;
+  // Dragged: it opens where it was left, as long as the setting stays.
+  const RECT dragged = present();
+  EXPECT_NE(dragged.left, (screenWidth - width) / 2);
+  EXPECT_EQ(dragged.left, centre.left);
+  EXPECT_EQ(dragged.top, centre.top);
+  EXPECT_EQ(present().left, centre.left);
+  // The setting changed after the drag wins.
+  choosePosition(L"屏幕右中(&Y)");
+  const RECT middle = present();
+  EXPECT_TRUE(onePixelFrom(middle.left, screenWidth - width - 40)) << middle.left;
+  EXPECT_TRUE(onePixelFrom(middle.top, (screenHeight - height) / 2)) << middle.top;
 }
 
 TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunValue) {

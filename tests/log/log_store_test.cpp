@@ -60,20 +60,21 @@ TEST_F(LogStoreTest, PartialTailIsOverwritten) {
   EXPECT_EQ(RecordAt(file, 1), Encoded(record));
 }
 
-TEST_F(LogStoreTest, TruncateEmptiesTheFileAndLiftsReadOnly) {
+TEST_F(LogStoreTest, TruncateLeavesAnEmptyReadOnlyFileThatTheNextWriteAppendsTo) {
   store.WriteLog(RecordFor("C:\\a.exe", 0));
   store.TruncateLogFile();
   EXPECT_EQ(scratch.Read("Log.dat"), "");
-  EXPECT_FALSE(scratch.IsReadOnly("Log.dat"));
+  EXPECT_TRUE(scratch.IsReadOnly("Log.dat"));
   store.WriteLog(RecordFor("C:\\a.exe", 0));
   EXPECT_EQ(scratch.Read("Log.dat").size(), kLogRecordSize);
   EXPECT_TRUE(scratch.IsReadOnly("Log.dat"));
 }
 
-TEST_F(LogStoreTest, TruncateCreatesAMissingFile) {
+TEST_F(LogStoreTest, TruncateCreatesAMissingFileReadOnly) {
   store.TruncateLogFile();
   EXPECT_TRUE(scratch.Files().PathExists(scratch.PathOf("Log.dat")));
   EXPECT_EQ(scratch.Read("Log.dat"), "");
+  EXPECT_TRUE(scratch.IsReadOnly("Log.dat"));
 }
 
 TEST_F(LogStoreTest, FailedOpenLosesOnlyTheNewRecordAndKeepsReadOnly) {

@@ -9,7 +9,9 @@
 #include "log/log_viewer_table.h"
 #include "platform/ansi_codec.h"
 #include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_message_boxes.h"
+#include "platform/fake/fake_shell_folders.h"
 #include "support/scratch_files.h"
 
 namespace kavelin {
@@ -59,8 +61,11 @@ struct LogViewerTest : ::testing::Test {
   NullProfile profile;
   RecordingLocator locator;
   platform::fake::FakeClipboard clipboard;
+  platform::fake::FakeShellFolders shellFolders;
+  SaveFolder saveFolder{scratch.Files(), shellFolders};
   Settings settings;
-  LogViewer viewer{{scratch.Files(), boxes, profile, clipboard, store, locator}, settings, "C:\\Kavelin"};
+  LogViewerServices services{scratch.Files(), boxes, profile, clipboard, store, locator, saveFolder};
+  LogViewer viewer{services, settings, "C:\\Kavelin"};
   int window = 0;
 
   // Three records, oldest first: a user's block of the parent too, a trust of
@@ -120,17 +125,18 @@ TEST_F(LogViewerTest, RowNumbersGiveBlockAndPlace) {
 }
 
 TEST_F(LogViewerTest, MenuEnablingFollowsRowsAndSelection) {
-  const LogMenuEnabling onlyRefresh{};
-  const LogMenuEnabling noSelection{.Large = true, .Save = true, .Clear = true};
-  const LogMenuEnabling copyOnly{.Large = true, .Copy = true, .Save = true, .Clear = true};
-  const LogMenuEnabling all{.Large = true, .Locate = true, .Copy = true, .Save = true, .Clear = true};
+  // "刷新" and "200%比例显示" always: the display size can be turned back on an empty log.
+  const LogMenuEnabling empty{.Refresh = true, .Large = true};
+  const LogMenuEnabling noSelection{.Save = true, .Clear = true};
+  const LogMenuEnabling copyOnly{.Copy = true, .Save = true, .Clear = true};
+  const LogMenuEnabling all{.Locate = true, .Copy = true, .Save = true, .Clear = true};
   struct Case {
     std::int64_t rows, selected;
     LogMenuEnabling expected;
   } cases[] = {
-      {0, 0, onlyRefresh}, {21, 0, noSelection},  // an empty log; a click below the last row
-      {21, 9, all},        {21, 12, all},        {21, 2, all},       {21, 19, all},
-      {21, 8, copyOnly},   {21, 13, copyOnly},   {21, 14, copyOnly}, {21, 22, noSelection},
+      {0, 0, empty},     {21, 0, noSelection},  // an empty log; a click below the last row
+      {21, 9, all},      {21, 12, all},        {21, 2, all},       {21, 19, all},
+      {21, 8, copyOnly}, {21, 13, copyOnly},   {21, 14, copyOnly}, {21, 22, noSelection},
   };
   for (const auto& c : cases) EXPECT_EQ(MenuEnablingFor(c.rows, c.selected), c.expected) << c.selected;
 }
@@ -179,6 +185,52 @@ TEST_F(LogViewerTest, SavedTextIsEveryRowWithCrLfInTheAnsiCodePage) {
   EXPECT_EQ(boxes.Calls[0].Owner, &window);
 }
 
+TEST_F(LogViewerTest, SaveDialogOpensWhereTheLogWasLastSavedElseInTheDocuments) {
+  constexpr const char* kDocuments = "C:\\Users\\user\\Documents";
+  EXPECT_EQ(viewer.SaveDialogFolder(), "");  // nothing known: the dialog chooses
+  shellFolders.Folders[kDocumentsFolderId] = kDocuments;
+  EXPECT_EQ(viewer.SaveDialogFolder(), kDocuments);
+  WriteThree();
+  if (auto* fake = scratch.Fake()) {
+    fake->FailWhen = [](platform::fake::FileOperation operation, const std::string& path) {
+      return operation == platform::fake::FileOperation::Write && path.find("missing folder") != std::string::npos;
+    };
+  }
+  viewer.SaveTo(scratch.PathOf("missing folder\\log.txt"), &window);
+  EXPECT_EQ(viewer.SaveDialogFolder(), kDocuments);  // a failed save is no place to return to
+  viewer.SaveTo(scratch.PathOf("log.txt"), &window);
+  const std::string scratchFolder = FolderOfPath(scratch.PathOf("log.txt"));
+  EXPECT_EQ(viewer.SaveDialogFolder(), scratchFolder);
+  // The viewer's window is made anew at each opening; the folder stays for the run.
+  const LogViewer reopened{services, settings, "C:\\Kavelin"};
+  EXPECT_EQ(reopened.SaveDialogFolder(), scratchFolder);
+}
+
+TEST(SaveFolderTest, TheLastFolderSavedToWhileItExistsElseTheDocuments) {
+  platform::fake::FakeFileSystem files;
+  platform::fake::FakeShellFolders shellFolders;
+  shellFolders.Folders[kDocumentsFolderId] = "C:\\Docs";
+  SaveFolder folder(files, shellFolders);
+  ASSERT_TRUE(files.MakeDirectory("C:\\Logs"));
+  folder.Saved("C:\\Logs\\a.txt");
+  EXPECT_EQ(folder.InitialFolder(), "C:\\Logs");
+  folder.Saved("b.txt");  // no folder in it: the last one stays
+  EXPECT_EQ(folder.InitialFolder(), "C:\\Logs");
+  ASSERT_TRUE(files.RemoveEmptyDirectory("C:\\Logs"));
+  EXPECT_EQ(folder.InitialFolder(), "C:\\Docs");
+
+  struct Case {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"C:\\Logs\\a.txt", "C:\\Logs"},
+      {"C:\\a.txt", "C:\\"},  // the root, not the drive's current folder
+      {"\\\\server\\share\\a.txt", "\\\\server\\share"},
+      {"a.txt", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
+}
+
 TEST_F(LogViewerTest, OnlyWholeRecordsAreShown) {
   viewer.ReadLog();  // no Log.dat
   EXPECT_EQ(viewer.Rows().RowCount(), 0);
@@ -201,7 +253,7 @@ TEST_F(LogViewerTest, ClearingAsksFirstAndNoLeavesEverything) {
   EXPECT_TRUE(viewer.ClearLog(&window));
   EXPECT_EQ(viewer.Rows().RowCount(), 0);
   EXPECT_EQ(scratch.Read("Log.dat"), "");
-  EXPECT_FALSE(scratch.IsReadOnly("Log.dat"));
+  EXPECT_TRUE(scratch.IsReadOnly("Log.dat"));
   ASSERT_EQ(boxes.Calls.size(), 2u);
   EXPECT_EQ(boxes.Calls[0].Text, "确认清除?");
   EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbYesNo | platform::kMbIconInformation);

@@ -17,7 +17,7 @@ LogRecord Record(std::int32_t mode) {
   return r;
 }
 
-TEST(InfoMessageTest, FiveLinesAndTheActionByMode) {
+TEST(InfoMessageTest, FourLinesOfMessageAndTheActionByModeOnItsOwn) {
   struct Case {
     std::int32_t mode;
     const char* action;
@@ -37,10 +37,10 @@ TEST(InfoMessageTest, FiveLinesAndTheActionByMode) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InfoMessageText(Record(c.mode)),
-              std::string("2013-01-05 09:03:07\r\n程序: C:\\Tools\\App.exe\r\n参数: \"C:\\Tools\\App.exe\" /x\r\n"
-                          "父程序: (n/a)\r\n") +
-                  c.action)
+              "2013-01-05 09:03:07\r\n程序: C:\\Tools\\App.exe\r\n参数: \"C:\\Tools\\App.exe\" /x\r\n"
+              "父程序: (n/a)")
         << c.mode;
+    EXPECT_EQ(InfoOutcomeText(Record(c.mode)), c.action) << c.mode;
     EXPECT_EQ(InfoIconFor(c.mode), c.icon) << c.mode;
   }
 }

@@ -20,7 +20,10 @@ class TestInfoView final : public InfoPopupView {
     Place = place;
     return CanCreate;
   }
-  void SetMessage(const std::string& text) noexcept override { Message = text; }
+  void SetMessage(const std::string& text, const std::string& outcome) noexcept override {
+    Message = text;
+    Outcome = outcome;
+  }
   void SetIcon(InfoIcon icon) noexcept override { Icon = icon; }
   void SetAlpha(std::int32_t alpha) noexcept override { Alpha = alpha; }
   void ShowWithoutActivation() noexcept override { ++Shows; }
@@ -42,6 +45,7 @@ class TestInfoView final : public InfoPopupView {
   bool Exists = false;
   TwipPoint Place;
   std::string Message;
+  std::string Outcome;
   InfoIcon Icon = InfoIcon::Allow;
   std::int32_t Alpha = -1;
   int Shows = 0;
@@ -85,7 +89,7 @@ TEST_F(InfoPopupTest, OneAnnouncementFadesInHoldsFadesOutAndCloses) {
   EXPECT_TRUE(view.FadeOn);
   EXPECT_FALSE(view.HoldOn);
   EXPECT_TRUE(popup.InfoVisible());
-  EXPECT_TRUE(view.Message.ends_with("操作-> 允许 (自动)"));
+  EXPECT_EQ(view.Outcome, "操作-> 允许 (自动)");
   EXPECT_EQ(view.Icon, InfoIcon::Allow);
 
   FadeIn();
@@ -115,7 +119,7 @@ TEST_F(InfoPopupTest, SecondAnnouncementReplacesTextAndIconInPlaceAtFullOpacity)
   EXPECT_EQ(view.Created, 1);
   EXPECT_EQ(view.Shows, 1);
   EXPECT_NE(view.Message.find("程序: C:\\B\\b.exe"), std::string::npos);
-  EXPECT_TRUE(view.Message.ends_with("操作-> 阻止"));
+  EXPECT_EQ(view.Outcome, "操作-> 阻止");
   EXPECT_EQ(view.Icon, InfoIcon::Block);
   EXPECT_EQ(view.Alpha, 255);
   EXPECT_FALSE(view.FadeOn);

@@ -100,6 +100,21 @@ TEST_F(PromptTest, ChoiceControlsFollowTheOptionAndKeepTheirValues) {
   }
 }
 
+TEST_F(PromptTest, WithoutAParentTheParentBoxIsNeverOfferedAndALeftOverTickEndsNothingMore) {
+  Intercept(700, 600, kApp, kLauncher);
+  Intercept(701, 0, kApp, "(n/a)");
+  Decide(PromptOption::Allow, true);  // the tick stays for the next process
+  for (const PromptOption option : {PromptOption::Block, PromptOption::Ban}) {
+    prompt.SelectOption(option);
+    EXPECT_EQ(view.Choices, (PromptChoices{option, kTrustProgram, false, true, false}));
+  }
+  processes.Calls.clear();
+  Decide(PromptOption::Block, true);
+  EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Kill(701)}));
+  ASSERT_EQ(Logged().size(), 2u);
+  EXPECT_EQ(Logged()[1].Detail, 0);  // no "其它-> 结束父程序进程" for a parent nobody ended
+}
+
 TEST_F(PromptTest, TrustStoresTheChosenKindsProgramFirstAndListsThemOnlyWhileTheManagerIsOpen) {
   struct Case {
     std::int32_t scope;
@@ -332,15 +347,47 @@ TEST_F(PromptTest, ProcessQueuedAfterTheQueueWasErasedIsPresentedAtOnce) {
   EXPECT_EQ(view.Choices, (PromptChoices{PromptOption::Allow, kTrustProgram, false, false, false}));
 }
 
-TEST_F(PromptTest, OpensByMonLocateAndWhereItWasLeft) {
-  settings.MonLocate = 1;
-  Intercept(700, 600, kApp, kLauncher);
-  EXPECT_EQ(view.Placed, (PromptPlace{9420, 2835}));
-  view.Position_ = {1200, 0};  // dragged to the top edge
-  Decide(PromptOption::Allow);
-  EXPECT_EQ(prompt.LastPos(), (PromptPos{1200, 0}));
-  Intercept(701, 600, kApp, kLauncher);
-  EXPECT_EQ(view.Placed, (PromptPlace{1200, 2835}));  // a top of 0 counts as not moved
+TEST(PromptPositionTest, ByMonLocateAtEachOpeningUnlessDraggedUnderTheSameSetting) {
+  // On a screen of 15360 x 11520 twips: MonLocate 0 is (9420, 5120), 1 is
+  // (9420, 2835), 2 is (5010, 2835).
+  enum class Do : std::uint8_t { Open, Close, Drag, Set };
+  struct Step {
+    Do what;
+    std::int32_t value = 0;
+  };
+  constexpr Step kOpen{Do::Open}, kClose{Do::Close}, kDrag{Do::Drag};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // from MonLocate 1; the last opening's place counts
+    PromptPlace place;
+  } cases[] = {
+      {"never moved, setting changed", {kOpen, kClose, {Do::Set, 2}, kOpen}, {5010, 2835}},
+      {"dragged", {kOpen, kDrag, kClose, kOpen}, {1200, 0}},
+      {"dragged, then opened and closed unmoved", {kOpen, kDrag, kClose, kOpen, kClose, kOpen}, {1200, 0}},
+      {"setting changed after a drag", {kOpen, kDrag, kClose, {Do::Set, 0}, kOpen}, {9420, 5120}},
+      {"setting changed after a drag and back",
+       {kOpen, kDrag, kClose, {Do::Set, 0}, kOpen, kClose, {Do::Set, 1}, kOpen},
+       {9420, 2835}},
+      {"setting changed while open after a drag", {kOpen, kDrag, {Do::Set, 2}, kClose, kOpen}, {5010, 2835}},
+      {"dragged after the setting changed while open", {kOpen, {Do::Set, 2}, kDrag, kClose, kOpen}, {1200, 0}},
+  };
+  for (const auto& c : cases) {
+    PromptRig t;
+    t.settings.MonLocate = 1;
+    std::uint32_t pid = 700;
+    for (const Step& step : c.steps) {
+      switch (step.what) {
+        case Do::Open: t.Intercept(pid++, 600, kApp, kLauncher); break;
+        case Do::Close: t.Decide(PromptOption::Allow); break;
+        case Do::Drag:
+          t.view.Position_ = {1200, 0};  // to the top edge: a 0 is a place too
+          t.prompt.WindowDragged();
+          break;
+        case Do::Set: t.settings.MonLocate = step.value; break;
+      }
+    }
+    EXPECT_EQ(t.view.Placed, c.place) << c.name;
+  }
 }
 
 TEST_F(PromptTest, PidsThatNoLongerNameTheProcessesPresentedAreNotEnded) {

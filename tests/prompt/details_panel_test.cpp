@@ -101,17 +101,17 @@ TEST(TipLeftTest, EndsAtTheScreensRightEdgeWhenItWouldRunPastIt) {
   for (const auto& c : cases) EXPECT_EQ(TipLeft(c.labelLeft, c.tipWidth, c.screenWidth), c.left) << c.labelLeft;
 }
 
-TEST(PromptPlacementTest, ByMonLocateUnlessMovedEarlier) {
+TEST(PromptPlacementTest, ByMonLocateUnlessDragged) {
   struct Case {
     std::int32_t monLocate;
-    PromptPos promptPos;
+    std::optional<PromptPos> draggedTo;
     PromptPlace place;
   } cases[] = {
-      {0, {}, {9420, 5120}}, {1, {}, {9420, 2835}},      {2, {}, {5010, 2835}},
-      {7, {}, {5010, 2835}}, {0, {300, 0}, {300, 5120}}, {1, {300, 450}, {300, 450}},
+      {0, {}, {9420, 5120}}, {1, {}, {9420, 2835}},     {2, {}, {5010, 2835}},
+      {7, {}, {5010, 2835}}, {0, {{300, 0}}, {300, 0}}, {1, {{0, 0}}, {0, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PromptPlacement(c.monLocate, c.promptPos, 15360, 11520, 5340, 5850), c.place) << c.monLocate;
+    EXPECT_EQ(PromptPlacement(c.monLocate, c.draggedTo, 15360, 11520, 5340, 5850), c.place) << c.monLocate;
   }
   EXPECT_EQ(PromptPlacement(2, {}, 15361, 11521, 5340, 5850), (PromptPlace{5010.5, 2835.5}));  // exact halves
 }

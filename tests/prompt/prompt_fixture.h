@@ -196,9 +196,10 @@ struct PromptRig {
   }
 
   // Starts the program (and its parent, when not running), suspends and
-  // queues it and opens the prompt, as the watch does.
+  // queues it and opens the prompt, as the watch does. A parentPid of 0 is a
+  // parent the watch did not find.
   void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path, const std::string& parentPath) {
-    if (processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
+    if (parentPid != 0 && processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
     StartProgram(pid, parentPid, path);
     PendingProcess entry;
     entry.Hold = held.Hold(processes.Open(pid), HeldProcess{pid, processes.Find(pid)->CreationTime});
@@ -208,7 +209,7 @@ struct PromptRig {
     entry.CreationTime = processes.Find(pid)->CreationTime;
     entry.ParentPath = parentPath;
     entry.ParentPid = static_cast<std::int32_t>(parentPid);
-    entry.ParentCreationTime = processes.Find(parentPid)->CreationTime;
+    entry.ParentCreationTime = parentPid != 0 ? processes.Find(parentPid)->CreationTime : 0;
     entry.FileSize = static_cast<std::int32_t>(files.Contents(path).size());
     entry.CompanyName = "Maker of " + path;
     entry.FileDescription = "Tool";

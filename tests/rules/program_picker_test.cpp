@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/file_exists.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_file_system.h"
@@ -27,10 +29,14 @@ class FakePickerView final : public ProgramPickerView {
  public:
   bool Load() noexcept override { return true; }
   void Show() noexcept override { Visible = true; }
-  void Hide() noexcept override { Visible = false; }
+  void Hide() noexcept override {
+    Visible = false;
+    if (WhenGone) WhenGone();
+  }
   void Unload() noexcept override {
     Visible = false;
     ++Unloads;
+    if (WhenGone) WhenGone();
   }
   void ShowPrograms(const std::vector<std::string>& paths) noexcept override {
     Shown = paths;
@@ -41,6 +47,8 @@ class FakePickerView final : public ProgramPickerView {
   void SetCheckMarks(const std::vector<bool>& marks) noexcept override { Marks = marks; }
   void SetBusy(bool) noexcept override {}
 
+  // Runs when the window hides or goes: the system then activates another window.
+  std::function<void()> WhenGone;
   bool Visible = false;
   int Unloads = 0;
   std::vector<std::string> Shown;
@@ -150,10 +158,17 @@ TEST_F(ProgramPickerTest, AddAllStoresTheNewOnesAndReportsDuplicatesOnceWithTheM
   EXPECT_EQ(pickerView.Status, "程序-> 3");
   EXPECT_EQ(view.Enabled, std::vector<bool>{false});
 
+  // The manager is enabled before the picker leaves the screen, so that the
+  // system activates it in the picker's place rather than another window.
+  std::vector<bool> enabledWhenGone;
+  pickerView.WhenGone = [&] {
+    if (enabledWhenGone.empty()) enabledWhenGone = view.Enabled;
+  };
   picker.Add(true);
+  EXPECT_EQ(enabledWhenGone, (std::vector<bool>{false, true}));
   EXPECT_FALSE(picker.Loaded());
   EXPECT_EQ(pickerView.Unloads, 1);
-  EXPECT_EQ(view.Enabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(view.Enabled.back(), true);
   EXPECT_EQ(view.Repaints, 1);
   ASSERT_EQ(boxes.Calls.size(), 1u);
   EXPECT_EQ(boxes.Calls[0].Text, "已完成，部分重复");
@@ -163,6 +178,18 @@ TEST_F(ProgramPickerTest, AddAllStoresTheNewOnesAndReportsDuplicatesOnceWithTheM
   EXPECT_EQ(Stored()[2].Path.Read(), "C:\\Tools\\UP.EXE");
   EXPECT_EQ(manager.List(0).size(), 3u);
   EXPECT_EQ(manager.List(0)[0].Key(), "key_3");
+}
+
+TEST_F(ProgramPickerTest, ClosingThePickerEnablesTheManagerWhileThePickerIsStillThere) {
+  manager.Open();
+  picker.Open();
+  picker.Closing();  // the close box: the window is destroyed after this
+  EXPECT_EQ(view.Enabled, (std::vector<bool>{false, true}));
+  picker.Closed();
+  EXPECT_FALSE(picker.Loaded());
+  const std::size_t calls = view.Enabled.size();
+  picker.Closing();  // nothing loaded: the manager is left as it is
+  EXPECT_EQ(view.Enabled.size(), calls);
 }
 
 TEST_F(ProgramPickerTest, CheckedProgramsBecomeBansOnTheBannedTabAndNoneCheckedAddsNothing) {

@@ -344,7 +344,8 @@ int Run() {
                                  {},
                                  {}};
   LocateInExplorer locator(files, shell, boxes);
-  const LogViewerServices logServices{files, boxes, profile, clipboard, log, locator};
+  SaveFolder logSaveFolder(files, shellFolders);
+  const LogViewerServices logServices{files, boxes, profile, clipboard, log, locator, logSaveFolder};
   context.OpenLogViewer = [&] { log::win32::OpenLogViewer(owner.Get(), logServices, settings, programDirectory); };
   context.OpenSettings = [&] {
     settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);

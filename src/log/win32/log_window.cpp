@@ -120,7 +120,7 @@ class LogWindow final : public ui::win32::Form {
     } else if (command == "mnuCopy") {
       viewer_.CopyRow(SelectedRow());
     } else if (command == "mnuSave") {
-      const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle);
+      const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle, viewer_.SaveDialogFolder());
       if (path.empty()) return;
       const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
       viewer_.SaveTo(path, Handle());

@@ -215,9 +215,10 @@ bool InfoPopupWindow::Create(TwipPoint place) noexcept {
   return true;
 }
 
-void InfoPopupWindow::SetMessage(const std::string& text) noexcept {
+void InfoPopupWindow::SetMessage(const std::string& text, const std::string& outcome) noexcept {
   try {
     form_.SetText("txtMsg", -1, text);
+    form_.SetText("lblOutcome", -1, outcome);
   } catch (...) {
   }
 }

@@ -61,7 +61,7 @@ class InfoPopupWindow final : public InfoPopupView, public InfoAnnouncer {
 
   void ScreenSize(std::int32_t& width, std::int32_t& height) noexcept override;
   bool Create(TwipPoint place) noexcept override;
-  void SetMessage(const std::string& text) noexcept override;
+  void SetMessage(const std::string& text, const std::string& outcome) noexcept override;
   void SetIcon(InfoIcon icon) noexcept override;
   void SetAlpha(std::int32_t alpha) noexcept override;
   void ShowWithoutActivation() noexcept override;

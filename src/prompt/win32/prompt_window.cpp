@@ -155,7 +155,14 @@ LRESULT MonitorForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // surface and its frames, with any button; a label or picture keeps
       // the press to itself.
       if (ControlAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}) == nullptr) {
+        // The drag returns when the button is released. A press that moved
+        // nothing leaves the prompt to its setting.
+        const RECT before = WindowRectOf(Handle());
         ui::win32::DragWindow(Handle());
+        const RECT after = WindowRectOf(Handle());
+        if (before.left != after.left || before.top != after.top) {
+          if (DecisionPrompt* prompt = owner_.Prompt()) prompt->WindowDragged();
+        }
       }
       return 0;
     case WM_CLOSE: return 0;  // only a decision closes the prompt

@@ -40,6 +40,11 @@ void AppForm::OnListMouse(const ui::ControlSpec&, int, bool down, POINT clientPi
   if (down && ListView(list).HitTest(clientPixels) < 0) ui::win32::ClearSelection(list);
 }
 
+LRESULT AppForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE && owner_.picker_ != nullptr) owner_.picker_->Closing();
+  return DefaultHandling(message, wParam, lParam);
+}
+
 void AppForm::OnDestroyed() {
   owner_.icons_.reset();
   if (owner_.picker_ != nullptr) owner_.picker_->Closed();

@@ -25,6 +25,7 @@ class AppForm final : public ui::win32::Form {
   void OnResize() override { LayOut(); }
   void OnListMouse(const ui::ControlSpec& list, int button, bool down, POINT clientPixels) override;
   void OnDestroyed() override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   ProgramPickerWindow& owner_;
 };

@@ -16,11 +16,12 @@ constexpr DWORD kPathBuffer = 32768;
 
 // Filters are pairs of NUL-ended texts, ended by one more NUL.
 constexpr wchar_t kProgramFilter[] = L"可执行文件\0*.exe;*.com;*.bat;*.cmd;*.pif;*.scr\0";
-constexpr wchar_t kTextFilter[] = L"*.txt\0*.txt\0";
+constexpr wchar_t kTextFilter[] = L"文本文件 (*.txt)\0*.txt\0";
 
-std::string RunDialog(HWND owner, const std::string& title, bool save) {
+std::string RunDialog(HWND owner, const std::string& title, bool save, const std::string& folder) {
   std::wstring file(kPathBuffer, L'\0');
   const std::wstring wideTitle = Widen(title);
+  const std::wstring wideFolder = Widen(folder);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
@@ -29,6 +30,7 @@ std::string RunDialog(HWND owner, const std::string& title, bool save) {
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathBuffer;
   dialog.lpstrTitle = wideTitle.c_str();
+  dialog.lpstrInitialDir = wideFolder.empty() ? nullptr : wideFolder.c_str();
   dialog.lpstrDefExt = save ? L"txt" : nullptr;
   // The working folder stays where it was whatever folder the user visits.
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
@@ -41,15 +43,15 @@ std::string RunDialog(HWND owner, const std::string& title, bool save) {
 
 std::string OpenFileDialog(HWND owner, const std::string& title) {
   try {
-    return RunDialog(owner, title, false);
+    return RunDialog(owner, title, false, {});
   } catch (...) {
     return {};
   }
 }
 
-std::string SaveFileDialog(HWND owner, const std::string& title) {
+std::string SaveFileDialog(HWND owner, const std::string& title, const std::string& folder) {
   try {
-    return RunDialog(owner, title, true);
+    return RunDialog(owner, title, true, folder);
   } catch (...) {
     return {};
   }

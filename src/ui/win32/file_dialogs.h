@@ -11,8 +11,9 @@ namespace kavelin::ui::win32 {
 // "可执行文件" (*.exe;*.com;*.bat;*.cmd;*.pif;*.scr). The chosen path, or
 // empty when the user cancelled. The file need not exist: the caller checks.
 [[nodiscard]] std::string OpenFileDialog(HWND owner, const std::string& title);
-// "*.txt", a name without extension gets ".txt", and replacing an existing
-// file is asked first. The chosen path, or empty when the user cancelled.
-[[nodiscard]] std::string SaveFileDialog(HWND owner, const std::string& title);
+// "文本文件 (*.txt)", a name without extension gets ".txt", and replacing an
+// existing file is asked first. It opens in folder, or where the system
+// chooses when that is empty. The chosen path, or empty when the user cancelled.
+[[nodiscard]] std::string SaveFileDialog(HWND owner, const std::string& title, const std::string& folder);
 
 }  // namespace kavelin::ui::win32

@@ -45,8 +45,13 @@ UniqueIcon GetFileIcon(const std::string& path, bool large) noexcept {
     if (UniqueIcon icon = ShellIcon(fallback, false)) return icon;
   } catch (...) {
   }
-  // The shared system icon is never destroyed: hand out a copy that may be.
-  return UniqueIcon(::CopyIcon(::LoadIconW(nullptr, IDI_APPLICATION)));
+  // The system's application icon, at the size asked: LoadIcon gives the
+  // large one, which an image list of small icons shows cropped to a strip.
+  // (Wine has no csrss.exe, so every "(n/a)" ends here.) The shared icon is
+  // never destroyed: hand out a copy that may be.
+  const int size = IconSize(large);
+  return UniqueIcon(
+      ::CopyIcon(static_cast<HICON>(::LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, size, size, LR_SHARED))));
 }
 
 FileIconCache::FileIconCache(bool large) noexcept : large_(large), images_(IconSize(large)) {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <dlgs.h>
 
 #include <array>
@@ -287,10 +288,11 @@ TEST(FileIconsTest, EveryPathGetsAnIconOfTheSizeAskedAndTheCacheAsksOncePerPath)
       ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
       if (info.hbmColor) ::DeleteObject(info.hbmColor);
       if (info.hbmMask) ::DeleteObject(info.hbmMask);
-      // An existing file's icon comes in the size asked for.
-      if (path == OwnPath()) {
-        EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON));
-      }
+      // An existing file's icon, and the stand-in for a path that is no file
+      // (csrss.exe's, or where the system has none, as under Wine, the
+      // application icon), in the size asked for: a large icon in a list of
+      // small ones shows cropped.
+      EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON)) << path << " " << large;
     }
   }
   FileIconCache cache(false);
@@ -309,8 +311,11 @@ TEST(FileIconsTest, EveryPathGetsAnIconOfTheSizeAskedAndTheCacheAsksOncePerPath)
   EXPECT_EQ(width, ::GetSystemMetrics(SM_CXICON));
 }
 
-// Fills in the file dialog this thread shows next and confirms or cancels it.
+// Fills in the file dialog this thread shows next and confirms or cancels it,
+// noting the folder it opened in and the type it offers.
 std::wstring typedName;
+std::wstring shownFolder;
+std::wstring shownType;
 void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = nullptr;
   for (HWND w = ::FindWindowW(L"#32770", nullptr); w != nullptr; w = ::FindWindowExW(nullptr, w, L"#32770", nullptr)) {
@@ -319,6 +324,12 @@ void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   }
   if (dialog == nullptr) return;
   ::KillTimer(nullptr, timer);
+  std::array<wchar_t, MAX_PATH * 4> text{};
+  ::SendMessageW(dialog, CDM_GETFOLDERPATH, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  shownFolder = text.data();
+  text.fill(L'\0');
+  ::GetWindowTextW(::GetDlgItem(dialog, cmb1), text.data(), static_cast<int>(text.size()));
+  shownType = text.data();
   if (typedName.empty()) {
     ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     return;
@@ -344,10 +355,10 @@ struct FileDialogsTest : ::testing::Test {
     }
     ::RemoveDirectoryW(folder.c_str());
   }
-  std::string Ask(bool save, const std::wstring& name) {
+  std::string Ask(bool save, const std::wstring& name, const std::string& startFolder = {}) {
     typedName = name;
     ::SetTimer(nullptr, 0, 100, AnswerDialog);
-    return save ? SaveFileDialog(nullptr, "保存") : OpenFileDialog(nullptr, "选择文件");
+    return save ? SaveFileDialog(nullptr, "保存", startFolder) : OpenFileDialog(nullptr, "选择文件");
   }
   std::wstring folder;
   std::vector<std::wstring> made;
@@ -361,6 +372,15 @@ TEST_F(FileDialogsTest, CancelGivesNothingAndTypedNamesComeBackWithTheDefaultExt
   EXPECT_EQ(Ask(false, missing), Narrow(missing));
   made.push_back(folder + L"\\report.txt");
   EXPECT_EQ(Ask(true, folder + L"\\report"), Narrow(folder + L"\\report.txt"));
+}
+
+TEST_F(FileDialogsTest, TheSaveDialogOpensInTheFolderGivenAndDescribesItsType) {
+  const std::wstring inner = folder + L"\\日志";
+  ASSERT_TRUE(::CreateDirectoryW(inner.c_str(), nullptr));
+  made.push_back(inner);
+  EXPECT_EQ(Ask(true, L"", Narrow(inner)), "");
+  EXPECT_EQ(::lstrcmpiW(shownFolder.c_str(), inner.c_str()), 0) << Narrow(shownFolder);
+  EXPECT_EQ(shownType, L"文本文件 (*.txt)");
 }
 
 TEST_F(FileDialogsTest, APathLongerThanTheOldBuffersComesBackWhole) {

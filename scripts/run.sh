@@ -30,6 +30,7 @@ display_file="$KAVELIN_BUILD_ROOT/run-display"
 echo "$DISPLAY" >"$display_file"
 trap 'rm -f "$display_file"; kavelin_stop_xvfb' EXIT
 cd "$KAVELIN_BUILD_ROOT/$flavour"
-# The prefix's one virtual desktop ("Default"), which every program of the
-# prefix opens on: a program started beside Kavelin shows where Kavelin does.
-"$KAVELIN_WINE" explorer /desktop=Default,1280x800 Kavelin.exe "$@"
+# The prefix is set up so that every program of it opens on one virtual
+# desktop ("Default", with a taskbar and notification area): Kavelin, and a
+# program started beside it, show there. Returns when Kavelin ends.
+"$KAVELIN_WINE" Kavelin.exe "$@"

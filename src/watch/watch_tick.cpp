@@ -218,6 +218,15 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
     return HandOn(exam, nowMs);
   }
   if (nowMs < exam.NextAttemptMs) return false;
+  if (exam.HoldFailed && exam.Hold == 0 && !exam.VouchedByCache && nowMs - exam.FirstSeenMs < kHoldRetryMs) {
+    exam.HoldFailed = false;
+    Hold(exam, exam.Path);
+    if (exam.Ended) return false;  // taken as ended next round
+    if (exam.Hold == 0) {
+      exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+      return false;
+    }
+  }
   return Judge(exam, nowMs);
 }
 

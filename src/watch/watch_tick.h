@@ -66,6 +66,11 @@ struct WatchServices {
 
 // How long a new process's image path is waited for, from when it was first seen.
 inline constexpr std::uint64_t kImagePathBudgetMs = 5000;
+// How long a process the system would not let be held is tried again before
+// it is told as not held: one created a moment ago may not take a
+// suspension yet (Wine refuses one now and then), one that is protected
+// never will.
+inline constexpr std::uint64_t kHoldRetryMs = 200;
 // How long a process that names Kavelin as its parent is kept held while
 // Kavelin's own record of the processes it started may still name it.
 inline constexpr std::uint64_t kOwnChildConfirmMs = 1000;

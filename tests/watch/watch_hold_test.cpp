@@ -90,6 +90,21 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   EXPECT_EQ(processes.OpenHandles, 0);
 }
 
+// A process that does not take a suspension at first (one created a moment
+// ago, under Wine) is tried again for a moment, and held and presented once
+// it does; one that never does is told as not held.
+TEST_F(WatchTickTest, AProcessThatRefusesItsFirstSuspensionIsTriedAgainForAMoment) {
+  watch.SwitchOn();
+  StartProgram(900, 600, "C:\\Tools\\late.exe").CanSuspend = false;
+  RunFor(20);
+  EXPECT_TRUE(SuspendedPids().empty());
+  processes.Find(900)->CanSuspend = true;
+  RunFor(kHoldRetryMs);
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_EQ(ui.Monitors, 1);
+  EXPECT_TRUE(Logged().empty());
+}
+
 // One slow file must not delay another hold: every process of a round that
 // can be named is suspended before the first program file is read.
 TEST(WatchRoundTest, EveryProcessOfARoundIsHeldBeforeAnyFileIsRead) {

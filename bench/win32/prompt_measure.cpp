@@ -200,9 +200,10 @@ int Measure(int starts) {
   std::printf("untrusted start to visible prompt over %d starts: p50 %.1f ms, p95 %.1f ms\n", starts,
               Percentile(times, 0.50), Percentile(times, 0.95));
   if (!signatures.empty()) {
-    std::printf("untrusted start to its signature shown: p50 %.1f ms, p95 %.1f ms (%d of %d prompts showed "
-                "\"checking\" first)\n",
-                Percentile(signatures, 0.50), Percentile(signatures, 0.95), shownChecking, starts);
+    std::printf(
+        "untrusted start to its signature shown: p50 %.1f ms, p95 %.1f ms (%d of %d prompts showed "
+        "\"checking\" first)\n",
+        Percentile(signatures, 0.50), Percentile(signatures, 0.95), shownChecking, starts);
   }
   if (!fromListed.empty()) {
     std::printf("first listed (before the hold) to visible prompt: p50 %.1f ms, p95 %.1f ms\n",

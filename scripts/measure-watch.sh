@@ -33,5 +33,5 @@ measure idle 10
 
 echo "== idle tick on the host (fake platform)"
 "$root/scripts/build.sh" bench kavelin_bench
-"$KAVELIN_BUILD_ROOT/bench/bench/kavelin_bench" --benchmark_filter='IdleTick|PidListIdleScan|TrustedStartJudged' \
+"$KAVELIN_BUILD_ROOT/bench/bench/kavelin_bench" --benchmark_filter='IdleTick|TrustedStartJudged' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

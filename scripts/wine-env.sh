@@ -88,19 +88,32 @@ kavelin_stop_xvfb() {
   fi
 }
 
-# Builds a measuring program of the runnable Windows build and runs it under
-# Wine on a private Xvfb, from its own folder of the build tree:
+# Builds a measuring program of the runnable Windows build and readies the
+# Wine prefix it runs in; KAVELIN_MEASURE_FLAVOUR names that build.
+kavelin_measure_build() {
+  local target="$1"
+  KAVELIN_MEASURE_FLAVOUR=$(kavelin_runnable_flavour)
+  "$KAVELIN_ROOT/scripts/build.sh" "$KAVELIN_MEASURE_FLAVOUR" "$target"
+  kavelin_wine_use "$KAVELIN_MEASURE_FLAVOUR"
+  kavelin_wine_prefix
+  echo "== $KAVELIN_MEASURE_FLAVOUR build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
+}
+
+# Runs a measuring program built by kavelin_measure_build from its own folder
+# of the build tree.
+kavelin_measure_run() {
+  local folder="$1" target="$2"
+  shift 2
+  (cd "$KAVELIN_BUILD_ROOT/$KAVELIN_MEASURE_FLAVOUR/$folder" && "$KAVELIN_WINE" "./$target.exe" "$@")
+}
+
+# Builds a measuring program and runs it once under Wine on a private Xvfb:
 #   kavelin_measure tests/log kavelin_log_measure [arguments...]
 kavelin_measure() {
   local folder="$1" target="$2"
   shift 2
-  local flavour
-  flavour=$(kavelin_runnable_flavour)
-  "$KAVELIN_ROOT/scripts/build.sh" "$flavour" "$target"
-  kavelin_wine_use "$flavour"
-  kavelin_wine_prefix
+  kavelin_measure_build "$target"
   kavelin_start_xvfb
   trap 'wineserver -k 2>/dev/null; kavelin_stop_xvfb' EXIT
-  echo "== $flavour build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
-  (cd "$KAVELIN_BUILD_ROOT/$flavour/$folder" && "$KAVELIN_WINE" "./$target.exe" "$@")
+  kavelin_measure_run "$folder" "$target" "$@"
 }

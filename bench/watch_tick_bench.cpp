@@ -1,10 +1,9 @@
 // The cost of an idle watch round (no new process) with 100 processes running:
 // on a fresh watch, and after 10,000 processes have come and gone. The known
 // set is keyed by PID and creation time and follows the process table, so
-// the two should cost the same. For contrast, the membership test of a PidList
-// text at 100 and at 10,000 PIDs, the form the seen list would otherwise have.
-// And the round that holds, judges and lets run one trusted program of 4 MiB
-// started by a shell of 4 MiB, with the hash cache and without it.
+// the two should cost the same. And the round that holds, judges and lets run
+// one trusted program of 4 MiB started by a shell of 4 MiB, with the hash
+// cache and without it.
 #include <benchmark/benchmark.h>
 
 #include <span>
@@ -19,7 +18,6 @@
 #include "platform/file_version.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
-#include "watch/pid_list.h"
 #include "watch/held_processes.h"
 #include "watch/watch_tick.h"
 
@@ -127,23 +125,6 @@ void BM_TrustedStartJudged(benchmark::State& state) {
   state.counters["cache"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_TrustedStartJudged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// One idle tick's membership tests (100 running PIDs) against a PidList text.
-void BM_PidListIdleScan(benchmark::State& state) {
-  std::string known;
-  for (std::int64_t i = 0; i < state.range(0); ++i) PidListAppend(known, 100000 + 4 * static_cast<std::uint32_t>(i));
-  std::vector<std::string> running;
-  for (std::uint32_t pid = 8; running.size() < kRunning; pid += 4) {
-    PidListAppend(known, pid);
-    running.push_back(std::to_string(pid));
-  }
-  for (auto _ : state) {
-    int found = 0;
-    for (const std::string& pid : running) found += PidListContains(known, pid) ? 1 : 0;
-    benchmark::DoNotOptimize(found);
-  }
-}
-BENCHMARK(BM_PidListIdleScan)->Arg(0)->Arg(10000);
 
 }  // namespace
 }  // namespace kavelin

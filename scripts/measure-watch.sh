@@ -19,12 +19,9 @@ launches="${1:-50}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-flavour=$(kavelin_runnable_flavour)
-"$root/scripts/build.sh" "$flavour" kavelin_watch_measure
-kavelin_wine_use "$flavour"
-kavelin_wine_prefix
-echo "== $flavour build of the watch under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
-measure() { (cd "$KAVELIN_BUILD_ROOT/$flavour/tests/watch" && "$KAVELIN_WINE" ./kavelin_watch_measure.exe "$@"); }
+# Several runs in one prefix, with no private Xvfb: the watch measure opens no window.
+kavelin_measure_build kavelin_watch_measure
+measure() { kavelin_measure_run tests/watch kavelin_watch_measure "$@"; }
 measure exposure "$launches" 0
 measure exposure "$launches" 10000
 measure trusted "$launches"
@@ -33,5 +30,5 @@ measure idle 10
 
 echo "== idle tick on the host (fake platform)"
 "$root/scripts/build.sh" bench kavelin_bench
-"$KAVELIN_BUILD_ROOT/bench/bench/kavelin_bench" --benchmark_filter='IdleTick|PidListIdleScan|TrustedStartJudged' \
+"$KAVELIN_BUILD_ROOT/bench/bench/kavelin_bench" --benchmark_filter='IdleTick|TrustedStartJudged' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -23,8 +23,12 @@ kavelin_wine_use() {
   esac
 }
 
-# Creates the prefix on first use and registers the font replacements that
-# make the Chinese window texts render with the installed CJK font.
+# The fonts Kavelin's windows name, each replaced in the prefix by the
+# installed CJK font so that the Chinese window texts render.
+KAVELIN_REPLACED_FONTS=("黑体" "宋体" "SimSun" "SimHei" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2")
+KAVELIN_CJK_FONT="WenQuanYi Micro Hei"
+
+# Creates the prefix on first use and registers the font replacements.
 kavelin_wine_prefix() {
   if [ -f "$WINEPREFIX/system.reg" ]; then
     # A prefix made before the further set-up existed gets it now.
@@ -35,8 +39,8 @@ kavelin_wine_prefix() {
   "$KAVELIN_WINE" wineboot --init >/dev/null 2>&1 || true
   wineserver -w
   local key='HKCU\Software\Wine\Fonts\Replacements'
-  for f in "黑体" "宋体" "SimSun" "SimHei" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2"; do
-    "$KAVELIN_WINE" reg add "$key" /v "$f" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 || true
+  for f in "${KAVELIN_REPLACED_FONTS[@]}"; do
+    "$KAVELIN_WINE" reg add "$key" /v "$f" /d "$KAVELIN_CJK_FONT" /f >/dev/null 2>&1 || true
   done
   wineserver -w
   kavelin_wine_prefix_extras
@@ -54,8 +58,8 @@ kavelin_wine_prefix_extras() {
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-    for f in "黑体" "宋体" "SimSun" "SimHei" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2"; do
-      printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"
+    for f in "${KAVELIN_REPLACED_FONTS[@]}"; do
+      printf '"%s"="%s"\r\n' "$f" "$KAVELIN_CJK_FONT"
     done
     printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n'
     printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1280x800"\r\n'
@@ -84,19 +88,32 @@ kavelin_stop_xvfb() {
   fi
 }
 
-# Builds a measuring program of the runnable Windows build and runs it under
-# Wine on a private Xvfb, from its own folder of the build tree:
+# Builds a measuring program of the runnable Windows build and readies the
+# Wine prefix it runs in; KAVELIN_MEASURE_FLAVOUR names that build.
+kavelin_measure_build() {
+  local target="$1"
+  KAVELIN_MEASURE_FLAVOUR=$(kavelin_runnable_flavour)
+  "$KAVELIN_ROOT/scripts/build.sh" "$KAVELIN_MEASURE_FLAVOUR" "$target"
+  kavelin_wine_use "$KAVELIN_MEASURE_FLAVOUR"
+  kavelin_wine_prefix
+  echo "== $KAVELIN_MEASURE_FLAVOUR build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
+}
+
+# Runs a measuring program built by kavelin_measure_build from its own folder
+# of the build tree.
+kavelin_measure_run() {
+  local folder="$1" target="$2"
+  shift 2
+  (cd "$KAVELIN_BUILD_ROOT/$KAVELIN_MEASURE_FLAVOUR/$folder" && "$KAVELIN_WINE" "./$target.exe" "$@")
+}
+
+# Builds a measuring program and runs it once under Wine on a private Xvfb:
 #   kavelin_measure tests/log kavelin_log_measure [arguments...]
 kavelin_measure() {
   local folder="$1" target="$2"
   shift 2
-  local flavour
-  flavour=$(kavelin_runnable_flavour)
-  "$KAVELIN_ROOT/scripts/build.sh" "$flavour" "$target"
-  kavelin_wine_use "$flavour"
-  kavelin_wine_prefix
+  kavelin_measure_build "$target"
   kavelin_start_xvfb
   trap 'wineserver -k 2>/dev/null; kavelin_stop_xvfb' EXIT
-  echo "== $flavour build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
-  (cd "$KAVELIN_BUILD_ROOT/$flavour/$folder" && "$KAVELIN_WINE" "./$target.exe" "$@")
+  kavelin_measure_run "$folder" "$target" "$@"
 }

@@ -42,8 +42,8 @@ inline constexpr const char* kStatusOffCaption = "关闭";
 inline constexpr std::uint32_t kOnColour = 0xCC6600;
 inline constexpr std::uint32_t kOffColour = 0x0000C0;
 
-// The main window's timers, numbered as the window knows them.
-enum class MainTimer : int { Watch = 1, Wait = 2, Animations = 3, Blink = 4, Sweep = 5 };
+// The main window's timers, numbered as the window knows them (2 is unused).
+enum class MainTimer : int { Watch = 1, Animations = 3, Blink = 4, Sweep = 5 };
 
 struct TimerState {
   bool Enabled = false;

@@ -1,54 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_processes.h"
-#include "watch/pid_list.h"
 #include "watch/process_facts.h"
 #include "watch/seen_processes.h"
 
 namespace kavelin {
 namespace {
-
-using namespace std::string_literals;
-
-TEST(PidListTest, SplitMembershipAndAppend) {
-  struct Case {
-    std::string list;
-    std::vector<std::string> entries;
-  } cases[] = {
-      {"", {}},
-      // clang-format off
-      {"\0" "4\0"s, {"4"}},
-      {"\0" "4\0\0" "8\0"s, {"4", "8"}},
-      {"\0" "4\0\0" "368\0\0" "1200\0"s, {"4", "368", "1200"}},
-      // clang-format on
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitPidList(c.list), c.entries) << c.list.size();
-
-  std::string list;
-  for (std::uint32_t pid : {112u, 120u}) PidListAppend(list, pid);
-  // clang-format off
-  EXPECT_EQ(list, "\0" "112\0\0" "120\0"s);
-  // clang-format on
-  EXPECT_TRUE(PidListContains(list, "112"));
-  EXPECT_TRUE(PidListContains(list, "120"));
-  EXPECT_FALSE(PidListContains(list, "12"));
-  EXPECT_FALSE(PidListContains(list, "1"));
-  EXPECT_FALSE(PidListContains("", "0"));
-}
-
-TEST(PidListTest, GetPidListLeavesOutTheIdleProcessAndKeepsTheSystemsOrder) {
-  platform::fake::FakeProcesses processes;
-  for (std::uint32_t pid : {0u, 4u, 8u}) processes.Start(pid, 0, "");
-  // clang-format off
-  EXPECT_EQ(GetPidList(processes), "\0" "4\0\0" "8\0"s);
-  // clang-format on
-
-  processes.Start(2, 4, "");
-  EXPECT_EQ(SplitPidList(GetPidList(processes)), (std::vector<std::string>{"4", "8", "2"}));
-
-  processes.ListFails = true;
-  EXPECT_EQ(GetPidList(processes), "");
-}
 
 TEST(ParentPidTest, RecordedParentOrZeroOrMinusOne) {
   platform::fake::FakeProcesses processes;

@@ -227,7 +227,6 @@ void MainWindow::OnTimer(int id) {
     case MainTimer::Animations: model_.TickAnimations(::IsWindowVisible(Handle()) != FALSE); break;
     case MainTimer::Blink: model_.TickBlink(); break;
     case MainTimer::Sweep: model_.TickSweep(); break;
-    case MainTimer::Wait: return;
   }
   Apply();
 }

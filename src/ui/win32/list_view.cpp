@@ -4,76 +4,23 @@
 
 namespace kavelin::ui::win32 {
 
-using platform::win32::Narrow;
 using platform::win32::Widen;
 
 int ListView::Count() const noexcept { return static_cast<int>(::SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
 
-int ListView::Insert(int position, const std::string& text, int image, std::intptr_t key) noexcept {
+int ListView::Insert(int position, const std::string& text, int image) noexcept {
   try {
     std::wstring wide = Widen(text);
     LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM | (image >= 0 ? LVIF_IMAGE : 0);
+    item.mask = LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0);
     item.iItem = position;
     item.pszText = wide.data();
     item.iImage = image;
-    item.lParam = static_cast<LPARAM>(key);
     return static_cast<int>(::SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   } catch (...) {
     return -1;
   }
 }
-
-void ListView::SetText(int item, int column, const std::string& text) noexcept {
-  try {
-    std::wstring wide = Widen(text);
-    LVITEMW change{};
-    change.iSubItem = column;
-    change.pszText = wide.data();
-    ::SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&change));
-  } catch (...) {
-  }
-}
-
-std::string ListView::Text(int item, int column) const {
-  // The control copies at most the buffer's size; grow until the text fits.
-  for (std::size_t size = 512;; size *= 4) {
-    std::wstring buffer(size, L'\0');
-    LVITEMW query{};
-    query.iSubItem = column;
-    query.pszText = buffer.data();
-    query.cchTextMax = static_cast<int>(size);
-    const auto length = static_cast<std::size_t>(
-        ::SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&query)));
-    if (length + 1 < size || size >= 65536) return Narrow(std::wstring_view(buffer.c_str(), length));
-  }
-}
-
-std::intptr_t ListView::Key(int item) const noexcept {
-  LVITEMW query{};
-  query.mask = LVIF_PARAM;
-  query.iItem = item;
-  if (!::SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query))) return 0;
-  return static_cast<std::intptr_t>(query.lParam);
-}
-
-void ListView::SetKey(int item, std::intptr_t key) noexcept {
-  LVITEMW change{};
-  change.mask = LVIF_PARAM;
-  change.iItem = item;
-  change.lParam = static_cast<LPARAM>(key);
-  ::SendMessageW(list_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change));
-}
-
-int ListView::FindKey(std::intptr_t key) const noexcept {
-  LVFINDINFOW find{};
-  find.flags = LVFI_PARAM;
-  find.lParam = static_cast<LPARAM>(key);
-  return static_cast<int>(
-      ::SendMessageW(list_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-}
-
-void ListView::Remove(int item) noexcept { ::SendMessageW(list_, LVM_DELETEITEM, static_cast<WPARAM>(item), 0); }
 
 void ListView::Clear() noexcept { ::SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0); }
 
@@ -81,10 +28,6 @@ void ListView::SetVirtualCount(int count) noexcept {
   ClearSelection(list_);
   ::SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOSCROLL);
   ::InvalidateRect(list_, nullptr, TRUE);
-}
-
-void ListView::RedrawRows(int first, int last) noexcept {
-  ::SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(first), static_cast<LPARAM>(last));
 }
 
 bool ListView::Selected(int item) const noexcept {

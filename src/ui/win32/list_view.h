@@ -4,14 +4,12 @@
 // use it. The form makes the control from its table (columns, options); this
 // wrapper works on it by handle and owns nothing.
 //
-// Items are numbered from 0 here. Each item of an ordinary list may carry a
-// hidden key, a number the user never sees. A virtual list (kListVirtual)
-// holds no items of its own: it asks its form for the text and icon of each
-// row it draws (Form::OnListItem) and only keeps the selection.
+// Items are numbered from 0 here. A virtual list (kListVirtual) holds no
+// items of its own: it asks its form for the text and icon of each row it
+// draws (Form::OnListItem) and only keeps the selection.
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,20 +23,11 @@ class ListView {
   [[nodiscard]] int Count() const noexcept;
   // Inserts at position (Count() or more appends); returns the item's
   // position, or -1 when the list refuses it. image -1 shows no icon.
-  int Insert(int position, const std::string& text, int image = -1, std::intptr_t key = 0) noexcept;
-  void SetText(int item, int column, const std::string& text) noexcept;
-  [[nodiscard]] std::string Text(int item, int column = 0) const;
-  [[nodiscard]] std::intptr_t Key(int item) const noexcept;
-  void SetKey(int item, std::intptr_t key) noexcept;
-  // The position of the first item with the key, or -1.
-  [[nodiscard]] int FindKey(std::intptr_t key) const noexcept;
-  void Remove(int item) noexcept;
+  int Insert(int position, const std::string& text, int image = -1) noexcept;
   void Clear() noexcept;
 
   // A virtual list's row count; the selection is cleared, since it is held by position.
   void SetVirtualCount(int count) noexcept;
-  // Has the rows from first to last drawn again (asking the form anew).
-  void RedrawRows(int first, int last) noexcept;
 
   [[nodiscard]] bool Selected(int item) const noexcept;
   void SetSelected(int item, bool selected) noexcept;

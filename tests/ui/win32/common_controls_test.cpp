@@ -83,6 +83,17 @@ struct CommonControlsTest : ::testing::Test {
   ControlsForm form;
 };
 
+// An item's text as the list shows it (a virtual list asks its form for it).
+std::string ItemText(HWND list, int item, int column = 0) {
+  wchar_t text[512] = {};
+  LVITEMW query{};
+  query.iSubItem = column;
+  query.pszText = text;
+  query.cchTextMax = 512;
+  ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&query));
+  return Narrow(text);
+}
+
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
   ::GetClassNameW(window, name, 64);
@@ -133,23 +144,14 @@ TEST_F(CommonControlsTest, ControlsAreTheCommonControlClassesWithTheirTabsColumn
   EXPECT_STREQ(panel, L"规则数-> 2");
 }
 
-TEST_F(CommonControlsTest, AnItemCarriesItsHiddenKeyAndSubItemAndSelectionHelpersCount) {
+TEST_F(CommonControlsTest, InsertedItemsAndSelectionHelpersCount) {
   ListView list(form.Control("lvFile"));
   EXPECT_EQ(SelectedCount(list.Handle()), 0);  // empty
   ClearSelection(list.Handle());               // nothing selected: nothing happens
-  // Inserted at the top, as the rule manager does: the newest shows first.
-  for (int key = 1; key <= 4; ++key) {
-    ASSERT_EQ(list.Insert(0, "C:\\程序\\" + std::to_string(key) + ".exe", -1, key), 0);
-    list.SetText(0, 1, "hash" + std::to_string(key));
-  }
+  // Inserted at the top: the newest shows first.
+  for (int n = 1; n <= 4; ++n) ASSERT_EQ(list.Insert(0, "C:\\程序\\" + std::to_string(n) + ".exe"), 0);
   ASSERT_EQ(list.Count(), 4);
-  EXPECT_EQ(list.Text(0), "C:\\程序\\4.exe");
-  EXPECT_EQ(list.Text(3, 1), "hash1");
-  EXPECT_EQ(list.Key(0), 4);
-  EXPECT_EQ(list.FindKey(2), 2);
-  list.SetKey(2, 20);
-  EXPECT_EQ(list.FindKey(20), 2);
-  EXPECT_EQ(list.FindKey(2), -1);
+  EXPECT_EQ(ItemText(list.Handle(), 0), "C:\\程序\\4.exe");
 
   EXPECT_EQ(SelectedCount(list.Handle()), 0);  // items, none selected
   for (int item : {0, 1, 3}) list.SetSelected(item, true);
@@ -160,10 +162,6 @@ TEST_F(CommonControlsTest, AnItemCarriesItsHiddenKeyAndSubItemAndSelectionHelper
   EXPECT_EQ(::SendMessageW(list.Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
   list.SelectAll(true);
   EXPECT_EQ(SelectedCount(list.Handle()), 4);
-
-  list.Remove(1);
-  EXPECT_EQ(list.Count(), 3);
-  EXPECT_EQ(list.Text(1), "C:\\程序\\2.exe");
 
   // The hit test finds the item under a point and nothing below the last one.
   ::ShowWindow(form.Handle(), SW_SHOWNA);
@@ -203,7 +201,7 @@ TEST_F(CommonControlsTest, VirtualListAsksTheFormForRowsAndKeepsASelection) {
   ListView rows(form.Control("lvRows"));
   rows.SetVirtualCount(10000);
   EXPECT_EQ(rows.Count(), 10000);
-  EXPECT_EQ(rows.Text(9876, 1), "row 9876.1");
+  EXPECT_EQ(ItemText(rows.Handle(), 9876, 1), "row 9876.1");
   rows.SetSelected(5, true);
   rows.SetSelected(9999, true);
   EXPECT_EQ(SelectedCount(rows.Handle()), 2);

@@ -19,7 +19,6 @@
 #include "platform/win32/win32_system_paths.h"
 #include "watch/held_processes.h"
 #include "watch/image_path.h"
-#include "watch/pid_list.h"
 #include "watch/process_facts.h"
 
 // What any program may call on a process it can open for suspending and resuming.
@@ -159,9 +158,6 @@ struct ProcessWin32Test : testing::Test {
 TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath) {
   const Helper helper(L"--sleep 20000");
   EXPECT_EQ(WaitForStart(helper.Pid()), ToLongPath(paths, Narrow(HelperPath())));
-  const std::string pid = std::to_string(helper.Pid());
-  EXPECT_TRUE(PidListContains(GetPidList(processes), pid));
-  EXPECT_FALSE(PidListContains(GetPidList(processes), "0"));
   EXPECT_EQ(GetParentPid(processes, helper.Pid()), static_cast<std::int32_t>(GetCurrentProcessId()));
 
   // The table names it by PID and creation time, as GetProcessTimes does.

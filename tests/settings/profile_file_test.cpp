@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/profile_under_test.h"
+#include "settings/profile_under_test.h"
 
 namespace kavelin {
 namespace {

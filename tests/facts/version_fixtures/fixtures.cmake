@@ -49,5 +49,5 @@ kavelin_version_fixture(no_version "" i686)
 
 get_property(fixture_files GLOBAL PROPERTY KAVELIN_VERSION_FIXTURE_FILES)
 add_custom_target(kavelin_version_fixtures DEPENDS ${fixture_files})
-add_dependencies(kavelin_watch_tests kavelin_version_fixtures)
-target_compile_definitions(kavelin_watch_tests PRIVATE KAVELIN_VERSION_FIXTURES="${fixture_out}")
+add_dependencies(kavelin_facts_tests kavelin_version_fixtures)
+target_compile_definitions(kavelin_facts_tests PRIVATE KAVELIN_VERSION_FIXTURES="${fixture_out}")

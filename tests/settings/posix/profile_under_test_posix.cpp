@@ -1,4 +1,4 @@
-#include "app/profile_under_test.h"
+#include "settings/profile_under_test.h"
 #include "platform/posix/ini_profile_file.h"
 
 namespace kavelin::test {

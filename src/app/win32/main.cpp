@@ -245,7 +245,13 @@ int Run() {
   DecisionWindows decisions(info);
   DecisionIntake intake(settings, log, decisions, clock);
 
-  // The watch thread's own platform objects; only the rule store is shared.
+  // What more than one thread uses, each guarding itself: the rule store
+  // (lookups lock-free, writes on the window thread), HeldProcesses (the
+  // watch holds, the window thread releases and ends, the relief thread keeps
+  // holds firm), the mailbox (the watch hands on, the window thread takes),
+  // StallRelief, OwnChildren and the signature checker. Every other platform
+  // object below belongs to one thread: the Win32 ones keep buffers that are
+  // not safe to share, so each thread gets its own.
   platform::win32::Win32FileSystem journalFiles;
   // Elevated, Kavelin keeps its own files out of reach of the programs below.
   bool tellTrustWasWritable = false;

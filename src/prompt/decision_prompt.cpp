@@ -286,7 +286,15 @@ void DecisionPrompt::StoreTrust() {
   const auto storeProgram = [&](RuleRecord& rule) {
     if (replaced_ && !shown_.ImageHash.empty() &&
         services_.Rules.ReplaceHash(replaced_->RecordNumber, replaced_->Rule, shown_.ImageHash)) {
-      (void)services_.Signers.Forget(replaced_->Rule.Hash.Read());
+      // The old file's signer goes unless another rule (its parent rule)
+      // still names that file.
+      const std::string oldHash = replaced_->Rule.Hash.Read();
+      std::vector<RuleRecord> left;
+      if (services_.Rules.ReadRules(left) && std::none_of(left.begin(), left.end(), [&oldHash](const RuleRecord& r) {
+            return r.Hash.Read() == oldHash;
+          })) {
+        (void)services_.Signers.Forget(oldHash);
+      }
       rule = replaced_->Rule;
       rule.Hash.Assign(shown_.ImageHash);
       if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.RulesReplaced();

@@ -95,6 +95,21 @@ TEST_F(PromptTest, AnUpdateOfATrustedProgramIsToldAndTrustedAgainInItsOneRecord)
   }
 }
 
+TEST_F(PromptTest, TheOldSignerStaysWhileAParentRuleStillNamesTheOldFile) {
+  files.PutFile(kApp, "version 1");
+  const std::string oldHash = GetFileMd5(files, kApp);
+  ASSERT_TRUE(rules.AppendRule(TrustedProgram(kApp, oldHash)));
+  RuleRecord parentRule = TrustedProgram(kApp, oldHash);
+  parentRule.Kind = static_cast<std::int32_t>(RuleKind::TrustedParent);
+  ASSERT_TRUE(rules.AppendRule(parentRule));
+  ASSERT_TRUE(signers.Put(oldHash, "Contoso Ltd"));
+  files.PutFile(kApp, "version 2");
+  Intercept(700, 600, kApp, kLauncher);
+  Decide(PromptOption::Trust);
+  EXPECT_EQ(Rules().size(), 2u);
+  EXPECT_EQ(signers.SignerOf(oldHash), "Contoso Ltd");
+}
+
 TEST_F(PromptTest, TrustingOnlyTheParentOfAnUpdateLeavesTheProgramsRuleAlone) {
   files.PutFile(kApp, "version 1");
   const std::string oldHash = GetFileMd5(files, kApp);

@@ -97,21 +97,11 @@ bool RuleStore::AppendRule(RuleRecord rule) noexcept {
     AssignAnsiField(rule.Hash.Bytes, {});
   }
   const RuleRecordBytes record = EncodeRuleRecord(rule);
-  if (FileExists(files_, trustPath_)) (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
-  bool written = false;
-  {
-    const auto file = files_.Open(trustPath_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenAlways);
+  const bool written = WriteTrust(platform::FileCreation::OpenAlways, [&record](platform::File& file) {
     std::uint64_t size = 0;
-    if (file && file->Size(size)) {
-      // Just past the last whole record: a partial record at the end is overwritten.
-      written = file->WriteAt(size / kRecord * kRecord, record);
-    }
-  }
-  (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
-  // The file is no longer the one the index was read from, whatever happened:
-  // the next refresh reads it again and so also catches a change by another
-  // program that came before this write.
-  known_.reset();
+    // Just past the last whole record: a partial record at the end is overwritten.
+    return file.Size(size) && file.WriteAt(size / kRecord * kRecord, record);
+  });
   if (written) ChangeIndex([&record](RuleIndex& index) { index.Add(record); });
   return written;
 }
@@ -120,7 +110,6 @@ bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expecte
                             const std::string& newHash) noexcept {
   if (recordNumber < 1) return false;
   const std::lock_guard lock(writeMutex_);
-  bool written = false;
   RuleRecordBytes before{};
   RuleRecordBytes after{};
   try {
@@ -128,21 +117,15 @@ bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expecte
     replaced.Hash.Assign(newHash);
     before = EncodeRuleRecord(expected);
     after = EncodeRuleRecord(replaced);
-    if (!FileExists(files_, trustPath_)) return false;
-    (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
-    {
-      const auto file = files_.Open(trustPath_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenExisting);
-      const std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * kRecord;
-      RuleRecordBytes stored{};
-      std::size_t got = 0;
-      if (file && file->ReadAt(offset, stored, got) && got == stored.size() && stored == before) {
-        written = file->WriteAt(offset, after);
-      }
-    }
   } catch (...) {
+    return false;
   }
-  (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
-  known_.reset();
+  const std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * kRecord;
+  const bool written = WriteTrust(platform::FileCreation::OpenExisting, [&](platform::File& file) {
+    RuleRecordBytes stored{};
+    std::size_t got = 0;
+    return file.ReadAt(offset, stored, got) && got == stored.size() && stored == before && file.WriteAt(offset, after);
+  });
   if (written) {
     ChangeIndex([&](RuleIndex& index) {
       index.Remove(before);
@@ -223,25 +206,35 @@ void RuleStore::ChangeIndex(Change change) noexcept {
 
 bool RuleStore::DeleteTrust(std::int32_t dwIndex) noexcept {
   const std::lock_guard lock(writeMutex_);
-  if (!FileExists(files_, trustPath_)) return false;
-  (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
-  bool removed = false;
   std::vector<std::byte> deleted;
-  try {
-    const auto file = files_.Open(trustPath_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenExisting);
-    removed = file && RemoveRecord(*file, dwIndex, deleted);
-  } catch (...) {
-    removed = false;
-  }
   // The record is gone whether or not the attribute can be set again: the
   // rule manager must drop its list item all the same, or its record numbers
   // would no longer match the file.
-  (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
-  known_.reset();  // as after an append
+  const bool removed = WriteTrust(platform::FileCreation::OpenExisting,
+                                  [&](platform::File& file) { return RemoveRecord(file, dwIndex, deleted); });
   if (removed) {
     ChangeIndex([&deleted](RuleIndex& index) { index.Remove(std::span(deleted).first<kRuleRecordSize>()); });
   }
   return removed;
+}
+
+template <typename Write>
+bool RuleStore::WriteTrust(platform::FileCreation creation, Write write) noexcept {
+  if (FileExists(files_, trustPath_)) {
+    (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
+  } else if (creation == platform::FileCreation::OpenExisting) {
+    return false;
+  }
+  bool written = false;
+  try {
+    const auto file = files_.Open(trustPath_, platform::FileAccess::ReadWrite, creation);
+    written = file && write(*file);
+  } catch (...) {
+    written = false;
+  }
+  (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
+  known_.reset();
+  return written;
 }
 
 bool RuleStore::RemoveRecord(File& file, std::int64_t index, std::vector<std::byte>& deleted) {

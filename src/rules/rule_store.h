@@ -83,6 +83,13 @@ class RuleStore {
   template <typename Change>
   void ChangeIndex(Change change) noexcept;
   bool RemoveRecord(platform::File& file, std::int64_t index, std::vector<std::byte>& deleted);
+  // Opens Trust.dat for writing (as creation says) with its read-only
+  // attribute lifted, runs write on it, and makes it read-only again whatever
+  // happened; the index is then no longer the file's, so the next refresh
+  // reads it again (and so also catches a change another program made
+  // before this write). True when write was. With writeMutex_ held.
+  template <typename Write>
+  bool WriteTrust(platform::FileCreation creation, Write write) noexcept;
 
   platform::FileSystem& files_;
   std::string trustPath_;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the tree's habits: the layout of every C++ file against .clang-format
 # (clang-format --dry-run --Werror) and the checks of .clang-tidy over the
-# host flavour's compile commands. Exits non-zero on any finding.
-#   scripts/lint.sh            both
+# host flavour's compile commands, and that includes run only downward.
+# Exits non-zero on any finding.
+#   scripts/lint.sh            all three
 #   scripts/lint.sh format     the layout only
 #   scripts/lint.sh tidy       clang-tidy only
+#   scripts/lint.sh layers     only that includes run downward (scripts/check-layers.sh)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
@@ -16,6 +18,10 @@ failed=()
 if [ "$what" = all ] || [ "$what" = format ]; then
   echo "== clang-format"
   git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror || failed+=(format)
+fi
+if [ "$what" = all ] || [ "$what" = layers ]; then
+  echo "== layers"
+  "$root/scripts/check-layers.sh" || failed+=(layers)
 fi
 if [ "$what" = all ] || [ "$what" = tidy ]; then
   echo "== clang-tidy"

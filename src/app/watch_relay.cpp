@@ -13,12 +13,6 @@ ProcessWatch& WatchRelay::MakeWatch(const WatchServices& services, std::uint32_t
   return watch_.emplace(services, ownPid, cacheHashes);
 }
 
-ProcessWatch& WatchRelay::Watch() noexcept {
-  windowThread_.Check();
-  assert(watch_ && !thread_);
-  return *watch_;
-}
-
 bool WatchRelay::Start() noexcept {
   windowThread_.Check();
   if (!watch_) return false;

@@ -40,16 +40,14 @@ class WatchRelay {
   WatchRelay(const WatchRelay&) = delete;
   WatchRelay& operator=(const WatchRelay&) = delete;
 
-  // Where the watch hands its decisions; the watch calls it on its thread.
+  // Any thread: where the watch hands its decisions, from its own thread.
   [[nodiscard]] WatchMailbox& Mailbox() noexcept { return mailbox_; }
+  // Any thread: the relief, for its counts.
   [[nodiscard]] const StallRelief& Relief() const noexcept { return relief_; }
 
   // Window thread, once, before Start: makes the watch, which hands its
   // decisions to Mailbox() (services.Sink must be it).
   ProcessWatch& MakeWatch(const WatchServices& services, std::uint32_t ownPid, bool cacheHashes = true);
-  // Window thread, while the watch's thread does not run (before Start,
-  // after Stop): the watch itself.
-  [[nodiscard]] ProcessWatch& Watch() noexcept;
   // Window thread: starts the watch's and the relief's threads. False when
   // they could not be started: switching is then carried out on the window
   // thread.

@@ -20,7 +20,7 @@ class WatchMailbox final : public WatchSink {
   static constexpr std::size_t kCapacity = 1024;
 
   // wake asks the window thread to call Deliver soon; it must not wait for
-  // it (a posted message). Called on the watch thread.
+  // it (a posted message). Called on the watch thread and the relief's.
   explicit WatchMailbox(std::function<void()> wake) : wake_(std::move(wake)) {}
 
   // Watch thread: false when full, the decision then left untouched.
@@ -30,7 +30,7 @@ class WatchMailbox final : public WatchSink {
   // decide it; one that is queued is described to held. Then every held
   // process found running is handed to receiver, each once.
   void Deliver(DecisionReceiver& receiver, HeldProcesses& held) noexcept;
-  // Watch thread: asks the window thread to answer (a beat for the stall relief).
+  // The relief's thread: asks the window thread to answer (a beat for the stall relief).
   void Wake() noexcept;
   // Any thread.
   [[nodiscard]] std::size_t Waiting() const noexcept;

@@ -3,7 +3,6 @@
 namespace kavelin::app {
 
 namespace {
-constexpr std::uint32_t kWatchInterval = 10;
 constexpr std::uint32_t kAnimationsInterval = 20000;
 constexpr std::uint32_t kBlinkInterval = 200;
 constexpr std::uint32_t kSweepInterval = 10;
@@ -14,8 +13,7 @@ constexpr int kSweepEnd = 16;  // a line above this has left the shield
 
 MainWindowModel::MainWindowModel(bool& protect, ProtectionWatch& watch, bool elevated)
     : protect_(protect), watch_(watch), elevated_(elevated) {
-  // The designed intervals of the timers that start disabled.
-  TimerOf(MainTimer::Watch).Interval = 500;
+  // The sweep's timer starts disabled, set to 50 ms until its first run.
   TimerOf(MainTimer::Sweep).Interval = 50;
 }
 
@@ -52,11 +50,9 @@ void MainWindowModel::OpenProtect(bool open) {
   if (open) {
     SetTray(TrayPicture::On, kTipProtecting);
     watch_.Start();
-    TimerOf(MainTimer::Watch) = {true, kWatchInterval};
     protect_ = true;
   } else {
     SetTray(TrayPicture::Off, kTipPaused);
-    TimerOf(MainTimer::Watch).Enabled = false;
     watch_.Stop();
     protect_ = false;
     // A blink still under way would put the "protecting" icon back at its

@@ -1,7 +1,7 @@
 #pragma once
 // The state and logic of the main window: the protection switch, its tray
-// icon look and menu check marks, the four links, and the timers that drive
-// the watch and the two small animations. The Win32 view applies what this
+// icon look and menu check marks, the four links, and the timers of the two
+// small animations (the tray icon's blink and the sweep over the shield). The Win32 view applies what this
 // model says after every event; the model never calls the view.
 
 #include <array>
@@ -42,8 +42,8 @@ inline constexpr const char* kStatusOffCaption = "关闭";
 inline constexpr std::uint32_t kOnColour = 0xCC6600;
 inline constexpr std::uint32_t kOffColour = 0x0000C0;
 
-// The main window's timers, numbered as the window knows them (2 is unused).
-enum class MainTimer : int { Watch = 1, Animations = 3, Blink = 4, Sweep = 5 };
+// The main window's timers; each value is the timer's id in the window.
+enum class MainTimer : int { Animations = 3, Blink = 4, Sweep = 5 };
 
 struct TimerState {
   bool Enabled = false;
@@ -78,9 +78,14 @@ class MainWindowModel {
   void HoverLink(int index);
   void ClearUnderline();
 
-  void TickAnimations(bool windowVisible);  // Timer3, every 20 seconds
-  void TickBlink();                         // Timer4
-  void TickSweep();                         // Timer5
+  // Every 20 seconds: starts a blink of the tray icon while protection is
+  // on, and a sweep over the shield while the window is visible.
+  void TickAnimations(bool windowVisible);
+  // Every 200 ms while a blink runs: the blink picture, then back and done.
+  void TickBlink();
+  // Every 10 ms while a sweep runs: the line one step up the shield, cleared
+  // once it has left it.
+  void TickSweep();
 
   // What the view shows.
   [[nodiscard]] bool StatusOn() const noexcept { return statusOn_; }
@@ -113,7 +118,7 @@ class MainWindowModel {
   bool& protect_;
   ProtectionWatch& watch_;
   bool elevated_;
-  bool statusOn_ = false;  // as designed, the link reads "关闭" until the first switch
+  bool statusOn_ = false;  // the link reads "关闭" until the first switch
   std::array<bool, kLinkCount> underlined_{};
   std::array<TimerState, 6> timers_{};
   TrayLook tray_;

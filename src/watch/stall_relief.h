@@ -5,13 +5,15 @@
 // Kavelin holds, the window thread would wait for ever, and with it the
 // prompt that could release the process.
 //
-// The window thread beats whenever it handles the watch's wake-up; the watch
-// thread asks for one at least every kBeatRequestMs while processes are held.
-// When no beat has come for kStallMs while processes are held, the watch
-// thread lets every held process run for kLetGoMs, so that whatever the
-// window thread waits for is let go, and then holds them again. It does so at
-// most once per kStallMs while the stall lasts. The watch thread itself never
-// waits for the window thread, so new processes are held and judged all along.
+// The window thread beats whenever it takes the watch's decisions, which it
+// does each time the watch's side wakes it; the relief's own thread (beside
+// the watch thread, see WatchThread) asks for a wake-up at least every
+// kBeatRequestMs while processes are held. When no beat has come for kStallMs
+// while processes are held, the relief's thread lets every held process run
+// for kLetGoMs, so that whatever the window thread waits for is let go, and
+// then holds them again. It does so at most once per kStallMs while the stall
+// lasts. Neither the relief's thread nor the watch thread ever waits for the
+// window thread, so new processes are held and judged all along.
 
 #include <atomic>
 #include <cstdint>
@@ -31,9 +33,10 @@ class StallRelief {
   // Window thread: it is answering.
   void Beat(std::uint64_t nowMs) noexcept { lastBeat_.store(nowMs, std::memory_order_relaxed); }
 
-  // Watch thread, every round. True when the window thread should be asked to beat.
+  // The relief's thread, every few milliseconds. True when the window thread
+  // should be asked to beat.
   [[nodiscard]] bool Check(std::uint64_t nowMs) noexcept;
-  // Watch thread: the milliseconds until Check has something to do; 0 when never.
+  // The relief's thread: the milliseconds until Check has something to do; 0 when never.
   [[nodiscard]] std::uint64_t DueInMs(std::uint64_t nowMs) const noexcept;
 
   // Read from any thread.

@@ -1,51 +1,20 @@
 #pragma once
 // The thread the watch runs on. It never waits for the window thread: it
 // holds and judges new processes however busy, or stuck, the windows are,
-// and hands its decisions over through a mailbox that the window thread
-// empties when woken.
+// and hands its decisions over through a mailbox (WatchMailbox) that the
+// window thread empties when woken.
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
 
-#include "watch/decision_intake.h"
 #include "watch/held_processes.h"
 #include "watch/stall_relief.h"
-#include "watch/watch_decision.h"
+#include "watch/watch_mailbox.h"
 #include "watch/watch_tick.h"
 
 namespace kavelin {
-
-// Decisions on their way from the watch thread to the window thread. It holds
-// at most kCapacity: past that the watch keeps what it would hand on (a held
-// process stays held, under the stall relief) until the window thread has
-// taken some, so a stuck window thread cannot make Kavelin's memory grow.
-class WatchMailbox final : public WatchSink {
- public:
-  static constexpr std::size_t kCapacity = 1024;
-
-  // wake asks the window thread to call Deliver soon; it must not wait for
-  // it (a posted message). Called on the watch thread.
-  explicit WatchMailbox(std::function<void()> wake) : wake_(std::move(wake)) {}
-
-  bool Decided(WatchDecision& decision) noexcept override;
-  // Window thread: hands every waiting decision to intake, in order. A held
-  // process that cannot be queued is released: nothing would ever decide it;
-  // one that is queued is described to held. Then every held process found
-  // running is handed to intake, each once.
-  void Deliver(DecisionIntake& intake, HeldProcesses& held) noexcept;
-  // Watch thread: asks the window thread to answer (a beat for the stall relief).
-  void Wake() noexcept;
-  [[nodiscard]] std::size_t Waiting() const noexcept;
-
- private:
-  mutable std::mutex mutex_;
-  std::deque<WatchDecision> waiting_;
-  std::function<void()> wake_;
-};
 
 // Two threads: the watch's rounds, and the stall relief's own, so that a
 // held process let run by the relief is held again after kLetGoMs whatever a
@@ -67,8 +36,9 @@ class WatchThread {
   WatchThread(const WatchThread&) = delete;
   WatchThread& operator=(const WatchThread&) = delete;
 
-  // False when the thread could not be started.
+  // Window thread: starts both threads; false when they could not be started.
   [[nodiscard]] bool Start() noexcept;
+  // Window thread: ends both threads and waits for them.
   void Stop() noexcept;
   // Window thread: protection on or off, carried out on the watch thread
   // before these return.

@@ -34,7 +34,6 @@ TEST_F(MainWindowFixture, StartWithProtectOnShowsTheOnStateEverywhere) {
   EXPECT_TRUE(model.ProtectOnItemChecked());
   EXPECT_FALSE(model.ProtectOffItemChecked());
   EXPECT_EQ(model.Tray(), (TrayLook{TrayPicture::On, "Kavelin  状态: 正在保护"}));
-  EXPECT_EQ(model.Timer(MainTimer::Watch), (TimerState{true, 10}));
   EXPECT_EQ(model.Timer(MainTimer::Animations), (TimerState{true, 20000}));
   EXPECT_EQ(watch.calls, std::vector<std::string>{"start"});
   EXPECT_TRUE(protect);
@@ -47,7 +46,6 @@ TEST_F(MainWindowFixture, StartWithProtectOffWatchesNothing) {
   EXPECT_FALSE(model.ProtectOnItemChecked());
   EXPECT_TRUE(model.ProtectOffItemChecked());
   EXPECT_EQ(model.Tray(), (TrayLook{TrayPicture::Off, "Kavelin  状态: 暂停保护"}));
-  EXPECT_FALSE(model.Timer(MainTimer::Watch).Enabled);
   EXPECT_TRUE(watch.calls.empty());
   EXPECT_FALSE(protect);
 }
@@ -75,7 +73,7 @@ TEST_F(MainWindowFixture, StatusLinkTogglesAndEachSwitchOnResetsTheSeenList) {
   model.ClickStatusLink();
   EXPECT_STREQ(model.StatusCaption(), "关闭");
   EXPECT_FALSE(protect);
-  EXPECT_FALSE(model.Timer(MainTimer::Watch).Enabled);
+  EXPECT_EQ(watch.calls, (std::vector<std::string>{"start", "stop"}));  // stopped at once
   EXPECT_EQ(model.Tray().Tip, kTipPaused);
   model.ClickStatusLink();
   EXPECT_STREQ(model.StatusCaption(), "开启");

@@ -12,7 +12,7 @@
 #include "platform/fake/fake_processes.h"
 #include "settings/settings.h"
 #include "support/record_files.h"
-#include "watch/decision_intake.h"
+#include "app/decision_intake.h"
 #include "watch/held_processes.h"
 #include "watch/watch_thread.h"
 

@@ -159,14 +159,14 @@ TEST_F(WatchTickTest, ADecisionAboutAnEndedProcessNeverReachesTheOneThatTookItsP
 TEST_F(WatchTickTest, WhatCannotBeHandedOnWaitsHeldUntilThereIsRoom) {
   watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
-  sink.Full = true;
+  StopTaking();
   StartProgram(900, 600, "C:\\Down\\a.exe");
   StartProgram(901, 600, "C:\\Tools\\good.exe");
   RunFor(2000);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_EQ(watch.Examining(), 2u);
   EXPECT_TRUE(Logged().empty());
-  sink.Full = false;
+  TakeAgain();
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_EQ(Logged().size(), 1u);

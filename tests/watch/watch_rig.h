@@ -1,6 +1,7 @@
 #pragma once
-// The watch with a fake platform, as both watch test files drive it: the
-// watch thread and the window thread in one, each decision taken at once.
+// The watch with a fake platform, as the watch test files drive it: the
+// watch thread and the window thread in one, the decisions of each round
+// taken from the mailbox right after it.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@
 #include "watch/file_size.h"
 #include "support/record_files.h"
 #include "support/test_versions.h"
-#include "watch/decision_intake.h"
+#include "app/decision_intake.h"
 #include "watch/held_processes.h"
+#include "watch/watch_mailbox.h"
 #include "watch/watch_thread.h"
 #include "watch/watch_tick.h"
 
@@ -44,26 +46,9 @@ class RecordingUi final : public DecisionUi {
   std::vector<LogRecord> Shown;
 };
 
-// The watch thread and the window thread in one: each decision is taken as
-// soon as it is made.
-class DirectSink final : public WatchSink {
- public:
-  DirectSink(DecisionIntake& intake, HeldProcesses& held) : intake_(intake), held_(held) {}
-  bool Decided(WatchDecision& decision) noexcept override {
-    if (Full) return false;
-    if (!intake_.Take(decision)) held_.Release(decision.Process.Hold);
-    return true;
-  }
-  bool Full = false;  // the window thread takes nothing for now
-
- private:
-  DecisionIntake& intake_;
-  HeldProcesses& held_;
-};
-
 struct WatchRig {
   explicit WatchRig(bool cacheHashes = true)
-      : watch{{processes, paths, files, versions, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {
+      : watch{{processes, paths, files, versions, clock, rules, held, mailbox, children}, kOwnPid, cacheHashes} {
     processes.OwnPid = kOwnPid;
     processes.Start(0, 0, "").CanOpen = false;  // the idle process
     processes.Start(4, 0, "").CanOpen = false;  // the system process
@@ -83,9 +68,10 @@ struct WatchRig {
   HeldProcesses held;
   OwnChildren children;
   DecisionIntake intake{settings, log, ui, clock};
-  DirectSink sink{intake, held};
+  WatchMailbox mailbox{[] {}};
   ProcessWatch watch;
   std::uint64_t now = 1'000'000;  // the watch thread's steady clock, in ms
+  bool taking = true;             // the window thread takes what the watch hands on
 
   // A program whose file exists (its contents name it, so each has its own hash).
   platform::fake::FakeProcess& StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {
@@ -103,13 +89,35 @@ struct WatchRig {
     rules.AppendRule(rule);
   }
 
+  // The window thread takes every decision waiting in the mailbox.
+  void Deliver() { mailbox.Deliver(intake, held); }
+  // One round when it is due, and what it handed on taken at once.
+  void Round() {
+    now += watch.WatchTick(now);
+    if (taking) Deliver();
+  }
   // Rounds as the watch thread runs them, each when the last one said it is due.
   void Ticks(int count) {
-    for (int i = 0; i < count; ++i) now += watch.WatchTick(now);
+    for (int i = 0; i < count; ++i) Round();
   }
   // Rounds until ms have passed.
   void RunFor(std::uint64_t ms) {
-    for (const std::uint64_t end = now + ms; now < end;) now += watch.WatchTick(now);
+    for (const std::uint64_t end = now + ms; now < end;) Round();
+  }
+  // A window thread that takes nothing: its mailbox is full of what it has
+  // not taken (held processes without a PID, left out of QueuedPids), and
+  // the watch keeps what it would hand on.
+  void StopTaking() {
+    taking = false;
+    WatchDecision unknown;
+    unknown.What = WatchDecision::Kind::Held;
+    while (mailbox.Decided(unknown)) {
+    }
+  }
+  // It answers again and takes all that waits.
+  void TakeAgain() {
+    taking = true;
+    Deliver();
   }
 
   [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(files.Contents(kLogPath)); }

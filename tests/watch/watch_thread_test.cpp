@@ -22,13 +22,14 @@ TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCann
   HoldJournal journal(files, kJournalPath);
   JournalWriter writer(journal);
   HeldProcesses journalled([&writer](std::vector<HeldProcess> holds) { writer.Submit(std::move(holds)); });
-  ProcessWatch blocked({processes, paths, files, versions, clock, rules, journalled, sink, children}, kOwnPid);
+  ProcessWatch blocked({processes, paths, files, versions, clock, rules, journalled, mailbox, children}, kOwnPid);
   files.BlockOpens(kTrustPath);
   files.BlockOpens(kJournalPath);
   blocked.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\setup.exe");
   StartProgram(901, 600, "C:\\Tools\\good.exe");
   now += blocked.WatchTick(now);
+  Deliver();
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));  // rules from memory
   EXPECT_TRUE(processes.Find(900)->Stopped());
   EXPECT_TRUE(processes.Find(901)->Running());

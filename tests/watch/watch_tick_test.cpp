@@ -67,7 +67,7 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
 
   // The prompt works the queue off: PendingLast is kept, the next process
   // lands after it and the slots below read empty.
-  intake.QueueWorkedOff();
+  intake.WorkedOff();
   EXPECT_EQ(intake.Queue().PendingLast(), "2");
   StartProgram(903, 600, "C:\\Down\\three.exe");
   Ticks(1);
@@ -213,7 +213,7 @@ TEST_F(WatchTickTest, APathReadableAtTheThirdAttemptIsReadAfterWaitsOf1And2Ms) {
   std::vector<std::uint64_t> rounds;
   while (QueuedPids().empty() && now < start + 100) {
     rounds.push_back(now - start);
-    now += watch.WatchTick(now);
+    Round();
   }
   EXPECT_EQ(rounds, (std::vector<std::uint64_t>{0, 1, 3}));
   EXPECT_EQ(processes.ImageNameQueries[900], 3);
@@ -290,7 +290,7 @@ TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueue
   StartProgram(900, 600, "C:\\Down\\first.exe");
   Ticks(1);
   StartProgram(901, 600, "C:\\Down\\second.exe");  // not yet seen when the prompt finishes
-  intake.QueueWorkedOff();
+  intake.WorkedOff();
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901}));

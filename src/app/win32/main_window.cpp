@@ -33,7 +33,7 @@ enum MenuCommand : UINT {
   kExit,
 };
 
-constexpr std::array kTimers = {MainTimer::Watch, MainTimer::Animations, MainTimer::Blink, MainTimer::Sweep};
+constexpr std::array kTimers = {MainTimer::Animations, MainTimer::Blink, MainTimer::Sweep};
 
 // The watch answers its rule lookups from memory and never opens Trust.dat;
 // this timer has the window thread look whether another program or the user
@@ -48,8 +48,8 @@ bool IsName(const ui::ControlSpec& control, std::string_view name) { return cont
 
 }  // namespace
 
-MainWindow::MainWindow(AppContext& app, ProtectionWatch& watch, std::function<void()> watchTick)
-    : app_(app), model_(app.AppSettings.Protect, watch, app.Launch.Elevated), watchTick_(std::move(watchTick)) {}
+MainWindow::MainWindow(AppContext& app, ProtectionWatch& watch)
+    : app_(app), model_(app.AppSettings.Protect, watch, app.Launch.Elevated) {}
 
 MainWindow::~MainWindow() {
   if (hooked_ && Handle() != nullptr) UnhookMainWindow(Handle(), TrayWindowProc);
@@ -72,7 +72,7 @@ void MainWindow::InitSet() {
   const HWND window = Handle();
   ::SetWindowTextW(window, platform::win32::Widen(MainWindowCaption(kVersionMajor, kVersionMinor)).c_str());
 
-  // The designed height is cut to 4500 twips, then the window is centred.
+  // The form's height is cut to 4500 twips, then the window is centred.
   SetClientSize(MainWindowForm().Width, kMainWindowHeight);
   CentreOnScreen();
 
@@ -221,9 +221,6 @@ void MainWindow::OnTimer(int id) {
     return;
   }
   switch (static_cast<MainTimer>(id)) {
-    case MainTimer::Watch:
-      if (watchTick_) watchTick_();
-      return;
     case MainTimer::Animations: model_.TickAnimations(::IsWindowVisible(Handle()) != FALSE); break;
     case MainTimer::Blink: model_.TickBlink(); break;
     case MainTimer::Sweep: model_.TickSweep(); break;

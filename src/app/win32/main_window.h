@@ -1,7 +1,7 @@
 #pragma once
-// frm_Main: the status panel with the protection switch and the links, and
-// the hub behind the scenes: it owns the watch timer, the tray icon and its
-// menu, and the exit. Its state and decisions live in MainWindowModel; this
+// The main window: the status panel with the protection switch and the
+// links, and the hub behind the scenes: it owns the tray icon and its menu,
+// and the exit. Its state and decisions live in MainWindowModel; this
 // view shows them and passes the events on.
 #include <windows.h>
 #include <commctrl.h>
@@ -21,8 +21,7 @@ namespace kavelin::app::win32 {
 
 class MainWindow final : public ui::win32::Form {
  public:
-  // watchTick runs on every tick of the watch timer.
-  MainWindow(AppContext& app, ProtectionWatch& watch, std::function<void()> watchTick);
+  MainWindow(AppContext& app, ProtectionWatch& watch);
   ~MainWindow() override;
 
   // Creates and sets up the window, switches protection on when the setting
@@ -56,7 +55,6 @@ class MainWindow final : public ui::win32::Form {
 
   AppContext& app_;
   MainWindowModel model_;
-  std::function<void()> watchTick_;
   TrayIcon tray_;
   settings::win32::MessageWindow messageWindow_;
   ui::win32::UniqueMenu trayMenu_;

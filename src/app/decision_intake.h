@@ -3,18 +3,22 @@
 // the order they were made. A held process joins the pending queue and the
 // decision prompt is shown; an automatic decision is logged and announced as
 // the settings let it, and so is a held process that something else let run.
+// The pending queue it keeps is the one the decision prompt reads and
+// erases. Every method runs on the window thread.
 
 #include "platform/clock.h"
 #include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
+#include "prompt/prompt_queue.h"
+#include "watch/decision_receiver.h"
 #include "watch/decision_ui.h"
 #include "watch/pending_queue.h"
 #include "watch/watch_decision.h"
 
 namespace kavelin {
 
-class DecisionIntake {
+class DecisionIntake final : public DecisionReceiver, public PromptQueue {
  public:
   // settings are read at every decision, so changes made meanwhile count;
   // clock gives the time of what is found rather than decided.
@@ -23,16 +27,19 @@ class DecisionIntake {
 
   // False when a held process could not be queued: no prompt will ever
   // release it, so the caller must.
-  [[nodiscard]] bool Take(const WatchDecision& decision) noexcept;
+  [[nodiscard]] bool Take(const WatchDecision& decision) noexcept override;
   // A held process was found running: something else let it run, and it
   // has been stopped again. Logged and announced as an automatic result; the
   // prompt still presents it.
-  void FoundRunning(const PendingProcess& process) noexcept;
+  void FoundRunning(const PendingProcess& process) noexcept override;
 
+  // The queue as the prompt reads it.
+  [[nodiscard]] const PendingQueue& Pending() const noexcept override { return queue_; }
   // The prompt has decided every queued process: the queue is erased and
   // PendingLast kept.
-  void QueueWorkedOff() noexcept { queue_.Erase(); }
-  void QueueTaken(std::int32_t index) noexcept { queue_.DropBefore(index); }
+  void WorkedOff() noexcept override { queue_.Erase(); }
+  void Taken(std::int32_t index) noexcept override { queue_.DropBefore(index); }
+  // The same queue, for whoever holds the intake itself.
   [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
 
  private:

@@ -1,4 +1,4 @@
-#include "watch/decision_intake.h"
+#include "app/decision_intake.h"
 
 namespace kavelin {
 namespace {

@@ -1,0 +1,77 @@
+#pragma once
+// Carries the watch's work between its threads and the window thread. It owns
+// the watch thread and the stall relief's thread (WatchThread), the bounded
+// mailbox the watch hands its decisions to, and the stall relief; and it asks
+// the window thread to take the decisions through a wake-up that posts and
+// never waits. The window thread, once woken, calls Deliver: that is the only
+// way decisions reach the receiver, and each Deliver is also the window
+// thread's beat, which tells the stall relief that it answers.
+//
+// Threads: the window thread makes the relay and calls every method below
+// except Mailbox's Decided (the watch thread) and the wake-up (the watch
+// thread and the relief's thread). Debug builds check the window thread's.
+
+#include <cstdint>
+#include <optional>
+
+#include "app/thread_check.h"
+#include "watch/decision_receiver.h"
+#include "watch/held_processes.h"
+#include "watch/stall_relief.h"
+#include "watch/watch_mailbox.h"
+#include "watch/watch_thread.h"
+#include "watch/watch_tick.h"
+
+namespace kavelin::app {
+
+// Asks the window thread to call WatchRelay::Deliver soon. Called on the
+// watch thread and the relief's thread; must not wait for the window thread.
+class WindowThreadWake {
+ public:
+  virtual ~WindowThreadWake() = default;
+  virtual void Wake() noexcept = 0;
+};
+
+class WatchRelay {
+ public:
+  // Window thread. receiver and held outlive the relay.
+  WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake) noexcept;
+  ~WatchRelay() { Stop(); }
+  WatchRelay(const WatchRelay&) = delete;
+  WatchRelay& operator=(const WatchRelay&) = delete;
+
+  // Any thread: where the watch hands its decisions, from its own thread.
+  [[nodiscard]] WatchMailbox& Mailbox() noexcept { return mailbox_; }
+  // Any thread: the relief, for its counts.
+  [[nodiscard]] const StallRelief& Relief() const noexcept { return relief_; }
+
+  // Window thread, once, before Start: makes the watch, which hands its
+  // decisions to Mailbox() (services.Sink must be it).
+  ProcessWatch& MakeWatch(const WatchServices& services, std::uint32_t ownPid, bool cacheHashes = true);
+  // Window thread: starts the watch's and the relief's threads. False when
+  // they could not be started: switching is then carried out on the window
+  // thread.
+  [[nodiscard]] bool Start() noexcept;
+  // Window thread: protection on or off, carried out before these return.
+  void SwitchOn() noexcept;
+  void SwitchOff() noexcept;
+  // Window thread: whether the last switch left protection on.
+  [[nodiscard]] bool Protecting() const noexcept;
+  // Window thread, when woken: a beat for the stall relief, then every
+  // waiting decision handed to the receiver.
+  void Deliver() noexcept;
+  // Window thread: ends both threads and waits for them.
+  void Stop() noexcept;
+
+ private:
+  ThreadCheck windowThread_;
+  DecisionReceiver& receiver_;
+  HeldProcesses& held_;
+  WatchMailbox mailbox_;
+  StallRelief relief_;
+  std::optional<ProcessWatch> watch_;
+  // After the watch: the threads end before it goes.
+  std::optional<WatchThread> thread_;
+};
+
+}  // namespace kavelin::app

@@ -15,7 +15,7 @@
 #include "watch/held_processes.h"
 #include "watch/stall_relief.h"
 #include "watch/watch_decision.h"
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 
 namespace kavelin {
 

@@ -20,7 +20,7 @@
 #include "watch/decision_intake.h"
 #include "watch/held_processes.h"
 #include "watch/watch_thread.h"
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 
 namespace kavelin::test {
 

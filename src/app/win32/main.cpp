@@ -58,7 +58,7 @@
 #include "watch/own_children.h"
 #include "watch/stall_relief.h"
 #include "watch/watch_thread.h"
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
 

@@ -36,8 +36,7 @@ class DecisionRecorder {
       : settings_(settings), log_(log), info_(info) {}
 
   // Logs and announces the decision as the settings let it.
-  void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode,
-              std::int32_t detail = 0);
+  void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode, std::int32_t detail = 0);
 
  private:
   const Settings& settings_;

@@ -4,10 +4,11 @@
 // decision prompt is shown; an automatic decision is logged and announced as
 // the settings let it, and so is a held process that something else let run.
 
-#include "platform/clock.h"
-#include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
+#include "notify/decision_recorder.h"
+#include "platform/clock.h"
+#include "settings/settings.h"
 #include "watch/decision_ui.h"
 #include "watch/pending_queue.h"
 #include "watch/watch_decision.h"
@@ -19,7 +20,7 @@ class DecisionIntake {
   // settings are read at every decision, so changes made meanwhile count;
   // clock gives the time of what is found rather than decided.
   DecisionIntake(const Settings& settings, LogStore& log, DecisionUi& ui, platform::Clock& clock) noexcept
-      : settings_(settings), log_(log), ui_(ui), clock_(clock) {}
+      : ui_(ui), clock_(clock), recorder_(settings, log, ui) {}
 
   // False when a held process could not be queued: no prompt will ever
   // release it, so the caller must.
@@ -38,13 +39,10 @@ class DecisionIntake {
  private:
   void Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode);
 
-  const Settings& settings_;
-  LogStore& log_;
   DecisionUi& ui_;
   platform::Clock& clock_;
+  DecisionRecorder recorder_;
   PendingQueue queue_;
-  // The record of the automatic decisions, reused from one to the next.
-  LogRecord logBuffer_{};
 };
 
 }  // namespace kavelin

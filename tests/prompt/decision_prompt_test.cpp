@@ -453,7 +453,7 @@ TEST_F(PromptTest, WindowThatCannotBeMadeLeavesTheProcessQueuedForTheNextAttempt
   EXPECT_FALSE(prompt.PromptOpen());
   EXPECT_EQ(prompt.QueueIndex(), 0);
   view.CanLoad = true;
-  prompt.ShowMonitor();
+  prompt.PresentQueue();
   EXPECT_EQ(view.Details.Pid, "700");
 }
 

@@ -26,21 +26,21 @@ TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAt
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
   Ticks(3);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
-  EXPECT_EQ(ui.Monitors, 3);
+  EXPECT_EQ(ui.Presented, 3);
   EXPECT_EQ(processes.ImageNameQueries.count(700) + processes.ImageNameQueries.count(701), 0u);
   EXPECT_EQ(held.Count(), 3u);
 }
 
 TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) {
   watch.SwitchOn();
-  EXPECT_EQ(intake.Queue().PendingLast(), "-1");
+  EXPECT_EQ(intake.Queue().PendingLast(), -1);
   auto& setup = StartProgram(900, 600, "C:\\Down\\setup.exe");
   setup.CommandLine = "\"C:\\Down\\setup.exe\" /S";
   versions.Strings["C:\\Down\\setup.exe|CompanyName"] = "某公司";
   versions.Strings["C:\\Down\\setup.exe|FileDescription"] = "安装程序";
   Ticks(1);
 
-  ASSERT_EQ(intake.Queue().PendingLast(), "0");
+  ASSERT_EQ(intake.Queue().PendingLast(), 0);
   const PendingProcess& entry = intake.Queue().Entry(0);
   EXPECT_EQ(entry.ImagePath, "C:\\Down\\setup.exe");
   EXPECT_EQ(entry.CommandLine, "\"C:\\Down\\setup.exe\" /S");
@@ -52,7 +52,7 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   EXPECT_EQ(entry.CompanyName, "某公司");
   EXPECT_EQ(entry.FileDescription, "安装程序");
   EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_EQ(ui.Monitors, 1);
+  EXPECT_EQ(ui.Presented, 1);
   EXPECT_TRUE(Logged().empty());
   EXPECT_TRUE(ui.Shown.empty());
 
@@ -68,10 +68,10 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   // The prompt works the queue off: PendingLast is kept, the next process
   // lands after it and the slots below read empty.
   intake.QueueWorkedOff();
-  EXPECT_EQ(intake.Queue().PendingLast(), "2");
+  EXPECT_EQ(intake.Queue().PendingLast(), 2);
   StartProgram(903, 600, "C:\\Down\\three.exe");
   Ticks(1);
-  EXPECT_EQ(intake.Queue().PendingLast(), "3");
+  EXPECT_EQ(intake.Queue().PendingLast(), 3);
   EXPECT_EQ(intake.Queue().HighestIndex(), 3);
   EXPECT_EQ(intake.Queue().Entry(3).Pid, 903u);
   EXPECT_EQ(intake.Queue().Entry(0).Pid, 0u);

@@ -78,7 +78,7 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   EXPECT_EQ(processes.ImageNameQueries[901], attempts);
 
   EXPECT_EQ(intake.Queue().HighestIndex(), -1);
-  EXPECT_EQ(ui.Monitors, 0);
+  EXPECT_EQ(ui.Presented, 0);
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
@@ -101,7 +101,7 @@ TEST_F(WatchTickTest, AProcessThatRefusesItsFirstSuspensionIsTriedAgainForAMomen
   processes.Find(900)->CanSuspend = true;
   RunFor(kHoldRetryMs);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(ui.Monitors, 1);
+  EXPECT_EQ(ui.Presented, 1);
   EXPECT_TRUE(Logged().empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Ticks(2);
   EXPECT_EQ(processes.Find(900), nullptr);                   // ended
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
-  EXPECT_EQ(ui.Monitors, 0);
+  EXPECT_EQ(ui.Presented, 0);
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].Mode, static_cast<std::int32_t>(LogMode::AutoBan));
   EXPECT_EQ(Logged()[0].ImagePath.Read(), "C:\\Down\\bad.exe");
@@ -224,7 +224,7 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Ticks(2);
   ASSERT_NE(processes.Find(902), nullptr);
   EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoProgramRule));
-  EXPECT_EQ(ui.Monitors, 0);
+  EXPECT_EQ(ui.Presented, 0);
 }
 
 }  // namespace

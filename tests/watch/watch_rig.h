@@ -38,9 +38,9 @@ class TestClock final : public platform::Clock {
 
 class RecordingUi final : public DecisionUi {
  public:
-  void ShowMonitor() noexcept override { ++Monitors; }
+  void PresentQueue() noexcept override { ++Presented; }
   void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
-  int Monitors = 0;
+  int Presented = 0;
   std::vector<LogRecord> Shown;
 };
 

@@ -11,16 +11,15 @@ LogRecord DecisionRecord(const DecidedProcess& process, const platform::SystemTi
   record.Time = time;
   record.CompanyName.Assign(process.CompanyName);
   record.FileDescription.Assign(process.FileDescription);
-  record.Mode = static_cast<std::int32_t>(mode);
+  record.Mode = mode;
   record.Detail = detail;
   return record;
 }
 
 void DecisionRecorder::Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode,
                               std::int32_t detail) {
-  const auto modeValue = static_cast<std::int32_t>(mode);
-  const bool logged = DecisionPassesFilter(settings_.Logger, settings_.LoggerType, modeValue);
-  const bool shown = DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, modeValue);
+  const bool logged = DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode);
+  const bool shown = DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode);
   if (!logged && !shown) return;
   const LogRecord record = DecisionRecord(process, time, mode, detail);
   if (logged) log_.WriteLog(record);

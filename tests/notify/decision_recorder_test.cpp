@@ -91,7 +91,7 @@ TEST_F(DecisionRecorderTest, RecordHoldsEveryFactOfTheDecision) {
   EXPECT_EQ(record.FileDescription.Read(), "安装程序");
   EXPECT_EQ(record.Time.Hour, 17);
   EXPECT_EQ(record.Time.Second, 30);
-  EXPECT_EQ(record.Mode, static_cast<std::int32_t>(LogMode::UserTrust));
+  EXPECT_EQ(record.Mode, LogMode::UserTrust);
   EXPECT_EQ(record.Detail, 2);
 }
 

@@ -265,13 +265,13 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   EXPECT_EQ(ui.Presented, 2);
   ASSERT_EQ(Logged().size(), 1u);
   const LogRecord record = Logged()[0];
-  EXPECT_EQ(record.Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+  EXPECT_EQ(record.Mode, LogMode::AutoFoundRunning);
   EXPECT_EQ(record.ImagePath.Read(), "C:\\Down\\app900.exe");
   EXPECT_EQ(record.CommandLine.Read(), "app /x");
   EXPECT_EQ(record.ParentPath.Read(), "C:\\Tools\\launcher.exe");
   EXPECT_EQ(record.Time.Day, 7);  // when it was told, not when it was judged
   ASSERT_EQ(ui.Shown.size(), 1u);
-  EXPECT_EQ(ui.Shown[0].Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+  EXPECT_EQ(ui.Shown[0].Mode, LogMode::AutoFoundRunning);
 
   // Again in the same hold: stopped again, told no more.
   LauncherBursts(900);

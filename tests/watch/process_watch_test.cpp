@@ -114,7 +114,7 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{902, 903, 922, 923}));
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 4u);
-  EXPECT_EQ(logged[0].Mode, 4);
+  EXPECT_EQ(logged[0].Mode, LogMode::AutoProgramRule);
   EXPECT_EQ(logged[0].Detail, 0);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\good.exe");
   EXPECT_EQ(logged[0].ParentPath.Read(), "C:\\Windows\\explorer.exe");
@@ -122,14 +122,14 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   EXPECT_EQ(logged[0].CompanyName.Read(), "Good Co");
   EXPECT_EQ(logged[0].Time.Hour, clock.Now.Hour);
   EXPECT_EQ(logged[0].Time.Minute, clock.Now.Minute);
-  EXPECT_EQ(logged[1].Mode, 5);
+  EXPECT_EQ(logged[1].Mode, LogMode::AutoParentRule);
   EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   EXPECT_EQ(logged[1].ParentPath.Read(), "C:\\Tools\\starter.exe");
-  EXPECT_EQ(logged[2].Mode, 4);
-  EXPECT_EQ(logged[3].Mode, 5);
+  EXPECT_EQ(logged[2].Mode, LogMode::AutoProgramRule);
+  EXPECT_EQ(logged[3].Mode, LogMode::AutoParentRule);
   ASSERT_EQ(ui.Shown.size(), 4u);
-  EXPECT_EQ(ui.Shown[0].Mode, 4);
-  EXPECT_EQ(ui.Shown[1].Mode, 5);
+  EXPECT_EQ(ui.Shown[0].Mode, LogMode::AutoProgramRule);
+  EXPECT_EQ(ui.Shown[1].Mode, LogMode::AutoParentRule);
   EXPECT_EQ(ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   if (Cached()) {
     EXPECT_GT(watch.Hashes().Hits(), 0u);
@@ -149,7 +149,7 @@ TEST_P(WatchDecisionTest, AProgramKnownNotToBeTrustedRunsFromAParentWhoseHashIsN
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{930}));
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Mode, 5);
+  EXPECT_EQ(logged[0].Mode, LogMode::AutoParentRule);
   EXPECT_EQ(logged[0].ParentPath.Read(), "C:\\Tools\\starter.exe");
 }
 
@@ -329,7 +329,7 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   EXPECT_TRUE(processes.Find(902)->Running());
   EXPECT_TRUE(processes.Find(901)->Running());
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, 4);
+  EXPECT_EQ(Logged()[0].Mode, LogMode::AutoProgramRule);
   Ticks(3);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 903}));  // examined once
 

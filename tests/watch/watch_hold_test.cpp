@@ -82,9 +82,9 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
-  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(logged[0].Mode, LogMode::AutoNotHeld);
   EXPECT_EQ(logged[1].ImagePath.Read(), "(n/a)");
-  EXPECT_EQ(logged[1].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(logged[1].Mode, LogMode::AutoNotHeld);
   EXPECT_EQ(ui.Shown.size(), 2u);
   EXPECT_EQ(held.Count(), 0u);
   EXPECT_EQ(processes.OpenHandles, 0);
@@ -206,7 +206,7 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
   EXPECT_EQ(ui.Presented, 0);
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, static_cast<std::int32_t>(LogMode::AutoBan));
+  EXPECT_EQ(Logged()[0].Mode, LogMode::AutoBan);
   EXPECT_EQ(Logged()[0].ImagePath.Read(), "C:\\Down\\bad.exe");
   ASSERT_EQ(ui.Shown.size(), 1u);
   EXPECT_EQ(held.Count(), 0u);
@@ -216,14 +216,14 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Ticks(2);
   ASSERT_NE(processes.Find(901), nullptr);
   EXPECT_TRUE(processes.Find(901)->Running());
-  EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(Logged().back().Mode, LogMode::AutoNotHeld);
 
   // The ban lifted: the program runs by its trust rule again.
   ASSERT_TRUE(rules.DeleteTrust(1));
   processes.Start(902, 600, "C:\\Down\\bad.exe");
   Ticks(2);
   ASSERT_NE(processes.Find(902), nullptr);
-  EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoProgramRule));
+  EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule);
   EXPECT_EQ(ui.Presented, 0);
 }
 

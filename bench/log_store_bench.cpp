@@ -24,7 +24,7 @@ LogRecord SampleRecord() {
   record.Time = {2013, 12, 2, 31, 23, 59, 59, 0};
   record.CompanyName.Assign("Maker");
   record.FileDescription.Assign("Tool");
-  record.Mode = static_cast<std::int32_t>(LogMode::AutoProgramRule);
+  record.Mode = LogMode::AutoProgramRule;
   return record;
 }
 

@@ -90,7 +90,7 @@ std::string LogOf(int records, const std::vector<std::string>& programs) {
     record.Time = {2026, 12, 0, 13, part(i / 3600 % 24), part(i / 60 % 60), part(i % 60), 0};
     record.CompanyName.Assign("Kavelin 测试");
     record.FileDescription.Assign("测量用的程序");
-    record.Mode = i % 6;
+    record.Mode = static_cast<LogMode>(i % 6);
     record.Detail = i % 3;
     const LogRecordBytes encoded = EncodeLogRecord(record);
     bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());

@@ -55,7 +55,7 @@
 #include "watch/helper/watch_helper_shared.h"
 #include "watch/stall_relief.h"
 #include "watch/watch_thread.h"
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 
 namespace kavelin {
 namespace {

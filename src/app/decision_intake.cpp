@@ -28,7 +28,7 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
   } catch (...) {
     return false;
   }
-  ui_.ShowMonitor();
+  ui_.PresentQueue();
   return true;
 }
 
@@ -40,28 +40,8 @@ void DecisionIntake::FoundRunning(const PendingProcess& process) noexcept {
   }
 }
 
-void DecisionIntake::Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode logMode) {
-  const auto mode = static_cast<std::int32_t>(logMode);
-  if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode)) {
-    logBuffer_.ImagePath.Assign(process.ImagePath);
-    logBuffer_.CommandLine.Assign(process.CommandLine);
-    logBuffer_.ParentPath.Assign(process.ParentPath);
-    logBuffer_.Time = time;
-    logBuffer_.CompanyName.Assign(process.CompanyName);
-    logBuffer_.FileDescription.Assign(process.FileDescription);
-    logBuffer_.Mode = mode;
-    logBuffer_.Detail = 0;
-    log_.WriteLog(logBuffer_);
-  }
-  if (DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode)) {
-    // The pop-up shows only these fields; the others keep what they held.
-    logBuffer_.Time = time;
-    logBuffer_.ImagePath.Assign(process.ImagePath);
-    logBuffer_.CommandLine.Assign(process.CommandLine);
-    logBuffer_.ParentPath.Assign(process.ParentPath);
-    logBuffer_.Mode = mode;
-    ui_.ShowInfo(logBuffer_);
-  }
+void DecisionIntake::Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode) {
+  recorder_.Record(RecordedFacts(process), time, mode);
 }
 
 }  // namespace kavelin

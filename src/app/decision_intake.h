@@ -6,11 +6,12 @@
 // The pending queue it keeps is the one the decision prompt reads and
 // erases. Every method runs on the window thread.
 
-#include "platform/clock.h"
-#include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
+#include "notify/decision_recorder.h"
+#include "platform/clock.h"
 #include "prompt/prompt_queue.h"
+#include "settings/settings.h"
 #include "watch/decision_receiver.h"
 #include "watch/decision_ui.h"
 #include "watch/pending_queue.h"
@@ -23,7 +24,7 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   // settings are read at every decision, so changes made meanwhile count;
   // clock gives the time of what is found rather than decided.
   DecisionIntake(const Settings& settings, LogStore& log, DecisionUi& ui, platform::Clock& clock) noexcept
-      : settings_(settings), log_(log), ui_(ui), clock_(clock) {}
+      : ui_(ui), clock_(clock), recorder_(settings, log, ui) {}
 
   // False when a held process could not be queued: no prompt will ever
   // release it, so the caller must.
@@ -45,13 +46,10 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
  private:
   void Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode);
 
-  const Settings& settings_;
-  LogStore& log_;
   DecisionUi& ui_;
   platform::Clock& clock_;
+  DecisionRecorder recorder_;
   PendingQueue queue_;
-  // The record of the automatic decisions, reused from one to the next.
-  LogRecord logBuffer_{};
 };
 
 }  // namespace kavelin

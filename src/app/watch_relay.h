@@ -20,7 +20,7 @@
 #include "watch/stall_relief.h"
 #include "watch/watch_mailbox.h"
 #include "watch/watch_thread.h"
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 
 namespace kavelin::app {
 

@@ -77,13 +77,13 @@ LogRecord DecodeLogRecord(std::span<const std::byte, kLogRecordSize> bytes) noex
   }
   in.Text(record.CompanyName);
   in.Text(record.FileDescription);
-  record.Mode = static_cast<std::int32_t>(in.Number(4));
+  record.Mode = static_cast<LogMode>(static_cast<std::int32_t>(in.Number(4)));
   record.Detail = static_cast<std::int32_t>(in.Number(4));
   return record;
 }
 
-bool IsManualDecision(std::int32_t mode) noexcept {
-  switch (static_cast<LogMode>(mode)) {
+bool IsManualDecision(LogMode mode) noexcept {
+  switch (mode) {
     case LogMode::UserAllow:
     case LogMode::UserBlock:
     case LogMode::UserTrust:
@@ -94,7 +94,7 @@ bool IsManualDecision(std::int32_t mode) noexcept {
   }
 }
 
-bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept {
+bool DecisionPassesFilter(bool enabled, std::int32_t filterType, LogMode mode) noexcept {
   if (!enabled) return false;
   // Unknown filter values (a hand-edited Set.ini) let everything through.
   return IsManualDecision(mode) ? filterType != kFilterAutomaticOnly : filterType != kFilterManualOnly;

@@ -39,7 +39,9 @@ struct LogRecord {
   platform::SystemTime Time;
   FixedText<64> CompanyName;
   FixedText<64> FileDescription;
-  std::int32_t Mode = 0;
+  // An int32 on disk like LogMode itself: a damaged file's value outside the
+  // named ones is kept as it stands.
+  LogMode Mode = LogMode::UserAllow;
   std::int32_t Detail = 0;
 };
 
@@ -60,7 +62,7 @@ using LogRecordBytes = std::array<std::byte, kLogRecordSize>;
 
 // Modes 0 to 3, 7 and 8 are the user's choices in the prompt; the others were
 // taken without asking.
-[[nodiscard]] bool IsManualDecision(std::int32_t mode) noexcept;
+[[nodiscard]] bool IsManualDecision(LogMode mode) noexcept;
 
 // The values of LoggerType and MessageType.
 inline constexpr std::int32_t kFilterAll = 0;
@@ -69,6 +71,6 @@ inline constexpr std::int32_t kFilterAutomaticOnly = 2;
 
 // Which decisions pass: 0 all, 1 manual ones only, 2 automatic ones only; nothing while enabled is false. The log
 // (Logger, LoggerType) and the pop-up (ShowMessage, MessageType) both filter with it, before they write or show.
-[[nodiscard]] bool DecisionPassesFilter(bool enabled, std::int32_t filterType, std::int32_t mode) noexcept;
+[[nodiscard]] bool DecisionPassesFilter(bool enabled, std::int32_t filterType, LogMode mode) noexcept;
 
 }  // namespace kavelin

@@ -43,7 +43,7 @@ std::uint16_t UInt16At(std::span<const std::byte> record, std::size_t offset) no
 
 std::string OutcomeText(std::int32_t mode, std::int32_t detail) {
   LogRecord record;
-  record.Mode = mode;
+  record.Mode = static_cast<LogMode>(mode);
   record.Detail = detail;
   return LogOutcomeText(record);
 }

@@ -13,7 +13,7 @@ std::string FormatLogTime(const platform::SystemTime& time) {
 
 std::string LogOutcomeText(const LogRecord& record) {
   std::string text;
-  switch (static_cast<LogMode>(record.Mode)) {
+  switch (record.Mode) {
     case LogMode::UserAllow:
     case LogMode::UserTrust: text = "结果-> 允许"; break;
     case LogMode::UserBlock: text = "结果-> 阻止"; break;
@@ -27,10 +27,10 @@ std::string LogOutcomeText(const LogRecord& record) {
     // An unknown mode (a damaged record) reads as the last automatic one.
     default: text = "结果-> 允许  自动-> 父程序规则"; break;
   }
-  const auto mode = static_cast<LogMode>(record.Mode);
+  const LogMode mode = record.Mode;
   const bool blockOrBan = mode == LogMode::UserBlock || mode == LogMode::UserBan || mode == LogMode::UserBlockFailed ||
                           mode == LogMode::UserBanFailed;  // an automatic ban ends no parent
-  if (record.Mode == static_cast<std::int32_t>(LogMode::UserTrust)) {
+  if (mode == LogMode::UserTrust) {
     switch (record.Detail) {
       case 0: text += "  添加到白名单-> 程序"; break;
       case 1: text += "  添加到白名单-> 父程序"; break;

@@ -15,7 +15,7 @@ std::string InfoMessageText(const LogRecord& record) {
 }
 
 std::string InfoOutcomeText(const LogRecord& record) {
-  const auto mode = static_cast<LogMode>(record.Mode);
+  const LogMode mode = record.Mode;
   const bool blocked = mode == LogMode::UserBlock || mode == LogMode::UserBan || mode == LogMode::AutoBan;
   const bool automatic =
       mode == LogMode::AutoProgramRule || mode == LogMode::AutoParentRule || mode == LogMode::AutoBan;
@@ -33,8 +33,8 @@ std::string InfoOutcomeText(const LogRecord& record) {
   return text;
 }
 
-InfoIcon InfoIconFor(std::int32_t mode) noexcept {
-  switch (static_cast<LogMode>(mode)) {
+InfoIcon InfoIconFor(LogMode mode) noexcept {
+  switch (mode) {
     case LogMode::UserBlock:
     case LogMode::UserBan:
     case LogMode::AutoBan:

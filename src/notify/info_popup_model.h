@@ -17,7 +17,7 @@ enum class InfoIcon { Allow, Block };  // blue diamond, red diamond
 // The decision, "操作-> " and what was done. It stands on a line of its own
 // beneath the message, so no wrapped text ever pushes it out of sight.
 [[nodiscard]] std::string InfoOutcomeText(const LogRecord& record);
-[[nodiscard]] InfoIcon InfoIconFor(std::int32_t mode) noexcept;
+[[nodiscard]] InfoIcon InfoIconFor(LogMode mode) noexcept;
 
 struct TwipPoint {
   std::int32_t Left = 0;

@@ -40,9 +40,13 @@ std::optional<std::string> SignerIfValid(const SignatureChecker::Result& signatu
 
 DecisionPrompt::DecisionPrompt(PromptServices services, const Settings& settings, std::string programDirectory,
                                PromptView& view) noexcept
-    : services_(services), settings_(settings), programDirectory_(std::move(programDirectory)), view_(view) {}
+    : services_(services),
+      settings_(settings),
+      programDirectory_(std::move(programDirectory)),
+      view_(view),
+      recorder_(settings, services.Log, services.Info) {}
 
-void DecisionPrompt::ShowMonitor() noexcept {
+void DecisionPrompt::PresentQueue() noexcept {
   // A process queued during a commit's pause waits its turn: the commit
   // presents the next entry and shows the window itself when the pause ends.
   if (committing_) return;
@@ -340,35 +344,17 @@ void DecisionPrompt::StoreBan() {
 }
 
 void DecisionPrompt::Record(LogMode mode) {
-  const auto modeValue = static_cast<std::int32_t>(mode);
-  LogRecord record{};
-  if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, modeValue)) {
-    commitTime_ = services_.Clock.LocalTime();
-    record.Time = commitTime_;
-    record.ImagePath.Assign(shown_.ImagePath);
-    record.CommandLine.Assign(shown_.CommandLine);
-    record.ParentPath.Assign(shown_.ParentPath);
-    record.CompanyName.Assign(shown_.CompanyName);
-    record.FileDescription.Assign(shown_.FileDescription);
-    record.Mode = modeValue;
-    switch (mode) {
-      case LogMode::UserTrust: record.Detail = choices_.TrustScope; break;
-      case LogMode::UserBlock:
-      case LogMode::UserBan:
-      case LogMode::UserBlockFailed:
-      case LogMode::UserBanFailed: record.Detail = EndsParent() ? 1 : 0; break;
-      default: break;
-    }
-    services_.Log.WriteLog(record);
+  std::int32_t detail = 0;
+  switch (mode) {
+    case LogMode::UserTrust: detail = choices_.TrustScope; break;
+    case LogMode::UserBlock:
+    case LogMode::UserBan:
+    case LogMode::UserBlockFailed:
+    case LogMode::UserBanFailed: detail = EndsParent() ? 1 : 0; break;
+    default: break;
   }
-  if (DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, modeValue)) {
-    record.Time = services_.Clock.LocalTime();
-    record.ImagePath.Assign(shown_.ImagePath);
-    record.CommandLine.Assign(shown_.CommandLine);
-    record.ParentPath.Assign(shown_.ParentPath);
-    record.Mode = modeValue;
-    services_.Info.ShowInfo(record);
-  }
+  commitTime_ = services_.Clock.LocalTime();
+  recorder_.Record(RecordedFacts(shown_), commitTime_, mode, detail);
 }
 
 void DecisionPrompt::Advance() {

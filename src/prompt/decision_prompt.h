@@ -20,6 +20,7 @@
 #include "settings/settings.h"
 #include "log/log_record.h"
 #include "log/log_store.h"
+#include "notify/decision_recorder.h"
 #include "notify/info_announcer.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -82,7 +83,7 @@ class DecisionPrompt {
   // The watch has queued a process: opens the prompt when it is closed
   // (presenting entry QueueIndex) and shows it. During a commit the prompt
   // shows itself again once it has presented the next process.
-  void ShowMonitor() noexcept;
+  void PresentQueue() noexcept;
 
   // The user's actions.
   void SelectOption(PromptOption option) noexcept;
@@ -152,6 +153,7 @@ class DecisionPrompt {
   PromptChoices choices_;
   PendingProcess shown_;
   DetailsPanel panel_;
+  DecisionRecorder recorder_;
   platform::SystemTime commitTime_{};
   bool tipVisible_ = false;
   PanelText tipSource_ = PanelText::FileName;

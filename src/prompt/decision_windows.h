@@ -14,8 +14,8 @@ class DecisionWindows final : public DecisionUi {
   // The prompt is made after the watch that feeds it, so it joins later.
   void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
 
-  void ShowMonitor() noexcept override {
-    if (prompt_ != nullptr) prompt_->ShowMonitor();
+  void PresentQueue() noexcept override {
+    if (prompt_ != nullptr) prompt_->PresentQueue();
   }
   void ShowInfo(const LogRecord& record) noexcept override { info_.ShowInfo(record); }
 

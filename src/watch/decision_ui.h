@@ -3,17 +3,14 @@
 // presents the pending queue, and the information pop-up, which announces an
 // automatic decision.
 
-#include "log/log_record.h"
+#include "notify/info_announcer.h"
 
 namespace kavelin {
 
-class DecisionUi {
+class DecisionUi : public InfoAnnouncer {
  public:
-  virtual ~DecisionUi() = default;
-  // Opens the decision prompt when it is not open, and shows it.
-  virtual void ShowMonitor() noexcept = 0;
-  // Announces the record in the pop-up (Time, ImagePath, CommandLine, ParentPath, Mode).
-  virtual void ShowInfo(const LogRecord& record) noexcept = 0;
+  // Opens the decision prompt when it is not open, and presents the queue.
+  virtual void PresentQueue() noexcept = 0;
 };
 
 }  // namespace kavelin

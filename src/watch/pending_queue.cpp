@@ -1,16 +1,12 @@
 #include "watch/pending_queue.h"
 
-#include <charconv>
-
 namespace kavelin {
 
 std::int32_t PendingQueue::Enqueue(PendingProcess process) {
-  std::int32_t last = -1;
-  std::from_chars(pendingLast_.data(), pendingLast_.data() + pendingLast_.size(), last);
-  const std::int32_t index = last + 1;
+  const std::int32_t index = pendingLast_ + 1;
   if (entries_.empty()) first_ = index;
   entries_.push_back(std::move(process));
-  pendingLast_ = std::to_string(index);
+  pendingLast_ = index;
   return index;
 }
 

@@ -10,6 +10,8 @@
 #include <deque>
 #include <string>
 
+#include "notify/decision_recorder.h"
+
 namespace kavelin {
 
 struct PendingProcess {
@@ -35,6 +37,11 @@ struct PendingProcess {
   std::string ParentHash;
 };
 
+// What the record of the process's decision keeps of it.
+[[nodiscard]] inline DecidedProcess RecordedFacts(const PendingProcess& process) noexcept {
+  return {process.ImagePath, process.CommandLine, process.ParentPath, process.CompanyName, process.FileDescription};
+}
+
 class PendingQueue {
  public:
   // Places the process at PendingLast + 1 and returns that index.
@@ -45,15 +52,15 @@ class PendingQueue {
   // holds only what still waits, however long the prompt stays open.
   void DropBefore(std::int32_t index) noexcept;
 
-  // Decimal text: "-1" before the first process is queued.
-  [[nodiscard]] const std::string& PendingLast() const noexcept { return pendingLast_; }
+  // -1 before the first process is queued.
+  [[nodiscard]] std::int32_t PendingLast() const noexcept { return pendingLast_; }
   // The queue's highest index: PendingLast, or -1 after an erase until the next process.
   [[nodiscard]] std::int32_t HighestIndex() const noexcept;
   // Entry index; an empty entry for a slot that holds none.
   [[nodiscard]] const PendingProcess& Entry(std::int32_t index) const noexcept;
 
  private:
-  std::string pendingLast_ = "-1";
+  std::int32_t pendingLast_ = -1;
   // Only the entries from first_ on are kept: the erased slots below hold nothing.
   std::int32_t first_ = 0;
   std::deque<PendingProcess> entries_;

@@ -11,8 +11,8 @@
 
 #include "watch/held_processes.h"
 #include "watch/stall_relief.h"
+#include "watch/process_watch.h"
 #include "watch/watch_mailbox.h"
-#include "watch/watch_tick.h"
 
 namespace kavelin {
 

@@ -84,7 +84,7 @@ struct DecisionPromptTest : ::testing::Test {
     EXPECT_EQ(record.CommandLine.Read().find(start), 0u);
     EXPECT_EQ(record.ParentPath.Read(), Narrow(parent));
     EXPECT_EQ(record.CompanyName.Read(), "");  // the helper carries no version strings
-    EXPECT_EQ(record.Mode, mode);
+    EXPECT_EQ(record.Mode, static_cast<LogMode>(mode));
     EXPECT_EQ(record.Detail, detail);
     EXPECT_LE(Ticks(started), Ticks(record.Time));
     EXPECT_LE(Ticks(record.Time), Ticks(Now()));
@@ -428,7 +428,7 @@ TEST_F(DecisionPromptTest, AProgramInAChineseNamedFolderIsHeldShownTrustedAndSto
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(std::string(logged[0].ImagePath.Raw().substr(0, stored.size())), stored);
-  EXPECT_EQ(logged[0].Mode, 2);
+  EXPECT_EQ(logged[0].Mode, LogMode::UserTrust);
 }
 
 TEST_F(DecisionPromptTest, ExitIsRefusedWhileThePromptIsOpen) {

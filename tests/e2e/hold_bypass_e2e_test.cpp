@@ -69,7 +69,7 @@ TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItR
   EXPECT_EQ(run.ThreadSuspendCount(), 0u);  // as if it had never been held
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::UserAllow));
+  EXPECT_EQ(logged[0].Mode, LogMode::UserAllow);
 }
 
 // More resumes at once than Kavelin's part: the program runs until Kavelin's
@@ -94,7 +94,7 @@ TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldO
   std::this_thread::sleep_for(500ms);
   auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);  // once, for both bursts
-  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+  EXPECT_EQ(logged[0].Mode, LogMode::AutoFoundRunning);
   EXPECT_EQ(logged[0].ImagePath.Read(), Narrow(helper.Path()));
 
   EXPECT_EQ(PromptWindow(window).Pid(), run.Pid());
@@ -103,7 +103,7 @@ TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldO
   EXPECT_TRUE(run.Ended(5s));
   logged = Logged();
   ASSERT_EQ(logged.size(), 2u);
-  EXPECT_EQ(logged[1].Mode, static_cast<std::int32_t>(LogMode::UserBlock));
+  EXPECT_EQ(logged[1].Mode, LogMode::UserBlock);
 }
 
 // A launcher that creates the program suspended and resumes it once it is
@@ -126,7 +126,7 @@ TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHel
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);  // presented once
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::UserAllow));
+  EXPECT_EQ(logged[0].Mode, LogMode::UserAllow);
 }
 
 TEST_F(HoldBypassTest, AProgramThatNamesKavelinAsItsParentIsHeldAndPresented) {
@@ -142,7 +142,7 @@ TEST_F(HoldBypassTest, AProgramThatNamesKavelinAsItsParentIsHeldAndPresented) {
   EXPECT_TRUE(run.Ended(5s));
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::UserBlock));
+  EXPECT_EQ(logged[0].Mode, LogMode::UserBlock);
   EXPECT_EQ(logged[0].ImagePath.Read(), Narrow(helper.Path()));
 }
 
@@ -213,7 +213,7 @@ TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsJudgedAsTheFileThatRun
   ASSERT_FALSE(logged.empty());
   EXPECT_EQ(logged.back().ImagePath.Read(), Narrow(running));
   const auto expected = running == trusted.Path() ? LogMode::AutoProgramRule : LogMode::UserBlock;
-  EXPECT_EQ(logged.back().Mode, static_cast<std::int32_t>(expected));
+  EXPECT_EQ(logged.back().Mode, expected);
   ::DeleteFileW(dotted.c_str());
 }
 

@@ -167,7 +167,7 @@ TEST(HoldPathTest, ABurstOfShortLivedTrustedProgramsIsJudgedOnceEachAndNoneIsLef
       5s);
   int launchers = 0, children = 0;
   for (const LogRecord& entry : logged) {
-    EXPECT_EQ(entry.Mode, static_cast<std::int32_t>(LogMode::AutoProgramRule));
+    EXPECT_EQ(entry.Mode, LogMode::AutoProgramRule);
     const std::string line = entry.CommandLine.Read();
     if (line.find("--burst") != std::string::npos) ++launchers;
     if (line.find("--sleep 20") != std::string::npos) ++children;

@@ -208,7 +208,7 @@ TEST_F(RuleManagerTest, ABannedProgramIsEndedUnaskedAndDeletingTheBanLetsItBePre
     ASSERT_TRUE(WaitUntil([&] { return !folder.Read(L"Log.dat").empty(); }, 5s));
     const auto logged = test::LogRecordsIn(folder.Read(L"Log.dat"));
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].Mode, 9);
+    EXPECT_EQ(logged[0].Mode, LogMode::AutoBan);
     EXPECT_EQ(logged[0].ImagePath.Read(), platform::win32::Narrow(helper.Path()));
   }
   ASSERT_TRUE(::CreateDirectoryW((helper.Path() + L".MANIFEST").c_str(), nullptr));

@@ -24,7 +24,7 @@ TEST(LogRecordTest, EncodesEveryFieldAtItsOffset) {
   record.Time = {2013, 12, 2, 31, 23, 59, 58, 0x1234};
   record.CompanyName.Assign("公司");
   record.FileDescription.Assign("Desc");
-  record.Mode = 3;
+  record.Mode = LogMode::UserBan;
   record.Detail = -2;
 
   const std::string bytes = AsText(EncodeLogRecord(record));
@@ -43,11 +43,24 @@ TEST(LogRecordTest, NeverFilledRecordIsAllZero) {
   EXPECT_EQ(AsText(EncodeLogRecord(LogRecord{})), std::string(932, '\0'));
 }
 
+TEST(LogRecordTest, ModeOutsideTheNamedOnesIsKeptAsItStands) {
+  // A damaged Log.dat may hold any int32 as the mode: it reads back and is
+  // written again unchanged.
+  for (const std::string& modeBytes : {"\xFF\xFF\xFF\xFF"s, "\x0B\x00\x00\x00"s, "\x00\x00\x00\x80"s}) {
+    LogRecordBytes bytes = EncodeLogRecord(LogRecord{});
+    std::memcpy(bytes.data() + 924, modeBytes.data(), 4);
+    EXPECT_EQ(AsText(EncodeLogRecord(DecodeLogRecord(bytes))).substr(924, 4), modeBytes);
+  }
+  LogRecordBytes minusOne = EncodeLogRecord(LogRecord{});
+  std::memset(minusOne.data() + 924, 0xFF, 4);
+  EXPECT_EQ(static_cast<std::int32_t>(DecodeLogRecord(minusOne).Mode), -1);
+}
+
 TEST(LogRecordTest, DecodeReadsBackWithoutPaddingAndStopsAtNul) {
   LogRecord record;
   record.ImagePath.Assign("  C:\\程序\\a.exe  ");
   record.Time = {999, 1, 0, 2, 3, 4, 5, 6};
-  record.Mode = 5;
+  record.Mode = LogMode::AutoParentRule;
   record.Detail = 1;
   LogRecordBytes bytes = EncodeLogRecord(record);
   const std::string withNul = "abc\0def"s;
@@ -59,7 +72,7 @@ TEST(LogRecordTest, DecodeReadsBackWithoutPaddingAndStopsAtNul) {
   EXPECT_EQ(back.FileDescription.Read(), "abc");
   EXPECT_EQ(back.Time.Year, 999);
   EXPECT_EQ(back.Time.Milliseconds, 6);
-  EXPECT_EQ(back.Mode, 5);
+  EXPECT_EQ(back.Mode, LogMode::AutoParentRule);
   EXPECT_EQ(back.Detail, 1);
   EXPECT_EQ(EncodeLogRecord(back), bytes);
 }
@@ -85,11 +98,11 @@ TEST(DecisionFilterTest, EnabledFlagAndFilterTypeSelectManualOrAutomaticModes) {
   };
   for (const auto& c : cases) {
     for (std::int32_t mode : {0, 1, 2, 3, 7, 8}) {
-      EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, mode), c.manualPasses)
+      EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, static_cast<LogMode>(mode)), c.manualPasses)
           << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
     }
     for (std::int32_t mode : {4, 5, 6, 9, 10}) {
-      EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, mode), c.automaticPasses)
+      EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, static_cast<LogMode>(mode)), c.automaticPasses)
           << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
     }
   }

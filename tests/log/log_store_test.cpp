@@ -11,7 +11,7 @@ namespace {
 LogRecord RecordFor(const std::string& path, std::int32_t mode) {
   LogRecord record;
   record.ImagePath.Assign(path);
-  record.Mode = mode;
+  record.Mode = static_cast<LogMode>(mode);
   return record;
 }
 

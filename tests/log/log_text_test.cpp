@@ -46,7 +46,7 @@ TEST(LogTextTest, OutcomeTextByModeAndDetail) {
   };
   for (const auto& c : cases) {
     LogRecord record;
-    record.Mode = c.mode;
+    record.Mode = static_cast<LogMode>(c.mode);
     record.Detail = c.detail;
     EXPECT_EQ(LogOutcomeText(record), c.text) << c.mode << "/" << c.detail;
   }

@@ -26,7 +26,7 @@ LogRecord Record(const std::string& program, const std::string& parent, std::int
   record.Time = {2013, 1, 6, 5, 9, 3, second, 500};
   record.CompanyName.Assign("公司");
   record.FileDescription.Assign("  描述  ");
-  record.Mode = mode;
+  record.Mode = static_cast<LogMode>(mode);
   record.Detail = detail;
   return record;
 }

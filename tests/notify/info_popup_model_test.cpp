@@ -13,7 +13,7 @@ LogRecord Record(std::int32_t mode) {
   r.CommandLine.Assign("\"C:\\Tools\\App.exe\" /x");
   r.ParentPath.Assign("(n/a)");
   r.Time = {2013, 1, 6, 5, 9, 3, 7, 0};
-  r.Mode = mode;
+  r.Mode = static_cast<LogMode>(mode);
   return r;
 }
 
@@ -41,7 +41,7 @@ TEST(InfoMessageTest, FourLinesOfMessageAndTheActionByModeOnItsOwn) {
               "父程序: (n/a)")
         << c.mode;
     EXPECT_EQ(InfoOutcomeText(Record(c.mode)), c.action) << c.mode;
-    EXPECT_EQ(InfoIconFor(c.mode), c.icon) << c.mode;
+    EXPECT_EQ(InfoIconFor(static_cast<LogMode>(c.mode)), c.icon) << c.mode;
   }
 }
 

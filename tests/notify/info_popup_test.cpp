@@ -61,7 +61,7 @@ LogRecord Record(std::int32_t mode, const char* path) {
   r.CommandLine.Assign("(n/a)");
   r.ParentPath.Assign("C:\\Windows\\explorer.exe");
   r.Time = {2024, 5, 5, 3, 17, 9, 30, 0};
-  r.Mode = mode;
+  r.Mode = static_cast<LogMode>(mode);
   return r;
 }
 

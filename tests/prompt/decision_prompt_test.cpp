@@ -37,7 +37,7 @@ TEST_F(PromptTest, SingleAllowResumesLogsModeZeroAndCloses) {
 
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Mode, 0);
+  EXPECT_EQ(logged[0].Mode, LogMode::UserAllow);
   EXPECT_EQ(logged[0].Detail, 0);
   EXPECT_EQ(logged[0].ImagePath.Read(), kApp);
   EXPECT_EQ(logged[0].CommandLine.Read(), "\"C:\\Tools\\App.exe\" /quiet");
@@ -46,7 +46,7 @@ TEST_F(PromptTest, SingleAllowResumesLogsModeZeroAndCloses) {
   EXPECT_EQ(logged[0].FileDescription.Read(), "Tool");
   EXPECT_EQ(logged[0].Time.Hour, 17);
   ASSERT_EQ(info.Shown.size(), 1u);
-  EXPECT_EQ(info.Shown[0].Mode, 0);
+  EXPECT_EQ(info.Shown[0].Mode, LogMode::UserAllow);
   EXPECT_EQ(info.Shown[0].ImagePath.Read(), kApp);
 
   EXPECT_FALSE(prompt.PromptOpen());
@@ -77,7 +77,7 @@ TEST_F(PromptTest, EachActionWithAndWithoutTheParentTick) {
     t.Decide(c.option, c.killParent);
     EXPECT_EQ(t.processes.Calls, c.calls) << static_cast<int>(c.option) << c.killParent;
     ASSERT_EQ(t.Logged().size(), 1u);
-    EXPECT_EQ(t.Logged()[0].Mode, c.mode);
+    EXPECT_EQ(t.Logged()[0].Mode, static_cast<LogMode>(c.mode));
     EXPECT_EQ(t.Logged()[0].Detail, c.detail) << static_cast<int>(c.option) << c.killParent;
   }
 }
@@ -181,7 +181,7 @@ TEST_F(PromptTest, TrustStoresTheHashesTheWatchJudgedNotTheFilesAsTheyAreAtTheCl
     // program runs as chosen and the decision is logged.
     EXPECT_TRUE(t.boxes.Calls.empty()) << c.what;
     EXPECT_EQ(t.processes.Calls, Released(700)) << c.what;
-    EXPECT_EQ(t.Logged().at(0).Mode, 2) << c.what;
+    EXPECT_EQ(t.Logged().at(0).Mode, LogMode::UserTrust) << c.what;
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(PromptTest, TrustWithTrustDatLockedRunsTheProgramSaysSoAndWritesNothing) 
   files.FailWhen = nullptr;
   EXPECT_EQ(files.Contents(kTrustPath), before);
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, 2);
+  EXPECT_EQ(Logged()[0].Mode, LogMode::UserTrust);
   // Trust.dat free again: the next decision stores as usual.
   Intercept(701, 600, kApp, kLauncher);
   Decide(PromptOption::Trust);
@@ -237,7 +237,7 @@ TEST_F(PromptTest, ADecisionAppliesWhileLogDatIsLockedAndTheNextIsLoggedNormally
   Intercept(701, 600, kApp, kLauncher);
   Decide(PromptOption::Allow);
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, 0);
+  EXPECT_EQ(Logged()[0].Mode, LogMode::UserAllow);
   EXPECT_EQ(files.Contents(kLogPath).size(), kLogRecordSize);
 }
 
@@ -259,7 +259,7 @@ TEST_F(PromptTest, BanPlacesTheMarkerThenStoresOneRecordWithoutHash) {
   Decide(PromptOption::Ban);
   EXPECT_EQ(Rules().size(), 1u);
   EXPECT_EQ(ruleManager.Listed.size(), 1u);
-  EXPECT_EQ(Logged()[1].Mode, 3);
+  EXPECT_EQ(Logged()[1].Mode, LogMode::UserBan);
 }
 
 TEST_F(PromptTest, FailedBanMarkerWarnsStoresNothingAndStillLogsModeThree) {
@@ -274,9 +274,9 @@ TEST_F(PromptTest, FailedBanMarkerWarnsStoresNothingAndStillLogsModeThree) {
   EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbIconWarning);
   EXPECT_TRUE(Rules().empty());
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, 3);
+  EXPECT_EQ(Logged()[0].Mode, LogMode::UserBan);
   ASSERT_EQ(info.Shown.size(), 1u);
-  EXPECT_EQ(info.Shown[0].Mode, 3);
+  EXPECT_EQ(info.Shown[0].Mode, LogMode::UserBan);
 }
 
 TEST_F(PromptTest, LogAndPopUpFiltersForManualDecisions) {
@@ -408,7 +408,7 @@ TEST_F(PromptTest, PidsThatNoLongerNameTheProcessesPresentedAreNotEnded) {
   Decide(PromptOption::Ban, true);
   EXPECT_EQ(processes.Calls, (std::vector<ProcessCall>{Kill(650)}));
   EXPECT_TRUE(processes.Find(701)->Running());
-  EXPECT_EQ(Logged()[1].Mode, 3);
+  EXPECT_EQ(Logged()[1].Mode, LogMode::UserBan);
 
   Intercept(702, 650, kApp, kLauncher);
   // Ended by someone else, and its launcher's next child got the PID.
@@ -429,8 +429,7 @@ TEST_F(PromptTest, ABlockTheSystemRefusesIsLoggedAsFailedAndTheProgramRuns) {
     EXPECT_TRUE(t.processes.Find(700)->Running());  // not left stuck
     EXPECT_EQ(t.held.Count(), 0u);
     ASSERT_EQ(t.Logged().size(), 1u);
-    EXPECT_EQ(t.Logged()[0].Mode, static_cast<std::int32_t>(option == PromptOption::Block ? LogMode::UserBlockFailed
-                                                                                          : LogMode::UserBanFailed));
+    EXPECT_EQ(t.Logged()[0].Mode, option == PromptOption::Block ? LogMode::UserBlockFailed : LogMode::UserBanFailed);
     ASSERT_EQ(t.info.Shown.size(), 1u);
   }
 }
@@ -453,7 +452,7 @@ TEST_F(PromptTest, WindowThatCannotBeMadeLeavesTheProcessQueuedForTheNextAttempt
   EXPECT_FALSE(prompt.PromptOpen());
   EXPECT_EQ(prompt.QueueIndex(), 0);
   view.CanLoad = true;
-  prompt.ShowMonitor();
+  prompt.PresentQueue();
   EXPECT_EQ(view.Details.Pid, "700");
 }
 

@@ -216,7 +216,7 @@ struct PromptRig {
     entry.ImageHash = GetFileMd5(files, path);
     entry.ParentHash = GetFileMd5(files, parentPath);
     (void)queue.Queue.Enqueue(entry);
-    prompt.ShowMonitor();
+    prompt.PresentQueue();
   }
 
   void StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {

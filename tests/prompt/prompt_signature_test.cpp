@@ -46,7 +46,7 @@ TEST_F(PromptTest, AProcessWithoutAParentFileAsksForTheProgramsSignatureOnly) {
   entry.Pid = 700;
   entry.ParentPath = "(n/a)";
   (void)queue.Queue.Enqueue(entry);
-  prompt.ShowMonitor();
+  prompt.PresentQueue();
   AwaitSignatures(1);
   EXPECT_EQ(view.Details.Signer, "签名>  无法检查");  // the fake knows no signature for it
   EXPECT_EQ(view.Details.ParentSigner, "");

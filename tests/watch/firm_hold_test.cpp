@@ -211,9 +211,9 @@ TEST_F(FirmHoldTest, ATakenOverHoldKeepsTheEarlierRunsPartAndTheLaunchers) {
 
 class RecordingUi final : public DecisionUi {
  public:
-  void ShowMonitor() noexcept override { ++Monitors; }
+  void PresentQueue() noexcept override { ++Presented; }
   void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
-  int Monitors = 0;
+  int Presented = 0;
   std::vector<LogRecord> Shown;
 };
 
@@ -262,16 +262,16 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   HandOn(900, first);
   HandOn(901, second);
   mailbox.Deliver(intake, held);
-  EXPECT_EQ(ui.Monitors, 2);
+  EXPECT_EQ(ui.Presented, 2);
   ASSERT_EQ(Logged().size(), 1u);
   const LogRecord record = Logged()[0];
-  EXPECT_EQ(record.Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+  EXPECT_EQ(record.Mode, LogMode::AutoFoundRunning);
   EXPECT_EQ(record.ImagePath.Read(), "C:\\Down\\app900.exe");
   EXPECT_EQ(record.CommandLine.Read(), "app /x");
   EXPECT_EQ(record.ParentPath.Read(), "C:\\Tools\\launcher.exe");
   EXPECT_EQ(record.Time.Day, 7);  // when it was told, not when it was judged
   ASSERT_EQ(ui.Shown.size(), 1u);
-  EXPECT_EQ(ui.Shown[0].Mode, static_cast<std::int32_t>(LogMode::AutoFoundRunning));
+  EXPECT_EQ(ui.Shown[0].Mode, LogMode::AutoFoundRunning);
 
   // Again in the same hold: stopped again, told no more.
   LauncherBursts(900);

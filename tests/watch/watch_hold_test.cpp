@@ -78,13 +78,13 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   EXPECT_EQ(processes.ImageNameQueries[901], attempts);
 
   EXPECT_EQ(intake.Queue().HighestIndex(), -1);
-  EXPECT_EQ(ui.Monitors, 0);
+  EXPECT_EQ(ui.Presented, 0);
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
-  EXPECT_EQ(logged[0].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(logged[0].Mode, LogMode::AutoNotHeld);
   EXPECT_EQ(logged[1].ImagePath.Read(), "(n/a)");
-  EXPECT_EQ(logged[1].Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(logged[1].Mode, LogMode::AutoNotHeld);
   EXPECT_EQ(ui.Shown.size(), 2u);
   EXPECT_EQ(held.Count(), 0u);
   EXPECT_EQ(processes.OpenHandles, 0);
@@ -101,7 +101,7 @@ TEST_F(WatchTickTest, AProcessThatRefusesItsFirstSuspensionIsTriedAgainForAMomen
   processes.Find(900)->CanSuspend = true;
   RunFor(kHoldRetryMs);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(ui.Monitors, 1);
+  EXPECT_EQ(ui.Presented, 1);
   EXPECT_TRUE(Logged().empty());
 }
 
@@ -204,9 +204,9 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Ticks(2);
   EXPECT_EQ(processes.Find(900), nullptr);                   // ended
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
-  EXPECT_EQ(ui.Monitors, 0);
+  EXPECT_EQ(ui.Presented, 0);
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, static_cast<std::int32_t>(LogMode::AutoBan));
+  EXPECT_EQ(Logged()[0].Mode, LogMode::AutoBan);
   EXPECT_EQ(Logged()[0].ImagePath.Read(), "C:\\Down\\bad.exe");
   ASSERT_EQ(ui.Shown.size(), 1u);
   EXPECT_EQ(held.Count(), 0u);
@@ -216,15 +216,15 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Ticks(2);
   ASSERT_NE(processes.Find(901), nullptr);
   EXPECT_TRUE(processes.Find(901)->Running());
-  EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoNotHeld));
+  EXPECT_EQ(Logged().back().Mode, LogMode::AutoNotHeld);
 
   // The ban lifted: the program runs by its trust rule again.
   ASSERT_TRUE(rules.DeleteTrust(1));
   processes.Start(902, 600, "C:\\Down\\bad.exe");
   Ticks(2);
   ASSERT_NE(processes.Find(902), nullptr);
-  EXPECT_EQ(Logged().back().Mode, static_cast<std::int32_t>(LogMode::AutoProgramRule));
-  EXPECT_EQ(ui.Monitors, 0);
+  EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule);
+  EXPECT_EQ(ui.Presented, 0);
 }
 
 }  // namespace

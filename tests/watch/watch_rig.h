@@ -22,7 +22,7 @@
 #include "watch/held_processes.h"
 #include "watch/watch_mailbox.h"
 #include "watch/watch_thread.h"
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 
 namespace kavelin::test {
 
@@ -40,9 +40,9 @@ class TestClock final : public platform::Clock {
 
 class RecordingUi final : public DecisionUi {
  public:
-  void ShowMonitor() noexcept override { ++Monitors; }
+  void PresentQueue() noexcept override { ++Presented; }
   void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
-  int Monitors = 0;
+  int Presented = 0;
   std::vector<LogRecord> Shown;
 };
 

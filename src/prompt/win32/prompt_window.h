@@ -59,7 +59,7 @@ class PromptWindow final : public PromptView {
  public:
   // owner keeps both windows off the taskbar.
   explicit PromptWindow(HWND owner) noexcept : owner_(owner) {}
-  // The prompt whose view this is; set once, before the first ShowMonitor.
+  // The prompt whose view this is; set once, before the first PresentQueue.
   void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
   // Makes both windows, hidden, once and for the whole run. Creating a window
   // can wait for other programs (the window system sends them messages), and

@@ -26,21 +26,21 @@ TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAt
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
   Ticks(3);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
-  EXPECT_EQ(ui.Monitors, 3);
+  EXPECT_EQ(ui.Presented, 3);
   EXPECT_EQ(processes.ImageNameQueries.count(700) + processes.ImageNameQueries.count(701), 0u);
   EXPECT_EQ(held.Count(), 3u);
 }
 
 TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) {
   watch.SwitchOn();
-  EXPECT_EQ(intake.Queue().PendingLast(), "-1");
+  EXPECT_EQ(intake.Queue().PendingLast(), -1);
   auto& setup = StartProgram(900, 600, "C:\\Down\\setup.exe");
   setup.CommandLine = "\"C:\\Down\\setup.exe\" /S";
   versions.Strings["C:\\Down\\setup.exe|CompanyName"] = "某公司";
   versions.Strings["C:\\Down\\setup.exe|FileDescription"] = "安装程序";
   Ticks(1);
 
-  ASSERT_EQ(intake.Queue().PendingLast(), "0");
+  ASSERT_EQ(intake.Queue().PendingLast(), 0);
   const PendingProcess& entry = intake.Queue().Entry(0);
   EXPECT_EQ(entry.ImagePath, "C:\\Down\\setup.exe");
   EXPECT_EQ(entry.CommandLine, "\"C:\\Down\\setup.exe\" /S");
@@ -52,7 +52,7 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   EXPECT_EQ(entry.CompanyName, "某公司");
   EXPECT_EQ(entry.FileDescription, "安装程序");
   EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_EQ(ui.Monitors, 1);
+  EXPECT_EQ(ui.Presented, 1);
   EXPECT_TRUE(Logged().empty());
   EXPECT_TRUE(ui.Shown.empty());
 
@@ -68,10 +68,10 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   // The prompt works the queue off: PendingLast is kept, the next process
   // lands after it and the slots below read empty.
   intake.WorkedOff();
-  EXPECT_EQ(intake.Queue().PendingLast(), "2");
+  EXPECT_EQ(intake.Queue().PendingLast(), 2);
   StartProgram(903, 600, "C:\\Down\\three.exe");
   Ticks(1);
-  EXPECT_EQ(intake.Queue().PendingLast(), "3");
+  EXPECT_EQ(intake.Queue().PendingLast(), 3);
   EXPECT_EQ(intake.Queue().HighestIndex(), 3);
   EXPECT_EQ(intake.Queue().Entry(3).Pid, 903u);
   EXPECT_EQ(intake.Queue().Entry(0).Pid, 0u);
@@ -114,7 +114,7 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{902, 903, 922, 923}));
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 4u);
-  EXPECT_EQ(logged[0].Mode, 4);
+  EXPECT_EQ(logged[0].Mode, LogMode::AutoProgramRule);
   EXPECT_EQ(logged[0].Detail, 0);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\good.exe");
   EXPECT_EQ(logged[0].ParentPath.Read(), "C:\\Windows\\explorer.exe");
@@ -122,14 +122,14 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   EXPECT_EQ(logged[0].CompanyName.Read(), "Good Co");
   EXPECT_EQ(logged[0].Time.Hour, clock.Now.Hour);
   EXPECT_EQ(logged[0].Time.Minute, clock.Now.Minute);
-  EXPECT_EQ(logged[1].Mode, 5);
+  EXPECT_EQ(logged[1].Mode, LogMode::AutoParentRule);
   EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   EXPECT_EQ(logged[1].ParentPath.Read(), "C:\\Tools\\starter.exe");
-  EXPECT_EQ(logged[2].Mode, 4);
-  EXPECT_EQ(logged[3].Mode, 5);
+  EXPECT_EQ(logged[2].Mode, LogMode::AutoProgramRule);
+  EXPECT_EQ(logged[3].Mode, LogMode::AutoParentRule);
   ASSERT_EQ(ui.Shown.size(), 4u);
-  EXPECT_EQ(ui.Shown[0].Mode, 4);
-  EXPECT_EQ(ui.Shown[1].Mode, 5);
+  EXPECT_EQ(ui.Shown[0].Mode, LogMode::AutoProgramRule);
+  EXPECT_EQ(ui.Shown[1].Mode, LogMode::AutoParentRule);
   EXPECT_EQ(ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   if (Cached()) {
     EXPECT_GT(watch.Hashes().Hits(), 0u);
@@ -149,7 +149,7 @@ TEST_P(WatchDecisionTest, AProgramKnownNotToBeTrustedRunsFromAParentWhoseHashIsN
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{930}));
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Mode, 5);
+  EXPECT_EQ(logged[0].Mode, LogMode::AutoParentRule);
   EXPECT_EQ(logged[0].ParentPath.Read(), "C:\\Tools\\starter.exe");
 }
 
@@ -329,7 +329,7 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   EXPECT_TRUE(processes.Find(902)->Running());
   EXPECT_TRUE(processes.Find(901)->Running());
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, 4);
+  EXPECT_EQ(Logged()[0].Mode, LogMode::AutoProgramRule);
   Ticks(3);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 903}));  // examined once
 

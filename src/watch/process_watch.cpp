@@ -1,4 +1,4 @@
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 
 #include <algorithm>
 
@@ -10,16 +10,11 @@
 namespace kavelin {
 namespace {
 
-constexpr const char* kCompanyName = "CompanyName";
-constexpr const char* kFileDescription = "FileDescription";
 constexpr std::uint32_t kLongestRetryDelayMs = 100;
-constexpr std::uint32_t kQuickRetryDelayMs = 4;
 constexpr std::uint64_t kQuickImagePathMs = 1000;
 // A process still without a path this long after it was first seen is held
 // while it is asked further: it may be running by then.
 constexpr std::uint64_t kHoldNamelessAfterMs = 100;
-// How long a judged process's command line is waited for.
-constexpr std::uint64_t kCommandLineWaitMs = 300;
 
 }  // namespace
 
@@ -199,163 +194,6 @@ void ProcessWatch::Identify(Examination& exam, std::uint64_t nowMs) {
   Hold(exam, path);
 }
 
-bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
-  if (exam.Decision) return HandOn(exam, nowMs);
-  if (exam.Ended) {
-    // Ended before it could be judged: nothing to let run, and its PID may
-    // already name another process.
-    if (exam.Hold != 0) services_.Held.Forget(exam.Hold);
-    exam.Hold = 0;
-    return true;
-  }
-  if (exam.Path.empty()) {
-    if (nowMs - exam.FirstSeenMs < kImagePathBudgetMs) return false;
-    // Cannot be named: it runs, and the user is told, not left to guess.
-    LetGo(exam);
-    exam.Path = std::string(kNotAvailable);
-    exam.Decision = Describe(exam, WatchDecision::Kind::NotHeld, ParentOf(exam));
-    exam.JudgedMs = exam.NextAttemptMs = nowMs;
-    return HandOn(exam, nowMs);
-  }
-  if (nowMs < exam.NextAttemptMs) return false;
-  if (exam.HoldFailed && exam.Hold == 0 && !exam.VouchedByCache && nowMs - exam.FirstSeenMs < kHoldRetryMs) {
-    exam.HoldFailed = false;
-    Hold(exam, exam.Path);
-    if (exam.Ended) return false;  // taken as ended next round
-    if (exam.Hold == 0) {
-      exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
-      return false;
-    }
-  }
-  return Judge(exam, nowMs);
-}
-
-bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
-  if (nowMs < exam.NextAttemptMs) return false;
-  WatchDecision& decision = *exam.Decision;
-  if (decision.Process.CommandLine.empty()) {
-    decision.Process.CommandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
-    // Empty: not readable. A process that has just started sets its command
-    // line up a moment later; one that has ended never will.
-    if (decision.Process.CommandLine.empty() && nowMs - exam.JudgedMs < kCommandLineWaitMs &&
-        StillRunning(exam.Process)) {
-      exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
-      return false;
-    }
-  }
-  if (!services_.Sink.Decided(decision)) {
-    // The window thread has not taken what it was handed: this waits its
-    // turn, and stays held meanwhile.
-    exam.NextAttemptMs = nowMs + kPeriodMs;
-    return false;
-  }
-  exam.Hold = 0;  // the hold, if any, is the prompt's now
-  exam.Decision.reset();
-  return true;
-}
-
-ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
-  Parent parent;
-  const std::int32_t recorded = GetParentPid(services_.Processes, exam.Process.Pid);
-  if (recorded <= 0) {
-    parent.Pid = recorded;
-    parent.Path = std::string(kNotAvailable);
-    return parent;
-  }
-  // The recorded parent is a PID, and a PID names whichever process has it
-  // now: only a process created no later than the child can have started it.
-  // Wine cannot tell the creation time of a process held before it started;
-  // it was created before it was first seen, which is then the bound.
-  std::uint64_t created = 0;
-  const std::uint64_t child = exam.Process.CreationTime != 0 ? exam.Process.CreationTime : exam.SeenAt;
-  if (child == 0 || !services_.Processes.QueryCreationTime(static_cast<std::uint32_t>(recorded), created) ||
-      created > child) {
-    parent.Path = std::string(kNotAvailable);
-    return parent;
-  }
-  parent.Pid = recorded;
-  parent.CreationTime = created;
-  parent.Path = GetProcessImagePath(services_.Processes, services_.Paths, static_cast<std::uint32_t>(recorded));
-  return parent;
-}
-
-bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
-  const std::uint32_t pid = exam.Process.Pid;
-  if (exam.Process.CreationTime == 0) {
-    std::uint64_t created = 0;
-    if (services_.Processes.QueryCreationTime(pid, created)) exam.Process.CreationTime = created;
-  }
-  if (services_.Children.StartedByKavelin(pid, exam.Process.CreationTime)) {
-    LetGo(exam);  // started by Kavelin itself
-    return true;
-  }
-  if (exam.Process.ParentPid == ownPid_ && nowMs - exam.FirstSeenMs < kOwnChildConfirmMs) {
-    // It names Kavelin as its parent. Kavelin's record of what it started
-    // may lag its start by a moment; until that has had time, it stays held.
-    exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
-    return false;
-  }
-
-  const Parent parent = ParentOf(exam);
-  if (exam.Banned) {
-    // Ended; or, where the system would not let it be held or ended, it runs
-    // and the user is told so. Its command line is read first: once it has
-    // ended there is none to read.
-    std::string commandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
-    const bool ended = EndBanned(exam);
-    exam.Decision = Describe(exam, ended ? WatchDecision::Kind::Banned : WatchDecision::Kind::NotHeld, parent);
-    exam.Decision->Process.CommandLine = commandLine.empty() ? std::string(kNotAvailable) : std::move(commandLine);
-    exam.JudgedMs = exam.NextAttemptMs = nowMs;
-    return HandOn(exam, nowMs);
-  }
-  Outcome outcome = Outcome::Untrusted;
-  std::string hash = exam.CachedHash;
-  std::string parentHash;
-  if (exam.VouchedByCache) {
-    outcome = Outcome::ProgramTrusted;
-  } else {
-    hash = Md5Of(exam.Path);
-    if (Vouches(exam.Path, hash, RuleKind::TrustedProgram)) {
-      outcome = Outcome::ProgramTrusted;
-    } else if (parent.Path != kNotAvailable) {
-      parentHash = Md5Of(parent.Path);
-      if (Vouches(parent.Path, parentHash, RuleKind::TrustedParent)) outcome = Outcome::ParentTrusted;
-    }
-  }
-  if (outcome != Outcome::Untrusted) LetGo(exam);  // before anything else: it has waited long enough
-
-  const WatchDecision::Kind kind = outcome == Outcome::ProgramTrusted  ? WatchDecision::Kind::ProgramTrusted
-                                   : outcome == Outcome::ParentTrusted ? WatchDecision::Kind::ParentTrusted
-                                   : exam.Hold != 0                    ? WatchDecision::Kind::Held
-                                                                       : WatchDecision::Kind::NotHeld;
-  exam.Decision = Describe(exam, kind, parent);
-  exam.Decision->Process.ImageHash = hash;
-  exam.Decision->Process.ParentHash = parentHash;
-  exam.JudgedMs = nowMs;
-  exam.NextAttemptMs = nowMs;
-  return HandOn(exam, nowMs);
-}
-
-WatchDecision ProcessWatch::Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent) {
-  WatchDecision decision;
-  decision.What = kind;
-  PendingProcess& entry = decision.Process;
-  entry.ImagePath = exam.Path;
-  entry.Pid = exam.Process.Pid;
-  entry.CreationTime = exam.Process.CreationTime;
-  entry.ParentPath = parent.Path;
-  entry.ParentPid = parent.Pid;
-  entry.ParentCreationTime = parent.CreationTime;
-  entry.Hold = kind == WatchDecision::Kind::Held ? exam.Hold : 0;
-  if (exam.Path != kNotAvailable) {
-    if (kind == WatchDecision::Kind::Held) entry.FileSize = FileSizeOf(services_.Files, exam.Path);
-    entry.CompanyName = GetVersionString(services_.Files, services_.Versions, exam.Path, kCompanyName);
-    entry.FileDescription = GetVersionString(services_.Files, services_.Versions, exam.Path, kFileDescription);
-  }
-  decision.Time = services_.Clock.LocalTime();
-  return decision;
-}
-
 void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
   if (exam.Hold != 0 || exam.HoldFailed) return;
   std::unique_ptr<platform::ProcessHandle> handle = services_.Processes.Open(exam.Process.Pid);
@@ -375,38 +213,6 @@ void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
   exam.Hold = services_.Held.Hold(std::move(handle), HeldProcess{exam.Process.Pid, exam.Process.CreationTime,
                                                                  path.empty() ? 0u : ImagePathHash(path)});
   exam.HoldFailed = exam.Hold == 0;
-}
-
-bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, RuleKind kind) {
-  // An empty hash (file missing, unreadable or empty) matches no rule: it is
-  // not looked up, so that no rule stored without a hash can vouch for it.
-  if (hash.empty()) return false;
-  RuleRecord query;
-  query.Path.Assign(file);
-  query.Hash.Assign(hash);
-  query.Kind = static_cast<std::int32_t>(kind);
-  return services_.Rules.FindRule(query);
-}
-
-bool ProcessWatch::IsBanned(const std::string& path) {
-  RuleRecord query;
-  query.Path.Assign(path);
-  query.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
-  return services_.Rules.FindRule(query);
-}
-
-bool ProcessWatch::EndBanned(Examination& exam) noexcept {
-  if (exam.Hold == 0) return false;
-  if (!services_.Held.End(exam.Hold, 0)) {
-    LetGo(exam);  // kept suspended, nobody would ever let it go
-    return false;
-  }
-  exam.Hold = 0;
-  return true;
-}
-
-std::string ProcessWatch::Md5Of(const std::string& path) {
-  return cacheHashes_ ? hashes_.Md5Of(services_.Files, path) : GetFileMd5(services_.Files, path);
 }
 
 void ProcessWatch::LetGo(Examination& exam) noexcept {

@@ -19,7 +19,7 @@
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
 #include "watch/held_processes.h"
-#include "watch/watch_tick.h"
+#include "watch/process_watch.h"
 
 namespace kavelin {
 namespace {

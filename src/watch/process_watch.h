@@ -18,11 +18,9 @@
 // yet (it has only just started) is asked again for up to 300 ms before its
 // decision is handed on.
 //
-// What a process says of itself is not taken on trust: Kavelin lets run
-// unexamined only the processes it started itself, as the call that created
-// each reported it (OwnChildren), whatever parent a process names; and a
-// parent vouches for a child only when the parent's process is older than the
-// child (a PID freed by the real parent may name a newer program by now).
+// Which process may run unasked is the trust policy's to say
+// (watch/trust_policy.h); the watch lists, holds, gathers the facts the
+// policy asks for, and hands on what it decided.
 //
 // A process that does not report its path yet is asked again after 1 and 2
 // ms, then every 4 ms through its first second and every 100 ms after that,
@@ -45,6 +43,7 @@
 #include "watch/held_processes.h"
 #include "watch/own_children.h"
 #include "watch/seen_processes.h"
+#include "watch/trust_policy.h"
 #include "watch/watch_decision.h"
 
 namespace kavelin {
@@ -71,9 +70,8 @@ inline constexpr std::uint64_t kImagePathBudgetMs = 5000;
 // suspension yet (Wine refuses one now and then), one that is protected
 // never will.
 inline constexpr std::uint64_t kHoldRetryMs = 200;
-// How long a process that names Kavelin as its parent is kept held while
-// Kavelin's own record of the processes it started may still name it.
-inline constexpr std::uint64_t kOwnChildConfirmMs = 1000;
+// The wait between two quick attempts at a process that is just starting.
+inline constexpr std::uint32_t kQuickRetryDelayMs = 4;
 // The wait before the next image-path attempt, after the given number of
 // attempts (1 or more) and time since the process was first seen.
 [[nodiscard]] std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts, std::uint64_t sinceFirstSeenMs) noexcept;
@@ -109,7 +107,6 @@ class ProcessWatch {
   [[nodiscard]] const HashCache& Hashes() const noexcept { return hashes_; }
 
  private:
-  enum class Outcome { Untrusted, ProgramTrusted, ParentTrusted };
   struct Examination {
     platform::ProcessEntry Process;
     HoldId Hold = 0;          // 0: not held (yet)
@@ -135,7 +132,10 @@ class ProcessWatch {
     std::int32_t Pid = 0;  // 0 or -1: unknown
     std::uint64_t CreationTime = 0;
     std::string Path;
+    ParentTrustFacts Facts;  // as the system reported it, for the trust policy
   };
+  // What the trust policy asks about one examined process, each read once.
+  class JudgeFacts;
 
   void TakeNewProcesses(std::uint64_t nowMs);
   void TakeReplays(std::uint64_t nowMs);
@@ -144,6 +144,8 @@ class ProcessWatch {
   // True when the examination is over (judged, let run or dropped).
   bool Advance(Examination& exam, std::uint64_t nowMs);
   bool Judge(Examination& exam, std::uint64_t nowMs);
+  // A banned program: ended, or told as not held where it could not be.
+  bool EndAndHandOn(Examination& exam, const Parent& parent, std::uint64_t nowMs);
   bool HandOn(Examination& exam, std::uint64_t nowMs);
   void Hold(Examination& exam, const std::string& path) noexcept;
   [[nodiscard]] Parent ParentOf(const Examination& exam);

@@ -1,0 +1,230 @@
+// Judging an examined process and handing the decision on: the facts the
+// trust policy asks for are gathered here, and what it decides is carried out.
+#include "watch/process_watch.h"
+
+#include "facts/file_facts.h"
+#include "rules/rule_record.h"
+#include "watch/file_size.h"
+#include "watch/process_facts.h"
+
+namespace kavelin {
+namespace {
+
+constexpr const char* kCompanyName = "CompanyName";
+constexpr const char* kFileDescription = "FileDescription";
+// How long a judged process's command line is waited for.
+constexpr std::uint64_t kCommandLineWaitMs = 300;
+
+}  // namespace
+
+bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
+  if (exam.Decision) return HandOn(exam, nowMs);
+  if (exam.Ended) {
+    // Ended before it could be judged: nothing to let run, and its PID may
+    // already name another process.
+    if (exam.Hold != 0) services_.Held.Forget(exam.Hold);
+    exam.Hold = 0;
+    return true;
+  }
+  if (exam.Path.empty()) {
+    if (nowMs - exam.FirstSeenMs < kImagePathBudgetMs) return false;
+    // Cannot be named: it runs, and the user is told, not left to guess.
+    LetGo(exam);
+    exam.Path = std::string(kNotAvailable);
+    exam.Decision = Describe(exam, WatchDecision::Kind::NotHeld, ParentOf(exam));
+    exam.JudgedMs = exam.NextAttemptMs = nowMs;
+    return HandOn(exam, nowMs);
+  }
+  if (nowMs < exam.NextAttemptMs) return false;
+  if (exam.HoldFailed && exam.Hold == 0 && !exam.VouchedByCache && nowMs - exam.FirstSeenMs < kHoldRetryMs) {
+    exam.HoldFailed = false;
+    Hold(exam, exam.Path);
+    if (exam.Ended) return false;  // taken as ended next round
+    if (exam.Hold == 0) {
+      exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+      return false;
+    }
+  }
+  return Judge(exam, nowMs);
+}
+
+bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
+  if (nowMs < exam.NextAttemptMs) return false;
+  WatchDecision& decision = *exam.Decision;
+  if (decision.Process.CommandLine.empty()) {
+    decision.Process.CommandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
+    // Empty: not readable. A process that has just started sets its command
+    // line up a moment later; one that has ended never will.
+    if (decision.Process.CommandLine.empty() && nowMs - exam.JudgedMs < kCommandLineWaitMs &&
+        StillRunning(exam.Process)) {
+      exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+      return false;
+    }
+  }
+  if (!services_.Sink.Decided(decision)) {
+    // The window thread has not taken what it was handed: this waits its
+    // turn, and stays held meanwhile.
+    exam.NextAttemptMs = nowMs + kPeriodMs;
+    return false;
+  }
+  exam.Hold = 0;  // the hold, if any, is the prompt's now
+  exam.Decision.reset();
+  return true;
+}
+
+ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
+  Parent parent;
+  ParentTrustFacts& facts = parent.Facts;
+  facts.RecordedPid = GetParentPid(services_.Processes, exam.Process.Pid);
+  // Wine cannot tell the creation time of a process held before it started;
+  // it was created before it was first seen, which is then the bound.
+  facts.ChildCreated = exam.Process.CreationTime != 0 ? exam.Process.CreationTime : exam.SeenAt;
+  std::uint64_t created = 0;
+  if (facts.RecordedPid > 0 && facts.ChildCreated != 0 &&
+      services_.Processes.QueryCreationTime(static_cast<std::uint32_t>(facts.RecordedPid), created)) {
+    facts.Created = created;
+  }
+  parent.Path = std::string(kNotAvailable);
+  if (!IsRealParent(facts.RecordedPid, facts.ChildCreated, facts.Created)) {
+    // None recorded keeps what the system said (0 or -1); a process that
+    // cannot be the parent is no parent.
+    parent.Pid = facts.RecordedPid <= 0 ? facts.RecordedPid : 0;
+    return parent;
+  }
+  parent.Pid = facts.RecordedPid;
+  parent.CreationTime = created;
+  parent.Path = GetProcessImagePath(services_.Processes, services_.Paths, static_cast<std::uint32_t>(parent.Pid));
+  facts.PathKnown = parent.Path != kNotAvailable;
+  return parent;
+}
+
+class ProcessWatch::JudgeFacts final : public TrustLookup {
+ public:
+  JudgeFacts(ProcessWatch& watch, const Examination& exam) : watch_(watch), exam_(exam), hash_(exam.CachedHash) {}
+
+  ParentTrustFacts Parent() override { return Found().Facts; }
+  bool ProgramVouched() override {
+    hash_ = watch_.Md5Of(exam_.Path);
+    return watch_.Vouches(exam_.Path, hash_, RuleKind::TrustedProgram);
+  }
+  bool ParentVouched() override {
+    parentHash_ = watch_.Md5Of(Found().Path);
+    return watch_.Vouches(Found().Path, parentHash_, RuleKind::TrustedParent);
+  }
+
+  // The parent, found when first asked for.
+  const ProcessWatch::Parent& Found() {
+    if (!parent_) parent_ = watch_.ParentOf(exam_);
+    return *parent_;
+  }
+  // The hashes the program and its parent were judged by; empty when not read.
+  [[nodiscard]] const std::string& Hash() const noexcept { return hash_; }
+  [[nodiscard]] const std::string& ParentHash() const noexcept { return parentHash_; }
+
+ private:
+  ProcessWatch& watch_;
+  const Examination& exam_;
+  std::optional<ProcessWatch::Parent> parent_;
+  std::string hash_;
+  std::string parentHash_;
+};
+
+bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
+  const std::uint32_t pid = exam.Process.Pid;
+  if (exam.Process.CreationTime == 0) {
+    std::uint64_t created = 0;
+    if (services_.Processes.QueryCreationTime(pid, created)) exam.Process.CreationTime = created;
+  }
+  ProgramTrustFacts program;
+  program.StartedByKavelin = services_.Children.StartedByKavelin(pid, exam.Process.CreationTime);
+  program.NamesKavelinAsParent = exam.Process.ParentPid == ownPid_;
+  program.SinceFirstSeenMs = nowMs - exam.FirstSeenMs;
+  program.Banned = exam.Banned;
+  program.Held = exam.Hold != 0;
+  program.VouchedByCache = exam.VouchedByCache;
+  JudgeFacts facts(*this, exam);
+  WatchDecision::Kind kind = WatchDecision::Kind::Held;
+  switch (JudgeTrust(program, facts)) {
+    case TrustVerdict::OwnChild: LetGo(exam); return true;
+    case TrustVerdict::AwaitOwnRecord: exam.NextAttemptMs = nowMs + kQuickRetryDelayMs; return false;
+    case TrustVerdict::EndBanned: return EndAndHandOn(exam, facts.Found(), nowMs);
+    case TrustVerdict::ProgramTrusted: kind = WatchDecision::Kind::ProgramTrusted; break;
+    case TrustVerdict::ParentTrusted: kind = WatchDecision::Kind::ParentTrusted; break;
+    case TrustVerdict::HoldForPrompt: kind = WatchDecision::Kind::Held; break;
+    case TrustVerdict::NotHeld: kind = WatchDecision::Kind::NotHeld; break;
+  }
+  // Before anything else: it has waited long enough.
+  if (kind == WatchDecision::Kind::ProgramTrusted || kind == WatchDecision::Kind::ParentTrusted) LetGo(exam);
+  exam.Decision = Describe(exam, kind, facts.Found());
+  exam.Decision->Process.ImageHash = facts.Hash();
+  exam.Decision->Process.ParentHash = facts.ParentHash();
+  exam.JudgedMs = nowMs;
+  exam.NextAttemptMs = nowMs;
+  return HandOn(exam, nowMs);
+}
+
+bool ProcessWatch::EndAndHandOn(Examination& exam, const Parent& parent, std::uint64_t nowMs) {
+  // Ended; or, where the system would not let it be held or ended, it runs
+  // and the user is told so. Its command line is read first: once it has
+  // ended there is none to read.
+  std::string commandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
+  const bool ended = EndBanned(exam);
+  exam.Decision = Describe(exam, ended ? WatchDecision::Kind::Banned : WatchDecision::Kind::NotHeld, parent);
+  exam.Decision->Process.CommandLine = commandLine.empty() ? std::string(kNotAvailable) : std::move(commandLine);
+  exam.JudgedMs = exam.NextAttemptMs = nowMs;
+  return HandOn(exam, nowMs);
+}
+
+WatchDecision ProcessWatch::Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent) {
+  WatchDecision decision;
+  decision.What = kind;
+  PendingProcess& entry = decision.Process;
+  entry.ImagePath = exam.Path;
+  entry.Pid = exam.Process.Pid;
+  entry.CreationTime = exam.Process.CreationTime;
+  entry.ParentPath = parent.Path;
+  entry.ParentPid = parent.Pid;
+  entry.ParentCreationTime = parent.CreationTime;
+  entry.Hold = kind == WatchDecision::Kind::Held ? exam.Hold : 0;
+  if (exam.Path != kNotAvailable) {
+    if (kind == WatchDecision::Kind::Held) entry.FileSize = FileSizeOf(services_.Files, exam.Path);
+    entry.CompanyName = GetVersionString(services_.Files, services_.Versions, exam.Path, kCompanyName);
+    entry.FileDescription = GetVersionString(services_.Files, services_.Versions, exam.Path, kFileDescription);
+  }
+  decision.Time = services_.Clock.LocalTime();
+  return decision;
+}
+
+bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, RuleKind kind) {
+  // An empty hash (file missing, unreadable or empty) matches no rule: it is
+  // not looked up, so that no rule stored without a hash can vouch for it.
+  if (hash.empty()) return false;
+  RuleRecord query;
+  query.Path.Assign(file);
+  query.Hash.Assign(hash);
+  query.Kind = static_cast<std::int32_t>(kind);
+  return services_.Rules.FindRule(query);
+}
+
+bool ProcessWatch::IsBanned(const std::string& path) {
+  RuleRecord query;
+  query.Path.Assign(path);
+  query.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
+  return services_.Rules.FindRule(query);
+}
+
+bool ProcessWatch::EndBanned(Examination& exam) noexcept {
+  if (exam.Hold == 0) return false;
+  if (!services_.Held.End(exam.Hold, 0)) {
+    LetGo(exam);  // kept suspended, nobody would ever let it go
+    return false;
+  }
+  exam.Hold = 0;
+  return true;
+}
+
+std::string ProcessWatch::Md5Of(const std::string& path) {
+  return cacheHashes_ ? hashes_.Md5Of(services_.Files, path) : GetFileMd5(services_.Files, path);
+}
+
+}  // namespace kavelin

@@ -1,0 +1,125 @@
+#include "notify/decision_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/log_store.h"
+#include "platform/fake/fake_file_system.h"
+#include "settings/settings.h"
+#include "support/record_files.h"
+
+namespace kavelin::test {
+namespace {
+
+constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
+
+class Announcements final : public InfoAnnouncer {
+ public:
+  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
+  std::vector<LogRecord> Shown;
+};
+
+struct DecisionRecorderTest : testing::Test {
+  platform::fake::FakeFileSystem files;
+  LogStore log{files, kLogPath};
+  Announcements info;
+  Settings settings;
+  DecisionRecorder recorder{settings, log, info};
+
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return LogRecordsIn(files.Contents(kLogPath)); }
+};
+
+const DecidedProcess kSetup{"C:\\Down\\setup.exe", "\"C:\\Down\\setup.exe\" /S", "C:\\Windows\\explorer.exe", "某公司",
+                            "安装程序"};
+constexpr platform::SystemTime kTime{2024, 5, 5, 3, 17, 9, 30, 0};
+
+TEST_F(DecisionRecorderTest, EachFilterDecidesForItsOwnWindowAtEveryDecision) {
+  constexpr LogMode kManual[] = {LogMode::UserAllow, LogMode::UserBlock,       LogMode::UserTrust,
+                                 LogMode::UserBan,   LogMode::UserBlockFailed, LogMode::UserBanFailed};
+  constexpr LogMode kAutomatic[] = {LogMode::AutoProgramRule, LogMode::AutoParentRule, LogMode::AutoNotHeld,
+                                    LogMode::AutoBan, LogMode::AutoFoundRunning};
+  struct Case {
+    bool logger;
+    std::int32_t loggerType;
+    bool showMessage;
+    std::int32_t messageType;
+    bool manualLogged, automaticLogged, manualShown, automaticShown;
+  };
+  const Case cases[] = {
+      {true, kFilterAll, true, kFilterAll, true, true, true, true},
+      {false, kFilterAll, true, kFilterAll, false, false, true, true},
+      {true, kFilterAll, false, kFilterAll, true, true, false, false},
+      {false, kFilterAll, false, kFilterAll, false, false, false, false},
+      {true, kFilterManualOnly, true, kFilterAutomaticOnly, true, false, false, true},
+      {true, kFilterAutomaticOnly, true, kFilterManualOnly, false, true, true, false},
+      // A hand-edited Set.ini's unknown filter lets everything through.
+      {true, 7, true, -1, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    settings.Logger = c.logger;
+    settings.LoggerType = c.loggerType;
+    settings.ShowMessage = c.showMessage;
+    settings.MessageType = c.messageType;
+    const auto check = [&](LogMode mode, bool logged, bool shown) {
+      const std::size_t loggedBefore = Logged().size(), shownBefore = info.Shown.size();
+      recorder.Record(kSetup, kTime, mode, 1);
+      const auto where = testing::Message() << "mode " << static_cast<int>(mode) << " log " << c.logger << "/"
+                                            << c.loggerType << " message " << c.showMessage << "/" << c.messageType;
+      ASSERT_EQ(Logged().size(), loggedBefore + (logged ? 1 : 0)) << where;
+      ASSERT_EQ(info.Shown.size(), shownBefore + (shown ? 1 : 0)) << where;
+      const LogRecordBytes expected = EncodeLogRecord(DecisionRecord(kSetup, kTime, mode, 1));
+      if (logged) {
+        EXPECT_EQ(EncodeLogRecord(Logged().back()), expected) << where;
+      }
+      if (shown) {
+        EXPECT_EQ(EncodeLogRecord(info.Shown.back()), expected) << where;
+      }
+    };
+    for (const LogMode mode : kManual) check(mode, c.manualLogged, c.manualShown);
+    for (const LogMode mode : kAutomatic) check(mode, c.automaticLogged, c.automaticShown);
+  }
+}
+
+TEST_F(DecisionRecorderTest, RecordHoldsEveryFactOfTheDecision) {
+  const LogRecord record = DecisionRecord(kSetup, kTime, LogMode::UserTrust, 2);
+  EXPECT_EQ(record.ImagePath.Read(), "C:\\Down\\setup.exe");
+  EXPECT_EQ(record.CommandLine.Read(), "\"C:\\Down\\setup.exe\" /S");
+  EXPECT_EQ(record.ParentPath.Read(), "C:\\Windows\\explorer.exe");
+  EXPECT_EQ(record.CompanyName.Read(), "某公司");
+  EXPECT_EQ(record.FileDescription.Read(), "安装程序");
+  EXPECT_EQ(record.Time.Hour, 17);
+  EXPECT_EQ(record.Time.Second, 30);
+  EXPECT_EQ(record.Mode, LogMode::UserTrust);
+  EXPECT_EQ(record.Detail, 2);
+}
+
+TEST_F(DecisionRecorderTest, NoRecordCarriesAFieldOfThePreviousDecision) {
+  // Whichever window took the decision before, and whichever take this one,
+  // neither may see a field the earlier decision left.
+  const DecidedProcess bare{"C:\\A\\a.exe", "", "(n/a)", "", ""};
+  constexpr platform::SystemTime kLater{2024, 5, 5, 3, 18, 0, 0, 0};
+  const LogRecord fresh = DecisionRecord(bare, kLater, LogMode::AutoNotHeld, 0);
+  for (const bool firstLogged : {false, true}) {
+    for (const bool secondLogged : {false, true}) {
+      const auto where = testing::Message() << "first logged " << firstLogged << ", second " << secondLogged;
+      settings.Logger = firstLogged;
+      recorder.Record(kSetup, kTime, LogMode::UserTrust, 2);
+      settings.Logger = secondLogged;
+      recorder.Record(bare, kLater, LogMode::AutoNotHeld);
+      std::vector<LogRecord> records{info.Shown.back()};
+      if (secondLogged) records.push_back(Logged().back());
+      for (const LogRecord& record : records) {
+        EXPECT_EQ(record.CompanyName.Read(), "") << where;
+        EXPECT_EQ(record.FileDescription.Read(), "") << where;
+        EXPECT_EQ(record.CommandLine.Read(), "") << where;
+        EXPECT_EQ(record.Detail, 0) << where;
+        EXPECT_EQ(EncodeLogRecord(record), EncodeLogRecord(fresh)) << where;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavelin::test

@@ -14,11 +14,11 @@
 namespace kavelin::log::win32 {
 namespace {
 
-constexpr const char* kList = "lvMain";
-constexpr const char* kStatus = "sbMain";
+constexpr LogViewerControl kList = LogViewerControl::List;
+constexpr LogViewerControl kStatus = LogViewerControl::StatusBar;
 constexpr const char* kListFace = "tahoma";
 
-class LogWindow final : public ui::win32::Form {
+class LogWindow final : public ui::win32::FormOf<LogViewerControl> {
  public:
   LogWindow(const LogViewerServices& services, Settings& settings, const std::string& programDirectory)
       : viewer_(services, settings, programDirectory), icons_(settings.LargeShow), menu_(kLogMenuItems) {}
@@ -51,24 +51,24 @@ class LogWindow final : public ui::win32::Form {
   // ReadLog: the list hidden while it is filled, icons and font at the size
   // LargeShow asks for, the rows of Log.dat, no row selected, the status line.
   void ReadLog(bool readFile = true) {
-    SetVisible(kList, -1, false);
+    SetVisible(kList, false);
     ui::win32::ListView list = List();
     list.SetVirtualCount(0);
     const LogDisplaySize size = viewer_.DisplaySize();
     icons_.Reset(viewer_.LargeShow());
     list.SetSmallImages(icons_.Images());
-    SetFont(kList, -1, {kListFace, size.FontPoints});
+    SetFont(kList, {kListFace, size.FontPoints});
     if (readFile) viewer_.ReadLog();
     list.SetVirtualCount(static_cast<int>(viewer_.Rows().RowCount()));
     ui::win32::ClearSelection(Control(kList));
     UpdateStatusLog();
-    SetVisible(kList, -1, true);
+    SetVisible(kList, true);
   }
 
   // The status line; a row cut off at the window's edge shows in full in a
   // tip while the list holds rows.
   void UpdateStatusLog() {
-    SetText(kStatus, -1, viewer_.StatusText());
+    SetText(kStatus, viewer_.StatusText());
     const DWORD tips = viewer_.Rows().RowCount() > 0 ? LVS_EX_LABELTIP : 0;
     ::SendMessageW(Control(kList), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, tips);
   }
@@ -139,7 +139,7 @@ class LogWindow final : public ui::win32::Form {
     const ui::TwipsRect status = ControlPlace(kStatus);
     const LogListPlace place = PlaceLogList(ToTwips(outer.right - outer.left), ToTwips(outer.bottom - outer.top),
                                             ClientWidthTwips(), ClientHeightTwips(), status.Height);
-    if (place.Move) PlaceControl(kList, -1, {0, 0, place.Width, place.Height});
+    if (place.Move) PlaceControl(kList, {0, 0, place.Width, place.Height});
   }
 
   LogViewer viewer_;

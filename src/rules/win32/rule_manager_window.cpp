@@ -10,42 +10,38 @@ namespace kavelin::rules::win32 {
 
 using ui::win32::ListView;
 
-namespace {
+using C = RuleManagerControl;
 
-bool IsName(const ui::ControlSpec& control, std::string_view name) noexcept { return control.Name == name; }
-
-}  // namespace
-
-// ---- frm_Trust ----
+// ---- the rule manager ----
 
 void TrustForm::LayOut() {
-  const ui::TwipsRect bar = ControlPlace("sbMain");
+  const ui::TwipsRect bar = ControlPlace(C::StatusBar);
   const RuleManagerLayout layout =
       LayOutRuleManager(ClientWidthTwips(), ClientHeightTwips(), bar.Height, kRulePanelWidth);
   // Each step that fails is skipped: a negative size is refused.
-  PlaceControl("tsMain", -1, layout.Tabs);
-  const ui::TwipsRect panel = ControlPlace("picMain");
-  PlaceControl("picMain", -1, {layout.PanelLeft, kRulePanelTop, panel.Width, panel.Height});
-  for (const char* name : kRuleListNames) PlaceControl(name, -1, layout.List);
+  PlaceControl(C::Tabs, layout.Tabs);
+  const ui::TwipsRect panel = ControlPlace(C::ButtonPanel);
+  PlaceControl(C::ButtonPanel, {layout.PanelLeft, kRulePanelTop, panel.Width, panel.Height});
+  for (const C list : kRuleLists) PlaceControl(list, layout.List);
 }
 
 void TrustForm::OnClick(const ui::ControlSpec& control) {
   RuleManager* manager = owner_.manager_;
-  if (manager == nullptr || !IsName(control, "cmdProg")) return;
-  switch (control.Index) {
-    case 0: {
+  if (manager == nullptr) return;
+  switch (IdOf(control)) {
+    case C::AddButton: {
       // The add menu drops below the button.
-      const ui::TwipsRect panel = ControlPlace("picMain");
-      const ui::TwipsRect button = ControlPlace("cmdProg", 0);
+      const ui::TwipsRect panel = ControlPlace(C::ButtonPanel);
+      const ui::TwipsRect button = ControlPlace(C::AddButton);
       POINT at{ToPixels(button.Left), ToPixels(panel.Top + button.Height)};
       ::ClientToScreen(Handle(), &at);
       if (owner_.addMenu_) RunMenuItem(owner_.addMenu_->Track(Handle(), at));
       if (owner_.manager_ != nullptr) owner_.manager_->UpdateRuleCount();
       break;
     }
-    case 1: manager->DeleteSelected(); break;
-    case 2: manager->SelectAll(); break;
-    case 3: manager->SelectNone(); break;
+    case C::DeleteButton: manager->DeleteSelected(); break;
+    case C::SelectAllButton: manager->SelectAll(); break;
+    case C::SelectNoneButton: manager->SelectNone(); break;
     default: break;
   }
 }
@@ -118,12 +114,12 @@ LRESULT TrustForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- the view ----
 
 HWND RuleManagerWindow::List(int list) const noexcept {
-  return list >= 0 && list < 3 ? form_.Control(kRuleListNames[list]) : nullptr;
+  return list >= 0 && list < 3 ? form_.Control(kRuleLists[list]) : nullptr;
 }
 
 int RuleManagerWindow::ListOf(const ui::ControlSpec& control) const noexcept {
   for (int list = 0; list < 3; ++list) {
-    if (control.Name == std::string_view(kRuleListNames[list])) return list;
+    if (TrustForm::IdOf(control) == kRuleLists[list]) return list;
   }
   return -1;
 }
@@ -198,12 +194,12 @@ void RuleManagerWindow::ShowList(int list) noexcept {
 }
 
 void RuleManagerWindow::SelectTab(int tab) noexcept {
-  if (const HWND tabs = form_.Control("tsMain")) ui::win32::SelectTab(tabs, tab);
+  if (const HWND tabs = form_.Control(C::Tabs)) ui::win32::SelectTab(tabs, tab);
 }
 
 void RuleManagerWindow::ShowStatus(const std::string& text) noexcept {
   try {
-    form_.SetText("sbMain", -1, text);
+    form_.SetText(C::StatusBar, text);
   } catch (...) {
   }
 }

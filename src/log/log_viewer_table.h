@@ -16,17 +16,29 @@ inline constexpr int kLogWindowWidth = 13000;
 inline constexpr int kLogWindowHeight = 6915;
 inline constexpr int kLogStatusBarHeight = 330;
 
+// The items of the list's context menu.
+enum class LogMenuItem : std::uint8_t {
+  Refresh,
+  DoubleSize,  // shows the list at 200%, ticked while it does
+  Locate,      // opens Explorer at the selected row's file
+  Copy,
+  Save,
+  Clear,
+  Count
+};
+
 // The list's context menu, top to bottom.
 inline constexpr std::array<ui::MenuItemSpec, 8> kLogMenuItems = {{
-    {"mnuRefresh", "刷新"},
-    {"mnuLarge", "200%比例显示"},
-    {"mnuSpt1", "-"},
-    {"mnuLocalFile", "定位"},
-    {"mnuCopy", "复制"},
-    {"mnuSpt3", "-"},
-    {"mnuSave", "保存日志..."},
-    {"mnuClear", "清除日志"},
+    {LogMenuItem::Refresh, "刷新"},
+    {LogMenuItem::DoubleSize, "200%比例显示"},
+    {{}, "-"},
+    {LogMenuItem::Locate, "定位"},
+    {LogMenuItem::Copy, "复制"},
+    {{}, "-"},
+    {LogMenuItem::Save, "保存日志..."},
+    {LogMenuItem::Clear, "清除日志"},
 }};
+static_assert(ui::MenuHasEachItemOnce<LogMenuItem>(kLogMenuItems));
 
 [[nodiscard]] const ui::FormSpec& LogViewerForm() noexcept;
 

@@ -55,10 +55,12 @@ constexpr ui::FormSpec kRuleManager{.ClassName = "frm_Trust", .Caption = "规则
                                     .Controls = kRuleControls};
 
 constexpr std::array kContextMenu = {
-    ui::MenuItemSpec{"mnuAdd", "添加程序..."}, ui::MenuItemSpec{"mnuDel", "删除程序"},
-    ui::MenuItemSpec{"mnuSpt1", "-"}, ui::MenuItemSpec{"mnuCopy", "复制"}};
-constexpr std::array kAddMenu = {ui::MenuItemSpec{"mnuUseApp", "最近使用的程序"},
-                                 ui::MenuItemSpec{"mnuSelect", "自定义..."}};
+    ui::MenuItemSpec{RuleListMenuItem::Add, "添加程序..."}, ui::MenuItemSpec{RuleListMenuItem::Delete, "删除程序"},
+    ui::MenuItemSpec{{}, "-"}, ui::MenuItemSpec{RuleListMenuItem::Copy, "复制"}};
+static_assert(ui::MenuHasEachItemOnce<RuleListMenuItem>(kContextMenu));
+constexpr std::array kAddMenu = {ui::MenuItemSpec{RuleAddMenuItem::RecentPrograms, "最近使用的程序"},
+                                 ui::MenuItemSpec{RuleAddMenuItem::ChooseFile, "自定义..."}};
+static_assert(ui::MenuHasEachItemOnce<RuleAddMenuItem>(kAddMenu));
 
 constexpr std::array kPickerColumns = {ColumnSpec{"程序", 6000}};
 constexpr std::array kPickerControls = {

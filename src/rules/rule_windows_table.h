@@ -46,6 +46,15 @@ inline constexpr int kRulePanelTop = 420;
 inline constexpr int kPickerPanelWidth = 1275;
 
 [[nodiscard]] const ui::FormSpec& RuleManagerForm() noexcept;
+// The items of the lists' context menu.
+enum class RuleListMenuItem : std::uint8_t { Add, Delete, Copy, Count };
+// The items of the add button's menu.
+enum class RuleAddMenuItem : std::uint8_t {
+  RecentPrograms,  // opens the picker of recently used programs
+  ChooseFile,
+  Count
+};
+
 // The lists' context menu, and the menu of the add button.
 [[nodiscard]] std::span<const ui::MenuItemSpec> RuleManagerContextMenu() noexcept;
 [[nodiscard]] std::span<const ui::MenuItemSpec> RuleManagerAddMenu() noexcept;

@@ -124,9 +124,10 @@ struct FormSpec {
   std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR; by default the button face
 };
 
-// An item of a pop-up menu, top to bottom; the caption "-" makes a separator.
+// An item of a pop-up menu, top to bottom; the caption "-" makes a separator,
+// which has no identity. The others carry a value of the menu's own enum.
 struct MenuItemSpec {
-  const char* Name = "";
+  ControlId Id{};
   const char* Caption = "";
 };
 
@@ -161,6 +162,24 @@ requires std::is_enum_v<Id>
     if (container >= row) return false;
     const ControlKind kind = controls[container].Kind;
     if (kind != ControlKind::Frame && kind != ControlKind::Panel) return false;
+  }
+  return true;
+}
+
+// True when the menu has one item for every value of Id below Id::Count and
+// its separators have no identity: what a menu's static_assert checks.
+template <typename Id>
+requires std::is_enum_v<Id>
+[[nodiscard]] constexpr bool MenuHasEachItemOnce(std::span<const MenuItemSpec> items) noexcept {
+  constexpr int kCount = static_cast<int>(Id::Count);
+  for (int value = 0; value < kCount; ++value) {
+    int found = 0;
+    for (const MenuItemSpec& item : items) found += item.Id.Value == value ? 1 : 0;
+    if (found != 1) return false;
+  }
+  for (const MenuItemSpec& item : items) {
+    const bool separator = item.Caption[0] == '-' && item.Caption[1] == '\0';
+    if (separator == item.Id.IsSet() || item.Id.Value >= kCount) return false;
   }
   return true;
 }

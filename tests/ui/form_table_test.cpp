@@ -72,5 +72,34 @@ TEST(FormTableTest, IdsFollowRowsFindsEachKindOfFaultyTable) {
   }
 }
 
+// The check each pop-up menu passes at compile time: every item of its enum
+// once, separators without an identity.
+TEST(FormTableTest, MenuHasEachItemOnceFindsMissingTwiceAndMisplacedItems) {
+  enum class Item { Add, Delete, Count };
+  constexpr MenuItemSpec kAdd{Item::Add, "添加"};
+  constexpr MenuItemSpec kDelete{Item::Delete, "删除"};
+  constexpr MenuItemSpec kSeparator{{}, "-"};
+  constexpr MenuItemSpec kNamedSeparator{Item::Delete, "-"};
+  constexpr MenuItemSpec kNameless{{}, "复制"};
+  constexpr MenuItemSpec kBeyond{Item::Count, "复制"};
+  struct Case {
+    const char* what;
+    std::array<MenuItemSpec, 3> items;
+    std::size_t used;
+    bool whole;
+  } cases[] = {
+      {"each once", {kAdd, kSeparator, kDelete}, 3, true},
+      {"in another order", {kDelete, kAdd, kSeparator}, 3, true},
+      {"one missing", {kAdd, kSeparator, kSeparator}, 3, false},
+      {"one twice", {kAdd, kDelete, kDelete}, 3, false},
+      {"a separator with an identity", {kAdd, kNamedSeparator, kDelete}, 2, false},
+      {"an item without one", {kAdd, kDelete, kNameless}, 3, false},
+      {"an item beyond the enum", {kAdd, kDelete, kBeyond}, 3, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MenuHasEachItemOnce<Item>(std::span(c.items).first(c.used)), c.whole) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kavelin::ui

@@ -41,7 +41,7 @@ class LogWindow final : public ui::win32::FormOf<LogViewerControl> {
     ::SetWindowPos(Handle(), nullptr, 0, 0, ToPixels(kLogWindowWidth), ToPixels(kLogWindowHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CentreOnScreen();
-    menu_.Check("mnuLarge", viewer_.LargeShow());
+    menu_.Check(LogMenuItem::DoubleSize, viewer_.LargeShow());
     // The column's width follows LargeShow only here, when the window opens.
     List().SetColumnWidth(0, ToPixels(viewer_.DisplaySize().ColumnTwips));
     ui::win32::MakeHeaderFlat(Control(kList));
@@ -97,39 +97,42 @@ class LogWindow final : public ui::win32::FormOf<LogViewerControl> {
 
   void ShowMenu() {
     const LogMenuEnabling enabling = MenuEnablingFor(viewer_.Rows().RowCount(), SelectedRow());
-    menu_.Enable("mnuRefresh", enabling.Refresh);
-    menu_.Enable("mnuLarge", enabling.Large);
-    menu_.Enable("mnuLocalFile", enabling.Locate);
-    menu_.Enable("mnuCopy", enabling.Copy);
-    menu_.Enable("mnuSave", enabling.Save);
-    menu_.Enable("mnuClear", enabling.Clear);
+    menu_.Enable(LogMenuItem::Refresh, enabling.Refresh);
+    menu_.Enable(LogMenuItem::DoubleSize, enabling.Large);
+    menu_.Enable(LogMenuItem::Locate, enabling.Locate);
+    menu_.Enable(LogMenuItem::Copy, enabling.Copy);
+    menu_.Enable(LogMenuItem::Save, enabling.Save);
+    menu_.Enable(LogMenuItem::Clear, enabling.Clear);
     POINT pointer{};
     ::GetCursorPos(&pointer);
-    Run(menu_.Track(Handle(), pointer));
+    if (const auto command = menu_.Track(Handle(), pointer)) Run(*command);
   }
 
-  void Run(std::string_view command) {
-    if (command == "mnuRefresh") {
-      ReadLog();
-    } else if (command == "mnuLarge") {
-      viewer_.ToggleLargeShow();
-      menu_.Check("mnuLarge", viewer_.LargeShow());
-      ReadLog(false);
-    } else if (command == "mnuLocalFile") {
-      viewer_.LocateRow(SelectedRow(), Handle());
-    } else if (command == "mnuCopy") {
-      viewer_.CopyRow(SelectedRow());
-    } else if (command == "mnuSave") {
-      const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle, viewer_.SaveDialogFolder());
-      if (path.empty()) return;
-      const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-      viewer_.SaveTo(path, Handle());
-      ::SetCursor(previous);
-    } else if (command == "mnuClear") {
-      if (viewer_.ClearLog(Handle())) {
-        List().SetVirtualCount(0);
-        UpdateStatusLog();
+  void Run(LogMenuItem command) {
+    switch (command) {
+      case LogMenuItem::Refresh: ReadLog(); break;
+      case LogMenuItem::DoubleSize:
+        viewer_.ToggleLargeShow();
+        menu_.Check(LogMenuItem::DoubleSize, viewer_.LargeShow());
+        ReadLog(false);
+        break;
+      case LogMenuItem::Locate: viewer_.LocateRow(SelectedRow(), Handle()); break;
+      case LogMenuItem::Copy: viewer_.CopyRow(SelectedRow()); break;
+      case LogMenuItem::Save: {
+        const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle, viewer_.SaveDialogFolder());
+        if (path.empty()) return;
+        const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        viewer_.SaveTo(path, Handle());
+        ::SetCursor(previous);
+        break;
       }
+      case LogMenuItem::Clear:
+        if (viewer_.ClearLog(Handle())) {
+          List().SetVirtualCount(0);
+          UpdateStatusLog();
+        }
+        break;
+      case LogMenuItem::Count: break;
     }
   }
 
@@ -144,7 +147,7 @@ class LogWindow final : public ui::win32::FormOf<LogViewerControl> {
 
   LogViewer viewer_;
   ui::win32::FileIconCache icons_;
-  ui::win32::PopupMenu menu_;
+  ui::win32::PopupMenuOf<LogMenuItem> menu_;
 };
 
 }  // namespace

@@ -35,7 +35,9 @@ void TrustForm::OnClick(const ui::ControlSpec& control) {
       const ui::TwipsRect button = ControlPlace(C::AddButton);
       POINT at{ToPixels(button.Left), ToPixels(panel.Top + button.Height)};
       ::ClientToScreen(Handle(), &at);
-      if (owner_.addMenu_) RunMenuItem(owner_.addMenu_->Track(Handle(), at));
+      if (owner_.addMenu_) {
+        if (const auto item = owner_.addMenu_->Track(Handle(), at)) RunAddMenuItem(*item);
+      }
       if (owner_.manager_ != nullptr) owner_.manager_->UpdateRuleCount();
       break;
     }
@@ -46,17 +48,26 @@ void TrustForm::OnClick(const ui::ControlSpec& control) {
   }
 }
 
-void TrustForm::RunMenuItem(std::string_view item) {
+void TrustForm::RunListMenuItem(RuleListMenuItem item) {
   RuleManager* manager = owner_.manager_;
-  if (manager == nullptr || item.empty()) return;
-  if (item == "mnuAdd" || item == "mnuSelect") {
-    manager->AddFromFile();
-  } else if (item == "mnuDel") {
-    manager->DeleteSelected();
-  } else if (item == "mnuCopy") {
-    manager->CopySelected();
-  } else if (item == "mnuUseApp" && owner_.openPicker_) {
-    owner_.openPicker_();
+  if (manager == nullptr) return;
+  switch (item) {
+    case RuleListMenuItem::Add: manager->AddFromFile(); break;
+    case RuleListMenuItem::Delete: manager->DeleteSelected(); break;
+    case RuleListMenuItem::Copy: manager->CopySelected(); break;
+    case RuleListMenuItem::Count: break;
+  }
+}
+
+void TrustForm::RunAddMenuItem(RuleAddMenuItem item) {
+  RuleManager* manager = owner_.manager_;
+  if (manager == nullptr) return;
+  switch (item) {
+    case RuleAddMenuItem::RecentPrograms:
+      if (owner_.openPicker_) owner_.openPicker_();
+      break;
+    case RuleAddMenuItem::ChooseFile: manager->AddFromFile(); break;
+    case RuleAddMenuItem::Count: break;
   }
 }
 
@@ -70,11 +81,11 @@ void TrustForm::OnListMouse(const ui::ControlSpec& list, int button, bool down, 
   }
   if (button != 2 || !owner_.contextMenu_) return;
   const bool enabled = manager->ContextMenuEnabled(index);
-  owner_.contextMenu_->Enable("mnuDel", enabled);
-  owner_.contextMenu_->Enable("mnuCopy", enabled);
+  owner_.contextMenu_->Enable(RuleListMenuItem::Delete, enabled);
+  owner_.contextMenu_->Enable(RuleListMenuItem::Copy, enabled);
   POINT at{};
   ::GetCursorPos(&at);
-  RunMenuItem(owner_.contextMenu_->Track(Handle(), at));
+  if (const auto item = owner_.contextMenu_->Track(Handle(), at)) RunListMenuItem(*item);
 }
 
 void TrustForm::OnListItem(const ui::ControlSpec& list, int row, int column, std::string& text, int& image) {
@@ -132,8 +143,9 @@ bool RuleManagerWindow::Load() noexcept {
       ListView(List(list)).SetSmallImages(icons_[static_cast<std::size_t>(list)]->Images());
       ui::win32::MakeHeaderFlat(List(list));
     }
-    if (!contextMenu_) contextMenu_ = std::make_unique<ui::win32::PopupMenu>(RuleManagerContextMenu());
-    if (!addMenu_) addMenu_ = std::make_unique<ui::win32::PopupMenu>(RuleManagerAddMenu());
+    if (!contextMenu_)
+      contextMenu_ = std::make_unique<ui::win32::PopupMenuOf<RuleListMenuItem>>(RuleManagerContextMenu());
+    if (!addMenu_) addMenu_ = std::make_unique<ui::win32::PopupMenuOf<RuleAddMenuItem>>(RuleManagerAddMenu());
     form_.LayOut();
     form_.CentreOnScreen();
     return true;

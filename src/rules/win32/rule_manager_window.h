@@ -34,7 +34,8 @@ class TrustForm final : public ui::win32::FormOf<RuleManagerControl> {
   void OnTabChanged(const ui::ControlSpec& tabs, int tab) override;
   void OnDestroyed() override;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RunMenuItem(std::string_view item);
+  void RunListMenuItem(RuleListMenuItem item);
+  void RunAddMenuItem(RuleAddMenuItem item);
 
   RuleManagerWindow& owner_;
 };
@@ -74,8 +75,8 @@ class RuleManagerWindow final : public RuleManagerView {
   std::function<void()> openPicker_;
   TrustForm form_{*this};
   std::array<std::unique_ptr<ui::win32::FileIconCache>, 3> icons_;
-  std::unique_ptr<ui::win32::PopupMenu> contextMenu_;
-  std::unique_ptr<ui::win32::PopupMenu> addMenu_;
+  std::unique_ptr<ui::win32::PopupMenuOf<RuleListMenuItem>> contextMenu_;
+  std::unique_ptr<ui::win32::PopupMenuOf<RuleAddMenuItem>> addMenu_;
 };
 
 }  // namespace kavelin::rules::win32

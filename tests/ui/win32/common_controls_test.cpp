@@ -255,22 +255,24 @@ void CALLBACK ChooseFromMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 TEST_F(CommonControlsTest, PopupMenuReportsTheChosenItemAndItsEnabling) {
-  constexpr std::array kItems = {MenuItemSpec{"mnuAdd", "添加程序..."}, MenuItemSpec{"mnuDel", "删除程序"},
-                                 MenuItemSpec{"mnuSpt1", "-"}, MenuItemSpec{"mnuCopy", "复制"}};
-  PopupMenu menu(kItems);
+  enum class Item { Add, Delete, Copy, Count };
+  constexpr std::array kItems = {MenuItemSpec{Item::Add, "添加程序..."}, MenuItemSpec{Item::Delete, "删除程序"},
+                                 MenuItemSpec{{}, "-"}, MenuItemSpec{Item::Copy, "复制"}};
+  static_assert(MenuHasEachItemOnce<Item>(kItems));
+  PopupMenuOf<Item> menu(kItems);
   ASSERT_TRUE(menu.Valid());
-  menu.Enable("mnuDel", false);
-  EXPECT_FALSE(menu.Enabled("mnuDel"));
-  EXPECT_TRUE(menu.Enabled("mnuCopy"));
+  menu.Enable(Item::Delete, false);
+  EXPECT_FALSE(menu.Enabled(Item::Delete));
+  EXPECT_TRUE(menu.Enabled(Item::Copy));
   ::ShowWindow(form.Handle(), SW_SHOW);
   ::SetForegroundWindow(form.Handle());
   // Down passes the disabled item and steps over the separator: the third press is "复制".
   downPresses = 3;
   ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
-  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), "mnuCopy");
+  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), Item::Copy);
   downPresses = 0;
   ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
-  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), "");
+  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), std::nullopt);
 }
 
 std::string OwnPath() {

@@ -75,7 +75,7 @@ struct ControlId {
   constexpr ControlId() noexcept = default;
   template <typename Id>
   requires std::is_enum_v<Id>
-  constexpr ControlId(Id id) noexcept : Value(static_cast<int>(id)) {}  // NOLINT(google-explicit-constructor)
+  constexpr ControlId(Id id) noexcept : Value(static_cast<int>(id)) {}
 
   [[nodiscard]] constexpr bool IsSet() const noexcept { return Value >= 0; }
   friend constexpr bool operator==(ControlId, ControlId) noexcept = default;

@@ -17,12 +17,14 @@ constexpr std::array kColumns = {ui::ColumnSpec{kLogColumnTitle, 8000}};
 // row selected at a time, the selection shown only while the list has the
 // focus, and the whole row marked when selected.
 constexpr std::array kControls = {
-    ControlSpec{.Kind = ControlKind::ListView, .Name = "lvMain", .Left = 0, .Top = 0, .Width = 12855,
+    ControlSpec{.Kind = ControlKind::ListView, .Id = LogViewerControl::List, .Left = 0, .Top = 0, .Width = 12855,
                 .Height = 6030, .Font = {"tahoma", 8}, .Columns = kColumns,
                 .ListOptions = ui::kListVirtual | ui::kListSingleSelect | ui::kListNoBorder | ui::kListFullRowSelect},
-    ControlSpec{.Kind = ControlKind::StatusBar, .Name = "sbMain", .Left = 0, .Top = 6060, .Width = 12855,
+    ControlSpec{.Kind = ControlKind::StatusBar, .Id = LogViewerControl::StatusBar, .Left = 0, .Top = 6060, .Width = 12855,
                 .Height = kLogStatusBarHeight, .Font = {"宋体", 9}},
 };
+
+static_assert(ui::IdsFollowRows<LogViewerControl>(kControls));
 
 // Sizable; without a taskbar button a minimised viewer would be out of reach, so
 // it has no minimise box.

@@ -1,6 +1,6 @@
 #pragma once
-// frm_Log "日志" as designed: one list over the whole window, a status bar
-// along its bottom, and the list's context menu.
+// The log viewer "日志": one list over the whole window, a status bar along
+// its bottom, and the list's context menu.
 
 #include <array>
 
@@ -8,22 +8,37 @@
 
 namespace kavelin {
 
-// The window's outer size: its width as it opens, its height as designed; twips.
+// The log viewer's controls, in the order of its table.
+enum class LogViewerControl : std::uint8_t { List, StatusBar, Count };
+
+// The window's outer size as it opens; twips.
 inline constexpr int kLogWindowWidth = 13000;
 inline constexpr int kLogWindowHeight = 6915;
 inline constexpr int kLogStatusBarHeight = 330;
 
-// The context menu mnuMain, top to bottom.
+// The items of the list's context menu.
+enum class LogMenuItem : std::uint8_t {
+  Refresh,
+  DoubleSize,  // shows the list at 200%, ticked while it does
+  Locate,      // opens Explorer at the selected row's file
+  Copy,
+  Save,
+  Clear,
+  Count
+};
+
+// The list's context menu, top to bottom.
 inline constexpr std::array<ui::MenuItemSpec, 8> kLogMenuItems = {{
-    {"mnuRefresh", "刷新"},
-    {"mnuLarge", "200%比例显示"},
-    {"mnuSpt1", "-"},
-    {"mnuLocalFile", "定位"},
-    {"mnuCopy", "复制"},
-    {"mnuSpt3", "-"},
-    {"mnuSave", "保存日志..."},
-    {"mnuClear", "清除日志"},
+    {LogMenuItem::Refresh, "刷新"},
+    {LogMenuItem::DoubleSize, "200%比例显示"},
+    {{}, "-"},
+    {LogMenuItem::Locate, "定位"},
+    {LogMenuItem::Copy, "复制"},
+    {{}, "-"},
+    {LogMenuItem::Save, "保存日志..."},
+    {LogMenuItem::Clear, "清除日志"},
 }};
+static_assert(ui::MenuHasEachItemOnce<LogMenuItem>(kLogMenuItems));
 
 [[nodiscard]] const ui::FormSpec& LogViewerForm() noexcept;
 

@@ -1,12 +1,23 @@
 #pragma once
-// frm_Inf as designed: a white, borderless window with a grey frame, the
-// title, the decision's icon, the message, "x" and two scroll arrows.
+// The information pop-up that reports a decision taken: a white, borderless
+// window with a grey frame, the title, the decision's icon, the message, "x"
+// and two scroll arrows.
 
 #include <cstdint>
 
 #include "ui/form_table.h"
 
 namespace kavelin {
+
+// The pop-up's controls, in the order of its table.
+enum class InfoPopupControl : std::uint8_t {
+  Title,
+  DecisionIcon,  // allowed or blocked
+  Close,         // "x"
+  Message,
+  Outcome,  // the decision, under the message
+  Count
+};
 
 // Light grey of the frame, the arrows and their boxes (0x00BBGGRR).
 inline constexpr std::uint32_t kInfoLineColour = 0xC0C0C0;

@@ -1,9 +1,22 @@
 #pragma once
-// frm_About and frm_Msg as designed.
+// The about box, and the invisible window behind the tray menu.
 
 #include "ui/form_table.h"
 
 namespace kavelin::settings {
+
+// The about box's controls, in the order of its table.
+enum class AboutControl : std::uint8_t {
+  BannerFrame,
+  Shield,  // slides across the banner when the box opens
+  Title,
+  DetailsFrame,
+  Version,
+  LegalNotice,
+  Contact,
+  Ok,
+  Count
+};
 
 inline constexpr const char* kAboutContactLine = "联系我们: kavelin@example.org";
 inline constexpr int kAboutOkTop = 2460;

@@ -1,14 +1,20 @@
 #pragma once
 // A window described as a table: the form and its controls with their places
-// and sizes in twips, as they were designed. The Win32 layer builds real
-// windows from it; host tests check the tables and the layout math.
+// and sizes in twips. The Win32 layer builds real windows from it; host tests
+// check the tables and the layout math.
 //
 // A control that shows a text or takes a click becomes a child window of a
 // standard class whose window text is its caption.
+//
+// Every window names its controls by an enum class of its own, whose values
+// are the rows of its table in order and end with Count. The table states the
+// value of each row, and IdsFollowRows checks at compile time that rows and
+// values agree, so a view that names a control wrongly does not compile.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
+#include <type_traits>
 
 namespace kavelin::ui {
 
@@ -61,12 +67,26 @@ inline constexpr std::uint32_t kSystemColourFlag = 0x80000000;
 inline constexpr std::uint32_t kSystemWindow = SystemColour(5);      // COLOR_WINDOW
 inline constexpr std::uint32_t kSystemWindowText = SystemColour(8);  // COLOR_WINDOWTEXT
 
+// Which control of its window a row is: a value of the window's enum. It
+// converts from any enum so that tables and views write the enum itself.
+struct ControlId {
+  int Value = -1;  // -1: none
+
+  constexpr ControlId() noexcept = default;
+  template <typename Id>
+  requires std::is_enum_v<Id>
+  constexpr ControlId(Id id) noexcept : Value(static_cast<int>(id)) {}
+
+  [[nodiscard]] constexpr bool IsSet() const noexcept { return Value >= 0; }
+  friend constexpr bool operator==(ControlId, ControlId) noexcept = default;
+};
+
 struct ControlSpec {
   ControlKind Kind = ControlKind::Label;
-  const char* Name = "";
-  int Index = -1;                   // position in a control array; -1 for a single control
-  const char* Container = nullptr;  // the frame it sits in; nullptr for the window itself
-  int Left = 0;                     // twips, relative to the container
+  ControlId Id{};         // the window's enum value of this control, equal to its row
+  int Index = -1;         // its place among alike controls that the window numbers; -1 when alone
+  ControlId Container{};  // the frame or panel it sits in; none for the window itself
+  int Left = 0;           // twips, relative to the container
   int Top = 0;
   int Width = 0;  // 0 for a label that sizes itself to its text
   int Height = 0;
@@ -104,9 +124,10 @@ struct FormSpec {
   std::uint32_t Background = kDefaultColour;  // 0x00BBGGRR; by default the button face
 };
 
-// An item of a pop-up menu, top to bottom; the caption "-" makes a separator.
+// An item of a pop-up menu, top to bottom; the caption "-" makes a separator,
+// which has no identity. The others carry a value of the menu's own enum.
 struct MenuItemSpec {
-  const char* Name = "";
+  ControlId Id{};
   const char* Caption = "";
 };
 
@@ -118,13 +139,49 @@ struct TwipsRect {
   friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
 };
 
-// The control of that name and index, or nullptr.
-[[nodiscard]] const ControlSpec* FindControl(std::span<const ControlSpec> controls, std::string_view name,
-                                             int index = -1) noexcept;
+// The control of that identity, or nullptr.
+[[nodiscard]] const ControlSpec* FindControl(std::span<const ControlSpec> controls, ControlId id) noexcept;
 
 // The control's place relative to the form's client area: its own place plus
 // those of the frames it sits in. A container that is not in the table counts
 // as the form itself.
 [[nodiscard]] TwipsRect PlaceOnForm(std::span<const ControlSpec> controls, const ControlSpec& control) noexcept;
+
+// True when row i of the table is the control Id(i) for every value of Id
+// below Id::Count, and every container named is an earlier frame or panel
+// of the table: what a window's static_assert checks of its table.
+template <typename Id>
+requires std::is_enum_v<Id>
+[[nodiscard]] constexpr bool IdsFollowRows(std::span<const ControlSpec> controls) noexcept {
+  if (controls.size() != static_cast<std::size_t>(Id::Count)) return false;
+  for (std::size_t row = 0; row < controls.size(); ++row) {
+    const ControlSpec& control = controls[row];
+    if (control.Id.Value != static_cast<int>(row)) return false;
+    if (!control.Container.IsSet()) continue;
+    const auto container = static_cast<std::size_t>(control.Container.Value);
+    if (container >= row) return false;
+    const ControlKind kind = controls[container].Kind;
+    if (kind != ControlKind::Frame && kind != ControlKind::Panel) return false;
+  }
+  return true;
+}
+
+// True when the menu has one item for every value of Id below Id::Count and
+// its separators have no identity: what a menu's static_assert checks.
+template <typename Id>
+requires std::is_enum_v<Id>
+[[nodiscard]] constexpr bool MenuHasEachItemOnce(std::span<const MenuItemSpec> items) noexcept {
+  constexpr int kCount = static_cast<int>(Id::Count);
+  for (int value = 0; value < kCount; ++value) {
+    int found = 0;
+    for (const MenuItemSpec& item : items) found += item.Id.Value == value ? 1 : 0;
+    if (found != 1) return false;
+  }
+  for (const MenuItemSpec& item : items) {
+    const bool separator = item.Caption[0] == '-' && item.Caption[1] == '\0';
+    if (separator == item.Id.IsSet() || item.Id.Value >= kCount) return false;
+  }
+  return true;
+}
 
 }  // namespace kavelin::ui

@@ -19,32 +19,44 @@ TEST(MainWindowTableTest, EveryControlLiesInsideItsContainer) {
   for (const ui::FormSpec* form : {&MainWindowForm(), &settings::AboutWindowForm()}) {
     for (const auto& control : form->Controls) {
       const auto place = ui::PlaceOnForm(form->Controls, control);
-      if (control.Container != nullptr) {
+      const int row = control.Id.Value;
+      if (control.Container.IsSet()) {
         const auto* frame = ui::FindControl(form->Controls, control.Container);
-        ASSERT_NE(frame, nullptr) << control.Name;
-        EXPECT_LE(control.Left + control.Width, frame->Width) << control.Name;
-        EXPECT_LE(control.Top + control.Height, frame->Height) << control.Name;
+        ASSERT_NE(frame, nullptr) << row;
+        EXPECT_LE(control.Left + control.Width, frame->Width) << row;
+        EXPECT_LE(control.Top + control.Height, frame->Height) << row;
       }
-      EXPECT_GE(place.Left, 0) << control.Name;
-      EXPECT_LE(place.Left + place.Width, form->Width) << control.Name;
-      EXPECT_LE(place.Top + place.Height, form->Height) << control.Name;
+      EXPECT_GE(place.Left, 0) << row;
+      EXPECT_LE(place.Left + place.Width, form->Width) << row;
+      EXPECT_LE(place.Top + place.Height, form->Height) << row;
     }
   }
 }
 
 TEST(MainWindowTableTest, LinksFormOneArrayOfFour) {
   const auto& controls = MainWindowForm().Controls;
-  const char* captions[] = {"查看", "查看", "设置", "关于"};
-  for (int i = 0; i < 4; ++i) {
-    const auto* link = ui::FindControl(controls, "lblMain", i);
-    ASSERT_NE(link, nullptr) << i;
+  struct Link {
+    MainControl id;
+    const char* caption;
+  } links[] = {{MainControl::RulesLink, "查看"},
+               {MainControl::LogLink, "查看"},
+               {MainControl::SettingsLink, "设置"},
+               {MainControl::AboutLink, "关于"}};
+  int index = 0;
+  for (const auto& [id, caption] : links) {
+    const auto* link = ui::FindControl(controls, id);
+    ASSERT_NE(link, nullptr) << index;
+    EXPECT_EQ(link->Index, index) << "the model numbers the links in this order";
     EXPECT_EQ(link->Kind, ui::ControlKind::Link);
-    EXPECT_STREQ(link->Caption, captions[i]);
+    EXPECT_STREQ(link->Caption, caption);
     EXPECT_EQ(link->Colour, kLinkColour);
+    ++index;
   }
-  EXPECT_EQ(ui::FindControl(controls, "lblMain", 4), nullptr);
+  int numbered = 0;
+  for (const auto& control : controls) numbered += control.Index >= 0 ? 1 : 0;
+  EXPECT_EQ(numbered, 4);  // no fifth link carries a number
   // The status link sits at 1680, 480 in the panel at 60, 1020: 116, 100 pixels at 96 dpi.
-  const auto place = ui::PlaceOnForm(controls, *ui::FindControl(controls, "lblProtect"));
+  const auto place = ui::PlaceOnForm(controls, *ui::FindControl(controls, MainControl::ProtectionSwitch));
   EXPECT_EQ(ui::TwipsToPixels(place.Left, 96), 116);
   EXPECT_EQ(ui::TwipsToPixels(place.Top, 96), 100);
 }

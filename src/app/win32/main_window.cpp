@@ -1,6 +1,7 @@
 #include "app/win32/main_window.h"
 
-#include <string_view>
+#include <algorithm>
+#include <array>
 
 #include "app/launch_args.h"
 #include "app/main_window_table.h"
@@ -9,6 +10,7 @@
 #include "platform/win32/wide_text.h"
 #include "settings/win32/about_window.h"
 #include "ui/twips.h"
+#include "ui/win32/gdi_scope.h"
 
 namespace kavelin::app::win32 {
 
@@ -44,7 +46,14 @@ constexpr int kRulesTimer = 16;
 static_assert(kRulesTimer > static_cast<int>(MainTimer::Sweep), "apart from the model's timers");
 constexpr std::uint32_t kRulesRefreshInterval = 2000;
 
-bool IsName(const ui::ControlSpec& control, std::string_view name) { return control.Name == name; }
+using C = MainControl;
+
+// The four links in the model's numbering (their Index).
+constexpr std::array<C, kLinkCount> kLinks = {C::RulesLink, C::LogLink, C::SettingsLink, C::AboutLink};
+
+bool IsLink(const ui::ControlSpec& control) noexcept {
+  return std::find(kLinks.begin(), kLinks.end(), MainWindow::IdOf(control)) != kLinks.end();
+}
 
 }  // namespace
 
@@ -125,16 +134,16 @@ void MainWindow::RefreshTrayIcon() noexcept {
 }
 
 void MainWindow::Apply() {
-  SetText("lblProtect", -1, model_.StatusCaption());
-  SetColour("lblProtect", -1, model_.StatusColour());
-  SetVisible("imgStart", -1, model_.StartPictureInFront());
-  SetVisible("imgStop", -1, !model_.StartPictureInFront());
-  SetVisible("lblElevation", -1, model_.NotElevatedNoticeShown());
+  SetText(C::ProtectionSwitch, model_.StatusCaption());
+  SetColour(C::ProtectionSwitch, model_.StatusColour());
+  SetVisible(C::StartIcon, model_.StartPictureInFront());
+  SetVisible(C::StopIcon, !model_.StartPictureInFront());
+  SetVisible(C::ElevationNotice, model_.NotElevatedNoticeShown());
   if (const HMENU menu = trayMenu_.Get()) {
     ::CheckMenuItem(menu, kProtectOn, MF_BYCOMMAND | (model_.ProtectOnItemChecked() ? MF_CHECKED : MF_UNCHECKED));
     ::CheckMenuItem(menu, kProtectOff, MF_BYCOMMAND | (model_.ProtectOffItemChecked() ? MF_CHECKED : MF_UNCHECKED));
   }
-  for (int i = 0; i < kLinkCount; ++i) SetUnderline("lblMain", i, model_.LinkUnderlined(i));
+  for (int i = 0; i < kLinkCount; ++i) SetUnderline(kLinks[static_cast<std::size_t>(i)], model_.LinkUnderlined(i));
   for (const MainTimer timer : kTimers) ApplyTimer(timer);
   if (model_.TrayChanges() != appliedTrayChanges_) {
     appliedTrayChanges_ = model_.TrayChanges();
@@ -142,7 +151,7 @@ void MainWindow::Apply() {
   }
   if (model_.SweepLine() != drawnSweep_) {
     drawnSweep_ = model_.SweepLine();
-    Redraw("picMain");
+    Redraw(C::Shield);
   }
 }
 
@@ -170,10 +179,10 @@ void MainWindow::ShowMainWindow(bool show) {
 }
 
 void MainWindow::OnClick(const ui::ControlSpec& control) {
-  if (IsName(control, "lblProtect")) {
+  if (IdOf(control) == C::ProtectionSwitch) {
     model_.ClickStatusLink();
     Apply();
-  } else if (IsName(control, "lblMain")) {
+  } else if (IsLink(control)) {
     const LinkTarget target = model_.ClickLink(control.Index);
     Apply();
     OpenLink(target);
@@ -181,13 +190,13 @@ void MainWindow::OnClick(const ui::ControlSpec& control) {
 }
 
 void MainWindow::OnLinkHover(const ui::ControlSpec& link) {
-  if (!IsName(link, "lblMain") || model_.LinkUnderlined(link.Index)) return;
+  if (!IsLink(link) || model_.LinkUnderlined(link.Index)) return;
   model_.HoverLink(link.Index);
   Apply();
 }
 
 void MainWindow::OnMouseMove(POINT clientPixels) {
-  const auto panel = ControlPlace("Frame1");
+  const auto panel = ControlPlace(C::StatusFrame);
   const int x = ToTwips(clientPixels.x);
   const int y = ToTwips(clientPixels.y);
   if (x < panel.Left || y < panel.Top || x >= panel.Left + panel.Width || y >= panel.Top + panel.Height) return;
@@ -229,18 +238,16 @@ void MainWindow::OnTimer(int id) {
 }
 
 void MainWindow::OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) {
-  if (!IsName(control, "picMain")) return;
+  if (IdOf(control) != C::Shield) return;
   const auto line = model_.SweepLine();
   if (!line) return;
   constexpr int kLineWidth = 5;
-  const HPEN pen = ::CreatePen(PS_SOLID, kLineWidth, ::GetSysColor(COLOR_BTNFACE));
-  if (pen == nullptr) return;
-  const HGDIOBJ previous = ::SelectObject(dc, pen);
+  const ui::win32::UniqueGdiObject pen(::CreatePen(PS_SOLID, kLineWidth, ::GetSysColor(COLOR_BTNFACE)));
+  if (!pen) return;
+  const ui::win32::ScopedSelect drawWith(dc, pen.Get());
   const int y = area.top + ToPixels(*line);
   ::MoveToEx(dc, area.left, y, nullptr);
   ::LineTo(dc, area.right, y);
-  ::SelectObject(dc, previous);
-  ::DeleteObject(pen);
 }
 
 void MainWindow::ShowTrayMenu() {

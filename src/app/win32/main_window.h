@@ -14,12 +14,13 @@
 #include "app/win32/app_context.h"
 #include "app/win32/tray_icon.h"
 #include "settings/win32/message_window.h"
+#include "app/main_window_table.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
 
 namespace kavelin::app::win32 {
 
-class MainWindow final : public ui::win32::Form {
+class MainWindow final : public ui::win32::FormOf<MainControl> {
  public:
   MainWindow(AppContext& app, ProtectionWatch& watch);
   ~MainWindow() override;

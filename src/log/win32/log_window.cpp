@@ -14,11 +14,11 @@
 namespace kavelin::log::win32 {
 namespace {
 
-constexpr const char* kList = "lvMain";
-constexpr const char* kStatus = "sbMain";
+constexpr LogViewerControl kList = LogViewerControl::List;
+constexpr LogViewerControl kStatus = LogViewerControl::StatusBar;
 constexpr const char* kListFace = "tahoma";
 
-class LogWindow final : public ui::win32::Form {
+class LogWindow final : public ui::win32::FormOf<LogViewerControl> {
  public:
   LogWindow(const LogViewerServices& services, Settings& settings, const std::string& programDirectory)
       : viewer_(services, settings, programDirectory), icons_(settings.LargeShow), menu_(kLogMenuItems) {}
@@ -41,7 +41,7 @@ class LogWindow final : public ui::win32::Form {
     ::SetWindowPos(Handle(), nullptr, 0, 0, ToPixels(kLogWindowWidth), ToPixels(kLogWindowHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CentreOnScreen();
-    menu_.Check("mnuLarge", viewer_.LargeShow());
+    menu_.Check(LogMenuItem::DoubleSize, viewer_.LargeShow());
     // The column's width follows LargeShow only here, when the window opens.
     List().SetColumnWidth(0, ToPixels(viewer_.DisplaySize().ColumnTwips));
     ui::win32::MakeHeaderFlat(Control(kList));
@@ -51,24 +51,24 @@ class LogWindow final : public ui::win32::Form {
   // ReadLog: the list hidden while it is filled, icons and font at the size
   // LargeShow asks for, the rows of Log.dat, no row selected, the status line.
   void ReadLog(bool readFile = true) {
-    SetVisible(kList, -1, false);
+    SetVisible(kList, false);
     ui::win32::ListView list = List();
     list.SetVirtualCount(0);
     const LogDisplaySize size = viewer_.DisplaySize();
     icons_.Reset(viewer_.LargeShow());
     list.SetSmallImages(icons_.Images());
-    SetFont(kList, -1, {kListFace, size.FontPoints});
+    SetFont(kList, {kListFace, size.FontPoints});
     if (readFile) viewer_.ReadLog();
     list.SetVirtualCount(static_cast<int>(viewer_.Rows().RowCount()));
     ui::win32::ClearSelection(Control(kList));
     UpdateStatusLog();
-    SetVisible(kList, -1, true);
+    SetVisible(kList, true);
   }
 
   // The status line; a row cut off at the window's edge shows in full in a
   // tip while the list holds rows.
   void UpdateStatusLog() {
-    SetText(kStatus, -1, viewer_.StatusText());
+    SetText(kStatus, viewer_.StatusText());
     const DWORD tips = viewer_.Rows().RowCount() > 0 ? LVS_EX_LABELTIP : 0;
     ::SendMessageW(Control(kList), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, tips);
   }
@@ -97,39 +97,42 @@ class LogWindow final : public ui::win32::Form {
 
   void ShowMenu() {
     const LogMenuEnabling enabling = MenuEnablingFor(viewer_.Rows().RowCount(), SelectedRow());
-    menu_.Enable("mnuRefresh", enabling.Refresh);
-    menu_.Enable("mnuLarge", enabling.Large);
-    menu_.Enable("mnuLocalFile", enabling.Locate);
-    menu_.Enable("mnuCopy", enabling.Copy);
-    menu_.Enable("mnuSave", enabling.Save);
-    menu_.Enable("mnuClear", enabling.Clear);
+    menu_.Enable(LogMenuItem::Refresh, enabling.Refresh);
+    menu_.Enable(LogMenuItem::DoubleSize, enabling.Large);
+    menu_.Enable(LogMenuItem::Locate, enabling.Locate);
+    menu_.Enable(LogMenuItem::Copy, enabling.Copy);
+    menu_.Enable(LogMenuItem::Save, enabling.Save);
+    menu_.Enable(LogMenuItem::Clear, enabling.Clear);
     POINT pointer{};
     ::GetCursorPos(&pointer);
-    Run(menu_.Track(Handle(), pointer));
+    if (const auto command = menu_.Track(Handle(), pointer)) Run(*command);
   }
 
-  void Run(std::string_view command) {
-    if (command == "mnuRefresh") {
-      ReadLog();
-    } else if (command == "mnuLarge") {
-      viewer_.ToggleLargeShow();
-      menu_.Check("mnuLarge", viewer_.LargeShow());
-      ReadLog(false);
-    } else if (command == "mnuLocalFile") {
-      viewer_.LocateRow(SelectedRow(), Handle());
-    } else if (command == "mnuCopy") {
-      viewer_.CopyRow(SelectedRow());
-    } else if (command == "mnuSave") {
-      const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle, viewer_.SaveDialogFolder());
-      if (path.empty()) return;
-      const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-      viewer_.SaveTo(path, Handle());
-      ::SetCursor(previous);
-    } else if (command == "mnuClear") {
-      if (viewer_.ClearLog(Handle())) {
-        List().SetVirtualCount(0);
-        UpdateStatusLog();
+  void Run(LogMenuItem command) {
+    switch (command) {
+      case LogMenuItem::Refresh: ReadLog(); break;
+      case LogMenuItem::DoubleSize:
+        viewer_.ToggleLargeShow();
+        menu_.Check(LogMenuItem::DoubleSize, viewer_.LargeShow());
+        ReadLog(false);
+        break;
+      case LogMenuItem::Locate: viewer_.LocateRow(SelectedRow(), Handle()); break;
+      case LogMenuItem::Copy: viewer_.CopyRow(SelectedRow()); break;
+      case LogMenuItem::Save: {
+        const std::string path = ui::win32::SaveFileDialog(Handle(), kSaveDialogTitle, viewer_.SaveDialogFolder());
+        if (path.empty()) return;
+        const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        viewer_.SaveTo(path, Handle());
+        ::SetCursor(previous);
+        break;
       }
+      case LogMenuItem::Clear:
+        if (viewer_.ClearLog(Handle())) {
+          List().SetVirtualCount(0);
+          UpdateStatusLog();
+        }
+        break;
+      case LogMenuItem::Count: break;
     }
   }
 
@@ -139,12 +142,12 @@ class LogWindow final : public ui::win32::Form {
     const ui::TwipsRect status = ControlPlace(kStatus);
     const LogListPlace place = PlaceLogList(ToTwips(outer.right - outer.left), ToTwips(outer.bottom - outer.top),
                                             ClientWidthTwips(), ClientHeightTwips(), status.Height);
-    if (place.Move) PlaceControl(kList, -1, {0, 0, place.Width, place.Height});
+    if (place.Move) PlaceControl(kList, {0, 0, place.Width, place.Height});
   }
 
   LogViewer viewer_;
   ui::win32::FileIconCache icons_;
-  ui::win32::PopupMenu menu_;
+  ui::win32::PopupMenuOf<LogMenuItem> menu_;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// frm_Log "日志": the log viewer as the view of LogViewer, a virtual list
+// The log viewer "日志" as the view of LogViewer, a virtual list
 // that asks for the rows it draws, each row's icon looked up once per
 // distinct file. Made each time it opens, destroyed when it closes.
 #include <windows.h>

@@ -6,6 +6,7 @@
 #include "notify/info_popup_table.h"
 #include "platform/win32/wide_text.h"
 #include "ui/twips.h"
+#include "ui/win32/gdi_scope.h"
 #include "ui/win32/window_helpers.h"
 
 namespace kavelin::notify::win32 {
@@ -17,17 +18,18 @@ namespace {
 constexpr int kFadeTimer = 1;
 constexpr int kHoldTimer = 2;
 constexpr UINT_PTR kMessageSubclassId = 1;
+using C = InfoPopupControl;
 
 }  // namespace
 
-// ---- frm_Inf ----
+// ---- the pop-up ----
 
 void InfoForm::OnCreated() {
   arrowFont_.Reset(::CreateFontW(-ui::PointsToPixels(kInfoArrowPoints, Dpi()), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                  SYMBOL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, Widen(kInfoArrowFace).c_str()));
   // The message box takes the mouse itself: its movements and clicks count as the window's.
-  if (const HWND message = Control("txtMsg")) {
+  if (const HWND message = Control(C::Message)) {
     ::SetWindowSubclass(message, MessageProc, kMessageSubclassId, reinterpret_cast<DWORD_PTR>(this));
   }
 }
@@ -40,13 +42,13 @@ InfoForm::Part InfoForm::PartAt(POINT clientPixels) const noexcept {
   if (const int arrow = ArrowAt(clientPixels); arrow >= 0) return arrow == 0 ? Part::ArrowUp : Part::ArrowDown;
   const int x = ToTwips(clientPixels.x);
   const int y = ToTwips(clientPixels.y);
-  const auto inside = [&](const char* name) {
-    const ui::TwipsRect place = ControlPlace(name);
+  const auto inside = [&](C control) {
+    const ui::TwipsRect place = ControlPlace(control);
     return x >= place.Left && x < place.Left + place.Width && y >= place.Top && y < place.Top + place.Height;
   };
-  if (inside("lblClose")) return Part::Close;
-  if (inside("Label1")) return Part::Title;
-  if (inside("imgMain")) return Part::Icon;
+  if (inside(C::Close)) return Part::Close;
+  if (inside(C::Title)) return Part::Title;
+  if (inside(C::DecisionIcon)) return Part::Icon;
   return Part::Background;
 }
 
@@ -89,7 +91,7 @@ void InfoForm::OnTimer(int id) {
 }
 
 void InfoForm::OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) {
-  if (std::string_view(control.Name) != "imgMain") return;
+  if (IdOf(control) != C::DecisionIcon) return;
   const auto& icon = owner_.icons_[owner_.icon_ == InfoIcon::Block ? 1 : 0];
   if (icon) {
     ::DrawIconEx(dc, area.left, area.top, icon.Get(), area.right - area.left, area.bottom - area.top, 0, nullptr,
@@ -111,13 +113,13 @@ int InfoForm::ArrowAt(POINT clientPixels) const noexcept {
 }
 
 void InfoForm::Paint(HDC dc) {
-  const HGDIOBJ pen = ::CreatePen(PS_SOLID, 1, kInfoLineColour);
-  const HGDIOBJ oldPen = ::SelectObject(dc, pen);
-  const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  const ui::win32::UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, kInfoLineColour));
+  const ui::win32::ScopedSelect outline(dc, pen.Get());
+  const ui::win32::ScopedSelect noFill(dc, ::GetStockObject(NULL_BRUSH));
   RECT client{};
   ::GetClientRect(Handle(), &client);
   ::Rectangle(dc, 0, 0, client.right, client.bottom);  // Shape1
-  const HGDIOBJ oldFont = arrowFont_ ? ::SelectObject(dc, arrowFont_.Get()) : nullptr;
+  const ui::win32::ScopedSelect arrows(dc, arrowFont_.Get());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, kInfoLineColour);
   for (const InfoScrollArrow* arrow : {&kInfoScrollUp, &kInfoScrollDown}) {
@@ -129,10 +131,6 @@ void InfoForm::Paint(HDC dc) {
     ::TextOutW(dc, ToPixels(arrow->TextLeft), ToPixels(arrow->TextTop), symbol.c_str(),
                static_cast<int>(symbol.size()));
   }
-  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
-  ::SelectObject(dc, oldBrush);
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
 }
 
 LRESULT InfoForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -217,8 +215,8 @@ bool InfoPopupWindow::Create(TwipPoint place) noexcept {
 
 void InfoPopupWindow::SetMessage(const std::string& text, const std::string& outcome) noexcept {
   try {
-    form_.SetText("txtMsg", -1, text);
-    form_.SetText("lblOutcome", -1, outcome);
+    form_.SetText(C::Message, text);
+    form_.SetText(C::Outcome, outcome);
   } catch (...) {
   }
 }
@@ -226,7 +224,7 @@ void InfoPopupWindow::SetMessage(const std::string& text, const std::string& out
 void InfoPopupWindow::SetIcon(InfoIcon icon) noexcept {
   icon_ = icon;
   try {
-    form_.Redraw("imgMain");
+    form_.Redraw(C::DecisionIcon);
   } catch (...) {
   }
 }
@@ -257,7 +255,7 @@ void InfoPopupWindow::RestartHoldTimer() noexcept {
 void InfoPopupWindow::StopHoldTimer() noexcept { form_.StopTimer(kHoldTimer); }
 
 void InfoPopupWindow::ScrollText(bool down) noexcept {
-  ::SendMessageW(form_.Control("txtMsg"), EM_SCROLL, down ? SB_LINEDOWN : SB_LINEUP, 0);
+  ::SendMessageW(form_.Control(C::Message), EM_SCROLL, down ? SB_LINEDOWN : SB_LINEUP, 0);
 }
 
 void InfoPopupWindow::Destroy(TwipPoint& place) noexcept {

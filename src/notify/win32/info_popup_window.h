@@ -1,5 +1,5 @@
 #pragma once
-// The information pop-up frm_Inf as the view of InfoPopup: a window made for
+// The information pop-up as the view of InfoPopup: a window made for
 // each appearance and destroyed when it has faded out or is closed. This
 // object lives for the whole run and is what the callers announce through.
 #include <windows.h>
@@ -10,6 +10,7 @@
 
 #include "notify/info_announcer.h"
 #include "notify/info_popup.h"
+#include "notify/info_popup_table.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
 
@@ -17,7 +18,7 @@ namespace kavelin::notify::win32 {
 
 class InfoPopupWindow;
 
-class InfoForm final : public ui::win32::Form {
+class InfoForm final : public ui::win32::FormOf<InfoPopupControl> {
  public:
   explicit InfoForm(InfoPopupWindow& owner) noexcept : owner_(owner) {}
 

@@ -8,6 +8,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "prompt/prompt_table.h"
+#include "ui/win32/gdi_scope.h"
 #include "ui/win32/window_helpers.h"
 
 namespace kavelin::prompt::win32 {
@@ -17,17 +18,25 @@ using platform::win32::Widen;
 namespace {
 
 constexpr UINT_PTR kPathSubclassId = 2;
-constexpr std::array<const char*, 4> kOptionNames = {"Option1", "Option2", "Option3", "Option4"};
-constexpr std::array<PromptOption, 4> kOptions = {PromptOption::Allow, PromptOption::Block, PromptOption::Trust,
-                                                  PromptOption::Ban};
+using C = PromptControl;
 
-const char* LabelName(PanelText label) noexcept {
+// The option button of each action.
+struct OptionButton {
+  C Button;
+  PromptOption Option;
+};
+constexpr std::array<OptionButton, 4> kOptionButtons = {{{C::AllowOption, PromptOption::Allow},
+                                                         {C::BlockOption, PromptOption::Block},
+                                                         {C::TrustOption, PromptOption::Trust},
+                                                         {C::BanOption, PromptOption::Ban}}};
+
+C LabelOf(PanelText label) noexcept {
   switch (label) {
-    case PanelText::Param: return "txtParam";
-    case PanelText::Parent: return "txtParent";
+    case PanelText::Param: return C::Params;
+    case PanelText::Parent: return C::ParentPath;
     case PanelText::FileName: break;
   }
-  return "txtFileName";
+  return C::ProgramPath;
 }
 
 bool Contains(const ui::TwipsRect& rect, int x, int y) noexcept {
@@ -53,14 +62,14 @@ RECT WindowRectOf(HWND window) noexcept {
 
 }  // namespace
 
-// ---- frm_Mon ----
+// ---- the prompt ----
 
 void MonitorForm::OnCreated() {
   // The etched line between the program's facts and its parent's.
   ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, ToPixels(kSeparatorLeft),
                     ToPixels(kSeparatorTop), ToPixels(kSeparatorRight - kSeparatorLeft), 2, Handle(), nullptr,
                     ::GetModuleHandleW(nullptr), nullptr);
-  for (const char* path : {"txtFileName", "txtParent"}) {
+  for (const C path : {C::ProgramPath, C::ParentPath}) {
     if (const HWND label = Control(path)) {
       ::SetWindowSubclass(label, PathProc, kPathSubclassId, reinterpret_cast<DWORD_PTR>(this));
     }
@@ -75,7 +84,7 @@ LRESULT CALLBACK MonitorForm::PathProc(HWND window, UINT message, WPARAM wParam,
       case WM_RBUTTONDOWN:
       case WM_MBUTTONDOWN:
         if (DecisionPrompt* prompt = form->owner_.Prompt()) {
-          prompt->ClickPath(window == form->Control("txtParent") ? PanelText::Parent : PanelText::FileName);
+          prompt->ClickPath(window == form->Control(C::ParentPath) ? PanelText::Parent : PanelText::FileName);
         }
         return 0;
       case WM_NCDESTROY: ::RemoveWindowSubclass(window, PathProc, kPathSubclassId); break;
@@ -91,9 +100,9 @@ const ui::ControlSpec* MonitorForm::ControlAt(POINT clientPixels) const noexcept
   const int y = ToTwips(clientPixels.y);
   for (const ui::ControlSpec& control : PromptForm().Controls) {
     if (control.Kind == ui::ControlKind::Frame) continue;
-    const HWND window = Control(control.Name, control.Index);
+    const HWND window = Control(IdOf(control));
     if (window == nullptr || !::IsWindowVisible(window)) continue;
-    if (Contains(ControlPlace(control.Name, control.Index), x, y)) return &control;
+    if (Contains(ControlPlace(IdOf(control)), x, y)) return &control;
   }
   return nullptr;
 }
@@ -101,33 +110,34 @@ const ui::ControlSpec* MonitorForm::ControlAt(POINT clientPixels) const noexcept
 void MonitorForm::OnClick(const ui::ControlSpec& control) {
   DecisionPrompt* prompt = owner_.Prompt();
   if (prompt == nullptr) return;
-  const std::string_view name = control.Name;
-  for (std::size_t i = 0; i < kOptionNames.size(); ++i) {
-    if (name == kOptionNames[i]) return prompt->SelectOption(kOptions[i]);
+  const C id = IdOf(control);
+  for (const OptionButton& button : kOptionButtons) {
+    if (id == button.Button) return prompt->SelectOption(button.Option);
   }
-  if (name == "Combo1") {
-    const auto item = static_cast<std::int32_t>(::SendMessageW(Control("Combo1"), CB_GETCURSEL, 0, 0));
-    if (item >= 0) prompt->ChooseTrustScope(item);
-  } else if (name == "Check1") {
-    // The window ticks the box: a click asks for the other state.
-    prompt->SetKillParent(::SendMessageW(Control("Check1"), BM_GETCHECK, 0, 0) != BST_CHECKED);
-  } else if (name == "Command1") {
-    prompt->Commit();  // may close this window: nothing of it is touched afterwards
-  } else if (name == "txtFileName") {
-    prompt->ClickPath(PanelText::FileName);
-  } else if (name == "txtParent") {
-    prompt->ClickPath(PanelText::Parent);
-  } else if (name == "lblCopy") {
-    prompt->CopyDetails();
+  switch (id) {
+    case C::TrustScope: {
+      const auto item = static_cast<std::int32_t>(::SendMessageW(Control(C::TrustScope), CB_GETCURSEL, 0, 0));
+      if (item >= 0) prompt->ChooseTrustScope(item);
+      break;
+    }
+    case C::KillParent:
+      // The window ticks the box: a click asks for the other state.
+      prompt->SetKillParent(::SendMessageW(Control(C::KillParent), BM_GETCHECK, 0, 0) != BST_CHECKED);
+      break;
+    case C::Commit: prompt->Commit(); break;  // may close this window: nothing of it is touched afterwards
+    case C::ProgramPath: prompt->ClickPath(PanelText::FileName); break;
+    case C::ParentPath: prompt->ClickPath(PanelText::Parent); break;
+    case C::CopyDetails: prompt->CopyDetails(); break;
+    default: break;
   }
 }
 
 void MonitorForm::OnLinkHover(const ui::ControlSpec& link) {
   DecisionPrompt* prompt = owner_.Prompt();
   if (prompt == nullptr) return;
-  const std::string_view name = link.Name;
-  if (name == "txtFileName") prompt->HoverText(PanelText::FileName);
-  if (name == "txtParent") prompt->HoverText(PanelText::Parent);
+  const C id = IdOf(link);
+  if (id == C::ProgramPath) prompt->HoverText(PanelText::FileName);
+  if (id == C::ParentPath) prompt->HoverText(PanelText::Parent);
 }
 
 void MonitorForm::OnMouseMove(POINT clientPixels) {
@@ -136,10 +146,10 @@ void MonitorForm::OnMouseMove(POINT clientPixels) {
   // Labels let the mouse through to the window, so the command line is found
   // here. Only the panel's own surface hides the tip; a label keeps it.
   if (const ui::ControlSpec* control = ControlAt(clientPixels)) {
-    if (std::string_view(control->Name) == "txtParam") prompt->HoverText(PanelText::Param);
+    if (IdOf(*control) == C::Params) prompt->HoverText(PanelText::Param);
     return;
   }
-  if (Contains(ControlPlace("Frame1"), ToTwips(clientPixels.x), ToTwips(clientPixels.y))) prompt->HoverPanel();
+  if (Contains(ControlPlace(C::DetailsFrame), ToTwips(clientPixels.x), ToTwips(clientPixels.y))) prompt->HoverPanel();
 }
 
 void MonitorForm::OnDrawPicture(const ui::ControlSpec& control, HDC dc, const RECT& area) {
@@ -174,7 +184,7 @@ LRESULT MonitorForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefaultHandling(message, wParam, lParam);
 }
 
-// ---- frm_Tip ----
+// ---- the tip ----
 
 LRESULT TipForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -209,7 +219,7 @@ bool PromptWindow::Prepare() noexcept {
     ::SetWindowLongPtrW(window, GWL_STYLE, ::GetWindowLongPtrW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_SYSMENU));
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const HWND combo = monitor_.Control("Combo1");
+    const HWND combo = monitor_.Control(C::TrustScope);
     for (const char* item : kTrustScopeItems) {
       ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     }
@@ -262,31 +272,23 @@ void PromptWindow::MakeTopmost() noexcept {
 }
 
 void PromptWindow::ShowChoices(const PromptChoices& choices) noexcept {
-  for (std::size_t i = 0; i < kOptionNames.size(); ++i) {
-    ::SendMessageW(monitor_.Control(kOptionNames[i]), BM_SETCHECK,
-                   choices.Option == kOptions[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (const OptionButton& button : kOptionButtons) {
+    ::SendMessageW(monitor_.Control(button.Button), BM_SETCHECK,
+                   choices.Option == button.Option ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  const HWND combo = monitor_.Control("Combo1");
+  const HWND combo = monitor_.Control(C::TrustScope);
   ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(choices.TrustScope), 0);
   ::EnableWindow(combo, choices.ComboEnabled ? TRUE : FALSE);
-  const HWND check = monitor_.Control("Check1");
+  const HWND check = monitor_.Control(C::KillParent);
   ::SendMessageW(check, BM_SETCHECK, choices.KillParent ? BST_CHECKED : BST_UNCHECKED, 0);
   ::EnableWindow(check, choices.CheckEnabled ? TRUE : FALSE);
 }
 
 std::int32_t PromptWindow::TextWidth(PanelText label, const std::string& text) noexcept {
   try {
-    const HWND control = monitor_.Control(LabelName(label));
+    const HWND control = monitor_.Control(LabelOf(label));
     if (control == nullptr) return 0;
-    const std::wstring wide = Widen(text);
-    const HDC dc = ::GetDC(control);
-    if (dc == nullptr) return 0;
-    const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    ::SelectObject(dc, previous);
-    ::ReleaseDC(control, dc);
-    return monitor_.ToTwips(size.cx);
+    return monitor_.ToTwips(ui::win32::MeasureText(control, Widen(text)).cx);
   } catch (...) {
     return 0;
   }
@@ -294,19 +296,19 @@ std::int32_t PromptWindow::TextWidth(PanelText label, const std::string& text) n
 
 void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
   try {
-    monitor_.SetText("txtFileName", -1, panel.FileName);
-    monitor_.SetText("txtParam", -1, panel.Param);
-    monitor_.SetText("txtParent", -1, panel.Parent);
-    monitor_.SetText("lblPId", -1, panel.Pid);
-    monitor_.SetText("lblParentPId", -1, panel.ParentPid);
-    monitor_.SetText("lblSize", -1, panel.Size);
-    monitor_.SetText("lblComp", -1, panel.Company);
-    monitor_.SetText("lblDesc", -1, panel.Description);
-    monitor_.SetText("lblCompParent", -1, panel.ParentCompany);
-    monitor_.SetText("lblDescParent", -1, panel.ParentDescription);
-    monitor_.SetText("lblSign", -1, panel.Signer);
-    monitor_.SetText("lblSignParent", -1, panel.ParentSigner);
-    monitor_.SetText("lblUpdate", -1, panel.UpdateNote);
+    monitor_.SetText(C::ProgramPath, panel.FileName);
+    monitor_.SetText(C::Params, panel.Param);
+    monitor_.SetText(C::ParentPath, panel.Parent);
+    monitor_.SetText(C::Pid, panel.Pid);
+    monitor_.SetText(C::ParentPid, panel.ParentPid);
+    monitor_.SetText(C::Size, panel.Size);
+    monitor_.SetText(C::Company, panel.Company);
+    monitor_.SetText(C::Description, panel.Description);
+    monitor_.SetText(C::ParentCompany, panel.ParentCompany);
+    monitor_.SetText(C::ParentDescription, panel.ParentDescription);
+    monitor_.SetText(C::Signer, panel.Signer);
+    monitor_.SetText(C::ParentSigner, panel.ParentSigner);
+    monitor_.SetText(C::UpdateNote, panel.UpdateNote);
   } catch (...) {
   }
 }
@@ -314,31 +316,31 @@ void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
 void PromptWindow::DrawIcons(const std::string& programPath, const std::string& parentPath) noexcept {
   programIcon_ = FirstIconOf(programPath);
   parentIcon_ = FirstIconOf(parentPath);
-  monitor_.Redraw("pic_Proc");
-  monitor_.Redraw("pic_Creater");
+  monitor_.Redraw(C::ProgramIcon);
+  monitor_.Redraw(C::ParentIcon);
 }
 
 HICON PromptWindow::IconOf(const ui::ControlSpec& picture) const noexcept {
-  const std::string_view name = picture.Name;
-  const ui::win32::UniqueIcon* icon = name == "pic_Proc"      ? &programIcon_
-                                      : name == "pic_Creater" ? &parentIcon_
-                                                              : nullptr;
+  const C id = MonitorForm::IdOf(picture);
+  const ui::win32::UniqueIcon* icon = id == C::ProgramIcon  ? &programIcon_
+                                      : id == C::ParentIcon ? &parentIcon_
+                                                            : nullptr;
   if (icon == nullptr) return nullptr;
   return icon->Valid() ? icon->Get() : fallbackIcon_;
 }
 
 void PromptWindow::TextScreenPlace(PanelText label, std::int32_t& left, std::int32_t& top) noexcept {
-  const RECT rect = WindowRectOf(monitor_.Control(LabelName(label)));
+  const RECT rect = WindowRectOf(monitor_.Control(LabelOf(label)));
   left = monitor_.ToTwips(rect.left);
   top = monitor_.ToTwips(rect.top);
 }
 
 void PromptWindow::TipSize(const std::string& text, std::int32_t& width, std::int32_t& height) noexcept {
   try {
-    tip_.SetText("lblTip", -1, text);
+    tip_.SetText(PromptTipControl::Text, text);
   } catch (...) {
   }
-  const RECT rect = WindowRectOf(tip_.Control("lblTip"));
+  const RECT rect = WindowRectOf(tip_.Control(PromptTipControl::Text));
   width = tip_.ToTwips(rect.right - rect.left);
   height = tip_.ToTwips(rect.bottom - rect.top);
 }
@@ -346,10 +348,10 @@ void PromptWindow::TipSize(const std::string& text, std::int32_t& width, std::in
 void PromptWindow::ShowTip(const std::string& text, std::int32_t left, std::int32_t top, bool hand) noexcept {
   if (!tip_.IsOpen()) return;
   try {
-    tip_.SetText("lblTip", -1, text);
+    tip_.SetText(PromptTipControl::Text, text);
   } catch (...) {
   }
-  const RECT label = WindowRectOf(tip_.Control("lblTip"));
+  const RECT label = WindowRectOf(tip_.Control(PromptTipControl::Text));
   tip_.SetHandPointer(hand);
   ::SetWindowPos(tip_.Handle(), HWND_TOPMOST, tip_.ToPixels(left), tip_.ToPixels(top), label.right - label.left,
                  label.bottom - label.top, SWP_NOACTIVATE);

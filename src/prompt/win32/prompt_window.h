@@ -1,5 +1,5 @@
 #pragma once
-// The decision prompt's two windows, frm_Mon and frm_Tip, as the view of
+// The decision prompt's two windows, the prompt and its tip, as the view of
 // DecisionPrompt: they show what it says and pass the user's actions to it.
 // The windows are made when the prompt opens and destroyed when it closes;
 // this object lives for the whole run.
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "prompt/decision_prompt.h"
+#include "prompt/prompt_table.h"
 #include "prompt/prompt_view.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
@@ -17,8 +18,8 @@ namespace kavelin::prompt::win32 {
 
 class PromptWindow;
 
-// frm_Mon.
-class MonitorForm final : public ui::win32::Form {
+// The prompt: the held program's details and the choice of what to do with it.
+class MonitorForm final : public ui::win32::FormOf<PromptControl> {
  public:
   explicit MonitorForm(PromptWindow& owner) noexcept : owner_(owner) {}
 
@@ -41,8 +42,8 @@ class MonitorForm final : public ui::win32::Form {
   PromptWindow& owner_;
 };
 
-// frm_Tip: one bordered label that the window takes the size of.
-class TipForm final : public ui::win32::Form {
+// The tip: one bordered label that the window takes the size of.
+class TipForm final : public ui::win32::FormOf<PromptTipControl> {
  public:
   explicit TipForm(PromptWindow& owner) noexcept : owner_(owner) {}
   // The hand over a path that a click shows in Explorer, else the arrow.

@@ -10,33 +10,32 @@ namespace kavelin::rules::win32 {
 
 using ui::win32::ListView;
 
-// ---- frm_App ----
+using C = ProgramPickerControl;
+
+// ---- the picker ----
 
 void AppForm::LayOut() {
-  const ui::TwipsRect bar = ControlPlace("sbMain");
+  const ui::TwipsRect bar = ControlPlace(C::StatusBar);
   const PickerLayout layout = LayOutPicker(ClientWidthTwips(), ClientHeightTwips(), bar.Height);
-  PlaceControl("lvMain", -1, layout.List);
-  const ui::TwipsRect panel = ControlPlace("picMain");
-  PlaceControl("picMain", -1, {layout.PanelLeft, 0, panel.Width, panel.Height});
+  PlaceControl(C::List, layout.List);
+  const ui::TwipsRect panel = ControlPlace(C::ButtonPanel);
+  PlaceControl(C::ButtonPanel, {layout.PanelLeft, 0, panel.Width, panel.Height});
 }
 
 void AppForm::OnClick(const ui::ControlSpec& control) {
   ProgramPicker* picker = owner_.picker_;
   if (picker == nullptr) return;
-  const std::string_view name = control.Name;
-  if (name == "cmdAdd") {
-    picker->Add(control.Index == 1);  // may destroy this window
-  } else if (name == "cmdSelect") {
-    if (control.Index == 0) {
-      picker->CheckAll();
-    } else {
-      picker->InvertChecks();
-    }
+  switch (IdOf(control)) {
+    case C::AddButton: picker->Add(false); break;  // may destroy this window
+    case C::AddAllButton: picker->Add(true); break;
+    case C::SelectAllButton: picker->CheckAll(); break;
+    case C::InvertButton: picker->InvertChecks(); break;
+    default: break;
   }
 }
 
 void AppForm::OnListMouse(const ui::ControlSpec&, int, bool down, POINT clientPixels) {
-  const HWND list = Control("lvMain");
+  const HWND list = Control(C::List);
   if (down && ListView(list).HitTest(clientPixels) < 0) ui::win32::ClearSelection(list);
 }
 
@@ -56,7 +55,7 @@ bool ProgramPickerWindow::Load() noexcept {
   try {
     const HWND owner = owner_ ? owner_() : nullptr;
     if (!form_.Create(ProgramPickerForm(), owner)) return false;
-    const HWND list = form_.Control("lvMain");
+    const HWND list = form_.Control(C::List);
     icons_ = std::make_unique<ui::win32::FileIconCache>(false);
     ListView(list).SetSmallImages(icons_->Images());
     ui::win32::MakeHeaderFlat(list);
@@ -93,7 +92,7 @@ void ProgramPickerWindow::Unload() noexcept {
 }
 
 void ProgramPickerWindow::ShowPrograms(const std::vector<std::string>& paths) noexcept {
-  const HWND list = form_.Control("lvMain");
+  const HWND list = form_.Control(C::List);
   if (list == nullptr) return;
   try {
     ListView view(list);
@@ -112,13 +111,13 @@ void ProgramPickerWindow::ShowPrograms(const std::vector<std::string>& paths) no
 
 void ProgramPickerWindow::ShowStatus(const std::string& text) noexcept {
   try {
-    form_.SetText("sbMain", -1, text);
+    form_.SetText(C::StatusBar, text);
   } catch (...) {
   }
 }
 
 std::vector<bool> ProgramPickerWindow::CheckMarks() const {
-  const HWND list = form_.Control("lvMain");
+  const HWND list = form_.Control(C::List);
   std::vector<bool> marks;
   if (list == nullptr) return marks;
   const ListView view(list);
@@ -127,7 +126,7 @@ std::vector<bool> ProgramPickerWindow::CheckMarks() const {
 }
 
 void ProgramPickerWindow::SetCheckMarks(const std::vector<bool>& marks) noexcept {
-  const HWND list = form_.Control("lvMain");
+  const HWND list = form_.Control(C::List);
   if (list == nullptr) return;
   ListView view(list);
   for (int i = 0; i < view.Count() && static_cast<std::size_t>(i) < marks.size(); ++i) {

@@ -1,5 +1,5 @@
 #pragma once
-// frm_App, the recent-programs picker's window, as the view of ProgramPicker.
+// The window of the picker of recently used programs, as the view of ProgramPicker.
 // It is owned by the rule manager's window; this object lives for the whole run.
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 
 #include "rules/program_picker.h"
 #include "rules/program_picker_view.h"
+#include "rules/rule_windows_table.h"
 #include "ui/win32/file_icons.h"
 #include "ui/win32/form.h"
 
@@ -15,7 +16,7 @@ namespace kavelin::rules::win32 {
 
 class ProgramPickerWindow;
 
-class AppForm final : public ui::win32::Form {
+class AppForm final : public ui::win32::FormOf<ProgramPickerControl> {
  public:
   explicit AppForm(ProgramPickerWindow& owner) noexcept : owner_(owner) {}
   void LayOut();

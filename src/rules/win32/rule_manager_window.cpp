@@ -10,57 +10,64 @@ namespace kavelin::rules::win32 {
 
 using ui::win32::ListView;
 
-namespace {
+using C = RuleManagerControl;
 
-bool IsName(const ui::ControlSpec& control, std::string_view name) noexcept { return control.Name == name; }
-
-}  // namespace
-
-// ---- frm_Trust ----
+// ---- the rule manager ----
 
 void TrustForm::LayOut() {
-  const ui::TwipsRect bar = ControlPlace("sbMain");
+  const ui::TwipsRect bar = ControlPlace(C::StatusBar);
   const RuleManagerLayout layout =
       LayOutRuleManager(ClientWidthTwips(), ClientHeightTwips(), bar.Height, kRulePanelWidth);
   // Each step that fails is skipped: a negative size is refused.
-  PlaceControl("tsMain", -1, layout.Tabs);
-  const ui::TwipsRect panel = ControlPlace("picMain");
-  PlaceControl("picMain", -1, {layout.PanelLeft, kRulePanelTop, panel.Width, panel.Height});
-  for (const char* name : kRuleListNames) PlaceControl(name, -1, layout.List);
+  PlaceControl(C::Tabs, layout.Tabs);
+  const ui::TwipsRect panel = ControlPlace(C::ButtonPanel);
+  PlaceControl(C::ButtonPanel, {layout.PanelLeft, kRulePanelTop, panel.Width, panel.Height});
+  for (const C list : kRuleLists) PlaceControl(list, layout.List);
 }
 
 void TrustForm::OnClick(const ui::ControlSpec& control) {
   RuleManager* manager = owner_.manager_;
-  if (manager == nullptr || !IsName(control, "cmdProg")) return;
-  switch (control.Index) {
-    case 0: {
+  if (manager == nullptr) return;
+  switch (IdOf(control)) {
+    case C::AddButton: {
       // The add menu drops below the button.
-      const ui::TwipsRect panel = ControlPlace("picMain");
-      const ui::TwipsRect button = ControlPlace("cmdProg", 0);
+      const ui::TwipsRect panel = ControlPlace(C::ButtonPanel);
+      const ui::TwipsRect button = ControlPlace(C::AddButton);
       POINT at{ToPixels(button.Left), ToPixels(panel.Top + button.Height)};
       ::ClientToScreen(Handle(), &at);
-      if (owner_.addMenu_) RunMenuItem(owner_.addMenu_->Track(Handle(), at));
+      if (owner_.addMenu_) {
+        if (const auto item = owner_.addMenu_->Track(Handle(), at)) RunAddMenuItem(*item);
+      }
       if (owner_.manager_ != nullptr) owner_.manager_->UpdateRuleCount();
       break;
     }
-    case 1: manager->DeleteSelected(); break;
-    case 2: manager->SelectAll(); break;
-    case 3: manager->SelectNone(); break;
+    case C::DeleteButton: manager->DeleteSelected(); break;
+    case C::SelectAllButton: manager->SelectAll(); break;
+    case C::SelectNoneButton: manager->SelectNone(); break;
     default: break;
   }
 }
 
-void TrustForm::RunMenuItem(std::string_view item) {
+void TrustForm::RunListMenuItem(RuleListMenuItem item) {
   RuleManager* manager = owner_.manager_;
-  if (manager == nullptr || item.empty()) return;
-  if (item == "mnuAdd" || item == "mnuSelect") {
-    manager->AddFromFile();
-  } else if (item == "mnuDel") {
-    manager->DeleteSelected();
-  } else if (item == "mnuCopy") {
-    manager->CopySelected();
-  } else if (item == "mnuUseApp" && owner_.openPicker_) {
-    owner_.openPicker_();
+  if (manager == nullptr) return;
+  switch (item) {
+    case RuleListMenuItem::Add: manager->AddFromFile(); break;
+    case RuleListMenuItem::Delete: manager->DeleteSelected(); break;
+    case RuleListMenuItem::Copy: manager->CopySelected(); break;
+    case RuleListMenuItem::Count: break;
+  }
+}
+
+void TrustForm::RunAddMenuItem(RuleAddMenuItem item) {
+  RuleManager* manager = owner_.manager_;
+  if (manager == nullptr) return;
+  switch (item) {
+    case RuleAddMenuItem::RecentPrograms:
+      if (owner_.openPicker_) owner_.openPicker_();
+      break;
+    case RuleAddMenuItem::ChooseFile: manager->AddFromFile(); break;
+    case RuleAddMenuItem::Count: break;
   }
 }
 
@@ -74,11 +81,11 @@ void TrustForm::OnListMouse(const ui::ControlSpec& list, int button, bool down, 
   }
   if (button != 2 || !owner_.contextMenu_) return;
   const bool enabled = manager->ContextMenuEnabled(index);
-  owner_.contextMenu_->Enable("mnuDel", enabled);
-  owner_.contextMenu_->Enable("mnuCopy", enabled);
+  owner_.contextMenu_->Enable(RuleListMenuItem::Delete, enabled);
+  owner_.contextMenu_->Enable(RuleListMenuItem::Copy, enabled);
   POINT at{};
   ::GetCursorPos(&at);
-  RunMenuItem(owner_.contextMenu_->Track(Handle(), at));
+  if (const auto item = owner_.contextMenu_->Track(Handle(), at)) RunListMenuItem(*item);
 }
 
 void TrustForm::OnListItem(const ui::ControlSpec& list, int row, int column, std::string& text, int& image) {
@@ -118,12 +125,12 @@ LRESULT TrustForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- the view ----
 
 HWND RuleManagerWindow::List(int list) const noexcept {
-  return list >= 0 && list < 3 ? form_.Control(kRuleListNames[list]) : nullptr;
+  return list >= 0 && list < 3 ? form_.Control(kRuleLists[list]) : nullptr;
 }
 
 int RuleManagerWindow::ListOf(const ui::ControlSpec& control) const noexcept {
   for (int list = 0; list < 3; ++list) {
-    if (control.Name == std::string_view(kRuleListNames[list])) return list;
+    if (TrustForm::IdOf(control) == kRuleLists[list]) return list;
   }
   return -1;
 }
@@ -136,8 +143,9 @@ bool RuleManagerWindow::Load() noexcept {
       ListView(List(list)).SetSmallImages(icons_[static_cast<std::size_t>(list)]->Images());
       ui::win32::MakeHeaderFlat(List(list));
     }
-    if (!contextMenu_) contextMenu_ = std::make_unique<ui::win32::PopupMenu>(RuleManagerContextMenu());
-    if (!addMenu_) addMenu_ = std::make_unique<ui::win32::PopupMenu>(RuleManagerAddMenu());
+    if (!contextMenu_)
+      contextMenu_ = std::make_unique<ui::win32::PopupMenuOf<RuleListMenuItem>>(RuleManagerContextMenu());
+    if (!addMenu_) addMenu_ = std::make_unique<ui::win32::PopupMenuOf<RuleAddMenuItem>>(RuleManagerAddMenu());
     form_.LayOut();
     form_.CentreOnScreen();
     return true;
@@ -198,12 +206,12 @@ void RuleManagerWindow::ShowList(int list) noexcept {
 }
 
 void RuleManagerWindow::SelectTab(int tab) noexcept {
-  if (const HWND tabs = form_.Control("tsMain")) ui::win32::SelectTab(tabs, tab);
+  if (const HWND tabs = form_.Control(C::Tabs)) ui::win32::SelectTab(tabs, tab);
 }
 
 void RuleManagerWindow::ShowStatus(const std::string& text) noexcept {
   try {
-    form_.SetText("sbMain", -1, text);
+    form_.SetText(C::StatusBar, text);
   } catch (...) {
   }
 }

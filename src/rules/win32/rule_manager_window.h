@@ -1,5 +1,5 @@
 #pragma once
-// frm_Trust, the rule manager's window, as the view of RuleManager. The three
+// The rule manager's window, as the view of RuleManager. The three
 // lists are virtual: they ask the model for each row they draw, and each asks
 // the shell for a program's icon only when its row is first drawn, once per
 // path. The window is made when the manager opens and destroyed when it
@@ -12,6 +12,7 @@
 
 #include "rules/rule_manager.h"
 #include "rules/rule_manager_view.h"
+#include "rules/rule_windows_table.h"
 #include "ui/win32/file_icons.h"
 #include "ui/win32/form.h"
 #include "ui/win32/popup_menu.h"
@@ -20,7 +21,7 @@ namespace kavelin::rules::win32 {
 
 class RuleManagerWindow;
 
-class TrustForm final : public ui::win32::Form {
+class TrustForm final : public ui::win32::FormOf<RuleManagerControl> {
  public:
   explicit TrustForm(RuleManagerWindow& owner) noexcept : owner_(owner) {}
   void LayOut();
@@ -33,7 +34,8 @@ class TrustForm final : public ui::win32::Form {
   void OnTabChanged(const ui::ControlSpec& tabs, int tab) override;
   void OnDestroyed() override;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RunMenuItem(std::string_view item);
+  void RunListMenuItem(RuleListMenuItem item);
+  void RunAddMenuItem(RuleAddMenuItem item);
 
   RuleManagerWindow& owner_;
 };
@@ -73,8 +75,8 @@ class RuleManagerWindow final : public RuleManagerView {
   std::function<void()> openPicker_;
   TrustForm form_{*this};
   std::array<std::unique_ptr<ui::win32::FileIconCache>, 3> icons_;
-  std::unique_ptr<ui::win32::PopupMenu> contextMenu_;
-  std::unique_ptr<ui::win32::PopupMenu> addMenu_;
+  std::unique_ptr<ui::win32::PopupMenuOf<RuleListMenuItem>> contextMenu_;
+  std::unique_ptr<ui::win32::PopupMenuOf<RuleAddMenuItem>> addMenu_;
 };
 
 }  // namespace kavelin::rules::win32

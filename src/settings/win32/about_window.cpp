@@ -42,7 +42,9 @@ std::string LegalNotice() {
   return platform::win32::Narrow(text);
 }
 
-class AboutWindow final : public ui::win32::Form {
+using C = AboutControl;
+
+class AboutWindow final : public ui::win32::FormOf<AboutControl> {
  public:
   bool Open(HWND owner) {
     if (!Create(AboutWindowForm(), owner)) return false;
@@ -51,10 +53,10 @@ class AboutWindow final : public ui::win32::Form {
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, 0);
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, 0);
     CentreOnScreen();
-    SetText("lblVer", -1, AboutVersionText(app::kVersionMajor, app::kVersionMinor, app::kVersionRevision));
-    SetText("lblCR", -1, LegalNotice());
-    const auto ok = ControlPlace("cmdOk");
-    MoveControl("cmdOk", -1, ui::CentredStart(ClientWidthTwips(), ok.Width), ok.Top);
+    SetText(C::Version, AboutVersionText(app::kVersionMajor, app::kVersionMinor, app::kVersionRevision));
+    SetText(C::LegalNotice, LegalNotice());
+    const auto ok = ControlPlace(C::Ok);
+    MoveControl(C::Ok, ui::CentredStart(ClientWidthTwips(), ok.Width), ok.Top);
     slide_.emplace(ClientWidthTwips());
     MoveIcon();
     StartTimer(kSlideTimer, kSlideInterval);
@@ -65,9 +67,9 @@ class AboutWindow final : public ui::win32::Form {
 
  private:
   void MoveIcon() {
-    const auto frame = ControlPlace("Frame1");
-    const auto icon = ControlPlace("imgMain");
-    MoveControl("imgMain", -1, frame.Left + slide_->Left(), icon.Top);
+    const auto frame = ControlPlace(C::BannerFrame);
+    const auto icon = ControlPlace(C::Shield);
+    MoveControl(C::Shield, frame.Left + slide_->Left(), icon.Top);
   }
 
   void OnTimer(int id) override {
@@ -80,7 +82,7 @@ class AboutWindow final : public ui::win32::Form {
   }
 
   void OnClick(const ui::ControlSpec& control) override {
-    if (std::string_view(control.Name) == "cmdOk") ::DestroyWindow(Handle());
+    if (IdOf(control) == C::Ok) ::DestroyWindow(Handle());
   }
 
   std::optional<AboutSlideIn> slide_;

@@ -1,7 +1,6 @@
 #include "settings/win32/settings_window.h"
 
 #include <array>
-#include <string_view>
 
 #include "settings/settings_table.h"
 #include "ui/win32/form.h"
@@ -9,32 +8,36 @@
 namespace kavelin::settings::win32 {
 namespace {
 
+using C = SettingsControl;
+
 struct CheckControl {
-  const char* Name;
+  C Id;
   CheckBox Box;
   bool SettingsChoices::*Ticked;
 };
 constexpr std::array<CheckControl, 5> kChecks = {{
-    {"chkRecord", CheckBox::Record, &SettingsChoices::Record},
-    {"chkShowMsg", CheckBox::ShowMsg, &SettingsChoices::ShowMsg},
-    {"chkSound", CheckBox::Sound, &SettingsChoices::Sound},
-    {"chkMinRun", CheckBox::MinRun, &SettingsChoices::MinRun},
-    {"chkAutoStartup", CheckBox::AutoStartup, &SettingsChoices::AutoStartup},
+    {C::RecordLog, CheckBox::Record, &SettingsChoices::Record},
+    {C::ShowPopups, CheckBox::ShowMsg, &SettingsChoices::ShowMsg},
+    {C::Sound, CheckBox::Sound, &SettingsChoices::Sound},
+    {C::StartHidden, CheckBox::MinRun, &SettingsChoices::MinRun},
+    {C::AutoStart, CheckBox::AutoStartup, &SettingsChoices::AutoStartup},
 }};
 
+constexpr int kOptionsPerGroup = 3;
+
+// A group of options; the place of a button in Buttons is the value it stands for.
 struct OptionControls {
-  const char* Name;
+  std::array<C, kOptionsPerGroup> Buttons;
   OptionGroup Group;
   std::int32_t SettingsChoices::*Selected;
 };
 constexpr std::array<OptionControls, 3> kOptions = {{
-    {"optLogType", OptionGroup::LogType, &SettingsChoices::LogType},
-    {"optMsgType", OptionGroup::MsgType, &SettingsChoices::MsgType},
-    {"optPos", OptionGroup::Pos, &SettingsChoices::Pos},
+    {{C::LogAll, C::LogManual, C::LogAutomatic}, OptionGroup::LogType, &SettingsChoices::LogType},
+    {{C::PopupAll, C::PopupManual, C::PopupAutomatic}, OptionGroup::MsgType, &SettingsChoices::MsgType},
+    {{C::PromptBottomRight, C::PromptRightMiddle, C::PromptCentre}, OptionGroup::Pos, &SettingsChoices::Pos},
 }};
-constexpr int kOptionsPerGroup = 3;
 
-class SettingsWindow final : public ui::win32::Form {
+class SettingsWindow final : public ui::win32::FormOf<SettingsControl> {
  public:
   SettingsWindow(const SettingsDialogServices& services, Settings& settings, const std::string& programDirectory)
       : dialog_(services, settings, programDirectory) {}
@@ -56,14 +59,14 @@ class SettingsWindow final : public ui::win32::Form {
   void Apply() {
     const SettingsChoices& choices = dialog_.Choices();
     for (const auto& check : kChecks) {
-      ::SendMessageW(Control(check.Name), BM_SETCHECK, choices.*check.Ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+      ::SendMessageW(Control(check.Id), BM_SETCHECK, choices.*check.Ticked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     for (const auto& group : kOptions) {
       const bool enabled = group.Group == OptionGroup::LogType   ? choices.LogTypeEnabled()
                            : group.Group == OptionGroup::MsgType ? choices.MsgTypeEnabled()
                                                                  : true;
       for (int i = 0; i < kOptionsPerGroup; ++i) {
-        const HWND button = Control(group.Name, i);
+        const HWND button = Control(group.Buttons[static_cast<std::size_t>(i)]);
         ::SendMessageW(button, BM_SETCHECK, choices.*group.Selected == i ? BST_CHECKED : BST_UNCHECKED, 0);
         ::EnableWindow(button, enabled ? TRUE : FALSE);
       }
@@ -71,21 +74,23 @@ class SettingsWindow final : public ui::win32::Form {
   }
 
   void OnClick(const ui::ControlSpec& control) override {
-    const std::string_view name = control.Name;
-    if (name == "cmdOk") {
+    const C id = IdOf(control);
+    if (id == C::Ok) {
       dialog_.Ok(Handle());
       ::DestroyWindow(Handle());  // deletes this object
       return;
     }
-    if (name == "cmdCancel") {
+    if (id == C::Cancel) {
       ::DestroyWindow(Handle());
       return;
     }
     for (const auto& check : kChecks) {
-      if (name == check.Name) dialog_.ClickCheck(check.Box);
+      if (id == check.Id) dialog_.ClickCheck(check.Box);
     }
     for (const auto& group : kOptions) {
-      if (name == group.Name) dialog_.SelectOption(group.Group, control.Index);
+      for (int i = 0; i < kOptionsPerGroup; ++i) {
+        if (id == group.Buttons[static_cast<std::size_t>(i)]) dialog_.SelectOption(group.Group, i);
+      }
     }
     Apply();
   }

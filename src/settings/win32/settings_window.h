@@ -1,5 +1,5 @@
 #pragma once
-// frm_Set "设置": the settings dialog as the view of SettingsDialog. Made
+// The settings dialog "设置" as the view of SettingsDialog. Made
 // each time it opens, destroyed on OK, Cancel, Esc or the close box.
 #include <windows.h>
 

@@ -15,11 +15,17 @@
 // which lies beneath the controls placed over it, and a status bar
 // (msctls_statusbar32) docked to the bottom edge, whose window text is the
 // text of its first panel.
+//
+// The form itself keeps the window, its controls' state and their places
+// (form.cpp); control_factory makes each control's window, and
+// form_routing.cpp carries the messages of the window and its controls to
+// the On... events.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,26 +53,10 @@ class Form {
   [[nodiscard]] int ToPixels(int twips) const noexcept;
   [[nodiscard]] int ToTwips(int pixels) const noexcept;
 
-  // Controls by their table name and array index (-1 for a single control).
-  [[nodiscard]] HWND Control(std::string_view name, int index = -1) const noexcept;
-  void SetText(std::string_view name, int index, const std::string& utf8);
-  void SetColour(std::string_view name, int index, std::uint32_t colour);
-  void SetUnderline(std::string_view name, int index, bool underline);
-  void SetFont(std::string_view name, int index, const FontSpec& font);
-  void SetVisible(std::string_view name, int index, bool visible);
-  // Moves a control to a place on the form's client area, in twips; its size stays.
-  void MoveControl(std::string_view name, int index, int left, int top);
-  [[nodiscard]] TwipsRect ControlPlace(std::string_view name, int index = -1) const noexcept;
-  // Places a control on the form's client area, in twips; the controls it
-  // contains (a frame's, a panel's) move with it. A size the control refuses
-  // leaves it as it was.
-  void PlaceControl(std::string_view name, int index, const TwipsRect& place);
   [[nodiscard]] int ClientWidthTwips() const noexcept;
   [[nodiscard]] int ClientHeightTwips() const noexcept;
   void SetClientSize(int widthTwips, int heightTwips) noexcept;
   void CentreOnScreen() noexcept;
-  void Redraw(std::string_view name, int index = -1);
-
   void StartTimer(int id, std::uint32_t milliseconds) noexcept;
   void StopTimer(int id) noexcept;
 
@@ -103,6 +93,23 @@ class Form {
   virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
+  // The controls by their identity; FormOf gives them to a window under its
+  // own enum only. A control that could not be made is nullptr or left alone.
+  [[nodiscard]] HWND Control(ControlId id) const noexcept;
+  void SetText(ControlId id, const std::string& utf8);
+  void SetColour(ControlId id, std::uint32_t colour);
+  void SetUnderline(ControlId id, bool underline);
+  void SetFont(ControlId id, const FontSpec& font);
+  void SetVisible(ControlId id, bool visible);
+  // Moves a control to a place on the form's client area, in twips; its size stays.
+  void MoveControl(ControlId id, int left, int top);
+  [[nodiscard]] TwipsRect ControlPlace(ControlId id) const noexcept;
+  // Places a control on the form's client area, in twips; the controls it
+  // contains (a frame's, a panel's) move with it. A size the control refuses
+  // leaves it as it was.
+  void PlaceControl(ControlId id, const TwipsRect& place);
+  void Redraw(ControlId id);
   // Deletes the object when its window is gone: for windows that are created
   // each time they open.
   void DeleteWhenDestroyed() noexcept { deleteWhenDestroyed_ = true; }
@@ -122,14 +129,17 @@ class Form {
   static LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR form) noexcept;
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window is gone: its handles are dropped and the form leaves OpenForms.
+  void Forget() noexcept;
   void CreateControls();
   void CreateToolTips();
-  void SetUpCommonControl(ControlState& control);
   LRESULT OnNotify(const NMHDR& header);
+  // Installs the subclasses through which links and lists report the mouse.
+  void HookControl(const ControlState& control);
   void DockStatusBars() noexcept;
   void FitToText(ControlState& control);
-  ControlState* Find(std::string_view name, int index) noexcept;
-  const ControlState* Find(std::string_view name, int index) const noexcept;
+  ControlState* Find(ControlId id) noexcept;
+  const ControlState* Find(ControlId id) const noexcept;
   ControlState* FindByWindow(HWND window) noexcept;
   void ApplyFont(ControlState& control);
   // A solid brush of the colour, made once per window; the button face for kDefaultColour.
@@ -144,6 +154,35 @@ class Form {
   std::vector<std::pair<std::uint32_t, UniqueGdiObject>> brushes_;
   bool deleteWhenDestroyed_ = false;
   bool created_ = false;  // every control exists
+};
+
+// A form whose controls are named by the enum of its table (Id, ending with
+// Count): the only way to reach them, so that a control of another window or
+// a misspelt one does not compile.
+template <typename Id>
+requires std::is_enum_v<Id>
+class FormOf : public Form {
+ public:
+  // False too when the table does not have a row for every value of Id.
+  bool Create(const FormSpec& layout, HWND owner) {
+    return layout.Controls.size() == static_cast<std::size_t>(Id::Count) && Form::Create(layout, owner);
+  }
+
+  [[nodiscard]] static Id IdOf(const ControlSpec& control) noexcept { return static_cast<Id>(control.Id.Value); }
+
+  [[nodiscard]] HWND Control(Id id) const noexcept { return Form::Control(id); }
+  void SetText(Id id, const std::string& utf8) { Form::SetText(id, utf8); }
+  void SetColour(Id id, std::uint32_t colour) { Form::SetColour(id, colour); }
+  void SetUnderline(Id id, bool underline) { Form::SetUnderline(id, underline); }
+  void SetFont(Id id, const FontSpec& font) { Form::SetFont(id, font); }
+  void SetVisible(Id id, bool visible) { Form::SetVisible(id, visible); }
+  void MoveControl(Id id, int left, int top) { Form::MoveControl(id, left, top); }
+  [[nodiscard]] TwipsRect ControlPlace(Id id) const noexcept { return Form::ControlPlace(id); }
+  void PlaceControl(Id id, const TwipsRect& place) { Form::PlaceControl(id, place); }
+  void Redraw(Id id) { Form::Redraw(id); }
+
+ protected:
+  FormOf() = default;
 };
 
 }  // namespace kavelin::ui::win32

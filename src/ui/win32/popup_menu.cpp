@@ -19,40 +19,41 @@ PopupMenu::PopupMenu(std::span<const MenuItemSpec> items) : items_(items), menu_
   }
 }
 
-UINT PopupMenu::IdOf(std::string_view name) const noexcept {
+UINT PopupMenu::CommandOf(ControlId item) const noexcept {
+  if (!item.IsSet()) return 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].Name == name) return static_cast<UINT>(i + 1);
+    if (items_[i].Id == item) return static_cast<UINT>(i + 1);
   }
   return 0;
 }
 
-void PopupMenu::Enable(std::string_view name, bool enabled) noexcept {
-  if (const UINT id = IdOf(name); id != 0 && menu_) {
+void PopupMenu::Enable(ControlId item, bool enabled) noexcept {
+  if (const UINT id = CommandOf(item); id != 0 && menu_) {
     ::EnableMenuItem(menu_.Get(), id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
   }
 }
 
-bool PopupMenu::Enabled(std::string_view name) const noexcept {
-  const UINT id = IdOf(name);
+bool PopupMenu::Enabled(ControlId item) const noexcept {
+  const UINT id = CommandOf(item);
   if (id == 0 || !menu_) return false;
   const UINT state = ::GetMenuState(menu_.Get(), id, MF_BYCOMMAND);
   return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
 }
 
-void PopupMenu::Check(std::string_view name, bool checked) noexcept {
-  if (const UINT id = IdOf(name); id != 0 && menu_) {
+void PopupMenu::Check(ControlId item, bool checked) noexcept {
+  if (const UINT id = CommandOf(item); id != 0 && menu_) {
     ::CheckMenuItem(menu_.Get(), id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
   }
 }
 
-std::string_view PopupMenu::Track(HWND owner, POINT screen) const noexcept {
+ControlId PopupMenu::Track(HWND owner, POINT screen) const noexcept {
   if (!menu_) return {};
   const auto id = static_cast<UINT>(::TrackPopupMenu(menu_.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
                                                      screen.x, screen.y, 0, owner, nullptr));
   // Lets the menu close properly when the user clicks elsewhere next time.
   ::PostMessageW(owner, WM_NULL, 0, 0);
   if (id == 0 || id > items_.size()) return {};
-  return items_[id - 1].Name;
+  return items_[id - 1].Id;
 }
 
 }  // namespace kavelin::ui::win32

@@ -27,39 +27,43 @@ using platform::win32::Widen;
 
 constexpr std::array kColumns = {ColumnSpec{"程序", 3000}, ColumnSpec{"md5散列", 1000}};
 constexpr std::array<const char* const, 3> kTabs = {"程序白名单", "父程序白名单", "封禁的程序"};
+enum class C { Tabs, Files, Checks, Rows, Panel, Delete, Status, Count };
+constexpr const char* kNames[] = {"Tabs", "Files", "Checks", "Rows", "Panel", "Delete", "Status"};
+
 // clang-format off
 constexpr std::array kControls = {
-    ControlSpec{.Kind = ControlKind::TabStrip, .Name = "tsMain", .Left = 0, .Top = 60, .Width = 6000, .Height = 3000,
+    ControlSpec{.Kind = ControlKind::TabStrip, .Id = C::Tabs, .Left = 0, .Top = 60, .Width = 6000, .Height = 3000,
                 .Tabs = kTabs},
-    ControlSpec{.Kind = ControlKind::ListView, .Name = "lvFile", .Left = 60, .Top = 420, .Width = 4000,
+    ControlSpec{.Kind = ControlKind::ListView, .Id = C::Files, .Left = 60, .Top = 420, .Width = 4000,
                 .Height = 2000, .Font = {"Tahoma", 8}, .Columns = kColumns},
-    ControlSpec{.Kind = ControlKind::ListView, .Name = "lvCheck", .Left = 60, .Top = 420, .Width = 4000,
+    ControlSpec{.Kind = ControlKind::ListView, .Id = C::Checks, .Left = 60, .Top = 420, .Width = 4000,
                 .Height = 2000, .Hidden = true, .Columns = std::span(kColumns).first(1),
                 .ListOptions = kListCheckBoxes},
-    ControlSpec{.Kind = ControlKind::ListView, .Name = "lvRows", .Left = 60, .Top = 420, .Width = 4000,
+    ControlSpec{.Kind = ControlKind::ListView, .Id = C::Rows, .Left = 60, .Top = 420, .Width = 4000,
                 .Height = 2000, .Hidden = true, .Columns = kColumns, .ListOptions = kListVirtual},
-    ControlSpec{.Kind = ControlKind::Panel, .Name = "picMain", .Left = 4200, .Top = 420, .Width = 1215,
+    ControlSpec{.Kind = ControlKind::Panel, .Id = C::Panel, .Left = 4200, .Top = 420, .Width = 1215,
                 .Height = 1800},
-    ControlSpec{.Kind = ControlKind::Button, .Name = "cmdProg", .Index = 0, .Container = "picMain", .Left = 60,
+    ControlSpec{.Kind = ControlKind::Button, .Id = C::Delete, .Index = 0, .Container = C::Panel, .Left = 60,
                 .Top = 60, .Width = 1095, .Height = 315, .Caption = "删除(&D)"},
-    ControlSpec{.Kind = ControlKind::StatusBar, .Name = "sbMain", .Font = {"宋体", 9}},
+    ControlSpec{.Kind = ControlKind::StatusBar, .Id = C::Status, .Font = {"宋体", 9}},
 };
+static_assert(IdsFollowRows<C>(kControls));
 constexpr FormSpec kForm{.ClassName = "kavelin_controls_test", .Caption = "规则", .Width = 6500, .Height = 4000,
                          .Border = FormBorder::Sizable, .Controls = kControls};
 // clang-format on
 
-class ControlsForm final : public Form {
+class ControlsForm final : public FormOf<C> {
  public:
   std::vector<int> tabs;
   std::vector<std::string> mice;
   int resizes = 0;
   void OnListMouse(const ControlSpec& list, int button, bool down, POINT) override {
-    mice.push_back(std::string(list.Name) + (down ? " down " : " up ") + std::to_string(button));
+    mice.push_back(std::string(kNames[list.Id.Value]) + (down ? " down " : " up ") + std::to_string(button));
   }
   void OnTabChanged(const ControlSpec&, int tab) override { tabs.push_back(tab); }
   void OnResize() override { ++resizes; }
   void OnListItem(const ControlSpec& list, int row, int column, std::string& text, int& image) override {
-    if (std::string_view(list.Name) != "lvRows") return;
+    if (IdOf(list) != C::Rows) return;
     text = "row " + std::to_string(row) + "." + std::to_string(column);
     image = 0;
   }
@@ -101,11 +105,11 @@ std::wstring ClassOf(HWND window) {
 }
 
 TEST_F(CommonControlsTest, ControlsAreTheCommonControlClassesWithTheirTabsColumnsAndDockedStatusBar) {
-  EXPECT_EQ(ClassOf(form.Control("lvFile")), L"SysListView32");
-  EXPECT_EQ(ClassOf(form.Control("tsMain")), L"SysTabControl32");
-  EXPECT_EQ(ClassOf(form.Control("sbMain")), L"msctls_statusbar32");
+  EXPECT_EQ(ClassOf(form.Control(C::Files)), L"SysListView32");
+  EXPECT_EQ(ClassOf(form.Control(C::Tabs)), L"SysTabControl32");
+  EXPECT_EQ(ClassOf(form.Control(C::Status)), L"msctls_statusbar32");
 
-  const HWND tabs = form.Control("tsMain");
+  const HWND tabs = form.Control(C::Tabs);
   ASSERT_EQ(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
   wchar_t caption[64] = {};
   TCITEMW tab{};
@@ -115,16 +119,16 @@ TEST_F(CommonControlsTest, ControlsAreTheCommonControlClassesWithTheirTabsColumn
   ::SendMessageW(tabs, TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&tab));
   EXPECT_STREQ(caption, L"封禁的程序");
 
-  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control("lvFile"), LVM_GETHEADER, 0, 0));
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control(C::Files), LVM_GETHEADER, 0, 0));
   EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
-  EXPECT_EQ(::SendMessageW(form.Control("lvFile"), LVM_GETCOLUMNWIDTH, 0, 0), form.ToPixels(3000));
-  EXPECT_EQ(::GetWindowLongPtrW(form.Control("lvFile"), GWL_STYLE) & (LVS_TYPEMASK | LVS_SINGLESEL), LVS_REPORT);
-  EXPECT_NE(::GetWindowLongPtrW(form.Control("lvRows"), GWL_STYLE) & LVS_OWNERDATA, 0);
-  EXPECT_NE(::SendMessageW(form.Control("lvCheck"), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES, 0);
+  EXPECT_EQ(::SendMessageW(form.Control(C::Files), LVM_GETCOLUMNWIDTH, 0, 0), form.ToPixels(3000));
+  EXPECT_EQ(::GetWindowLongPtrW(form.Control(C::Files), GWL_STYLE) & (LVS_TYPEMASK | LVS_SINGLESEL), LVS_REPORT);
+  EXPECT_NE(::GetWindowLongPtrW(form.Control(C::Rows), GWL_STYLE) & LVS_OWNERDATA, 0);
+  EXPECT_NE(::SendMessageW(form.Control(C::Checks), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES, 0);
 
   // The tab strip lies beneath the list drawn over it.
   bool listAboveTabs = false;
-  for (HWND w = ::GetWindow(form.Control("lvFile"), GW_HWNDNEXT); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w = ::GetWindow(form.Control(C::Files), GW_HWNDNEXT); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
     if (w == tabs) listAboveTabs = true;
   }
   EXPECT_TRUE(listAboveTabs);
@@ -134,18 +138,18 @@ TEST_F(CommonControlsTest, ControlsAreTheCommonControlClassesWithTheirTabsColumn
   form.SetClientSize(8000, 5000);
   RECT client{};
   ::GetClientRect(form.Handle(), &client);
-  const RECT bar = PlaceOf(form.Control("sbMain"));
+  const RECT bar = PlaceOf(form.Control(C::Status));
   EXPECT_EQ(bar.bottom, client.bottom);
   EXPECT_EQ(bar.right - bar.left, client.right);
   EXPECT_GT(form.resizes, 0);
-  form.SetText("sbMain", -1, "规则数-> 2");
+  form.SetText(C::Status, "规则数-> 2");
   wchar_t panel[64] = {};
-  ::SendMessageW(form.Control("sbMain"), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
+  ::SendMessageW(form.Control(C::Status), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
   EXPECT_STREQ(panel, L"规则数-> 2");
 }
 
 TEST_F(CommonControlsTest, InsertedItemsAndSelectionHelpersCount) {
-  ListView list(form.Control("lvFile"));
+  ListView list(form.Control(C::Files));
   EXPECT_EQ(SelectedCount(list.Handle()), 0);  // empty
   ClearSelection(list.Handle());               // nothing selected: nothing happens
   // Inserted at the top: the newest shows first.
@@ -175,18 +179,18 @@ TEST_F(CommonControlsTest, InsertedItemsAndSelectionHelpersCount) {
 }
 
 TEST_F(CommonControlsTest, HeadersEndFlatWhateverTheyStartedAsAndCheckBoxesTickAndInvert) {
-  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control("lvFile"), LVM_GETHEADER, 0, 0));
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control(C::Files), LVM_GETHEADER, 0, 0));
   const auto buttons = [&] { return (::GetWindowLongPtrW(header, GWL_STYLE) & HDS_BUTTONS) != 0; };
   for (const bool startsAsButtons : {false, true, true}) {  // the last: flattened twice
     const LONG_PTR style = ::GetWindowLongPtrW(header, GWL_STYLE);
     if (startsAsButtons && !buttons()) ::SetWindowLongPtrW(header, GWL_STYLE, style | HDS_BUTTONS);
-    MakeHeaderFlat(form.Control("lvFile"));
+    MakeHeaderFlat(form.Control(C::Files));
     EXPECT_FALSE(buttons()) << startsAsButtons;
   }
-  MakeHeaderFlat(form.Control("lvFile"));
+  MakeHeaderFlat(form.Control(C::Files));
   EXPECT_FALSE(buttons()) << "flattened again";
 
-  ListView checks(form.Control("lvCheck"));
+  ListView checks(form.Control(C::Checks));
   for (int i = 0; i < 3; ++i) checks.Insert(i, std::to_string(i) + ".exe");
   checks.SetChecked(1, true);
   EXPECT_FALSE(checks.Checked(0));
@@ -198,7 +202,7 @@ TEST_F(CommonControlsTest, HeadersEndFlatWhateverTheyStartedAsAndCheckBoxesTickA
 }
 
 TEST_F(CommonControlsTest, VirtualListAsksTheFormForRowsAndKeepsASelection) {
-  ListView rows(form.Control("lvRows"));
+  ListView rows(form.Control(C::Rows));
   rows.SetVirtualCount(10000);
   EXPECT_EQ(rows.Count(), 10000);
   EXPECT_EQ(ItemText(rows.Handle(), 9876, 1), "row 9876.1");
@@ -211,17 +215,17 @@ TEST_F(CommonControlsTest, VirtualListAsksTheFormForRowsAndKeepsASelection) {
 }
 
 TEST_F(CommonControlsTest, TheMenuKeyOverAListReportsAsARightButtonRelease) {
-  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control("lvFile")), -1);
+  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control(C::Files)), -1);
   // A right click reports itself through the list: its own menu message is not reported twice.
   RECT list{};
-  ::GetWindowRect(form.Control("lvFile"), &list);
-  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control("lvFile")),
+  ::GetWindowRect(form.Control(C::Files), &list);
+  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control(C::Files)),
                  MAKELPARAM((list.left + list.right) / 2, (list.top + list.bottom) / 2));
-  EXPECT_EQ(form.mice, std::vector<std::string>{"lvFile up 2"});
+  EXPECT_EQ(form.mice, std::vector<std::string>{"Files up 2"});
 }
 
 TEST_F(CommonControlsTest, TabChangesReachTheFormAndAPanelCarriesItsButtons) {
-  const HWND tabs = form.Control("tsMain");
+  const HWND tabs = form.Control(C::Tabs);
   SelectTab(tabs, 2);
   EXPECT_EQ(SelectedTab(tabs), 2);
   EXPECT_TRUE(form.tabs.empty());  // a choice made in code is not reported
@@ -229,15 +233,15 @@ TEST_F(CommonControlsTest, TabChangesReachTheFormAndAPanelCarriesItsButtons) {
   ::SendMessageW(form.Handle(), WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
   EXPECT_EQ(form.tabs, std::vector<int>{2});
 
-  const TwipsRect button = form.ControlPlace("cmdProg", 0);
-  form.PlaceControl("picMain", -1, {3000, 420, 1215, 1800});
-  const TwipsRect moved = form.ControlPlace("cmdProg", 0);
+  const TwipsRect button = form.ControlPlace(C::Delete);
+  form.PlaceControl(C::Panel, {3000, 420, 1215, 1800});
+  const TwipsRect moved = form.ControlPlace(C::Delete);
   EXPECT_NEAR(moved.Left, button.Left - 1200, 20);
   EXPECT_NEAR(moved.Top, button.Top, 20);
   // A negative size is refused and the control keeps its place.
-  const TwipsRect list = form.ControlPlace("lvFile");
-  form.PlaceControl("lvFile", -1, {60, 420, -5, 100});
-  EXPECT_EQ(form.ControlPlace("lvFile"), list);
+  const TwipsRect list = form.ControlPlace(C::Files);
+  form.PlaceControl(C::Files, {60, 420, -5, 100});
+  EXPECT_EQ(form.ControlPlace(C::Files), list);
 }
 
 // Chooses an item of the pop-up menu this thread shows next, by keyboard.
@@ -251,22 +255,24 @@ void CALLBACK ChooseFromMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 TEST_F(CommonControlsTest, PopupMenuReportsTheChosenItemAndItsEnabling) {
-  constexpr std::array kItems = {MenuItemSpec{"mnuAdd", "添加程序..."}, MenuItemSpec{"mnuDel", "删除程序"},
-                                 MenuItemSpec{"mnuSpt1", "-"}, MenuItemSpec{"mnuCopy", "复制"}};
-  PopupMenu menu(kItems);
+  enum class Item { Add, Delete, Copy, Count };
+  constexpr std::array kItems = {MenuItemSpec{Item::Add, "添加程序..."}, MenuItemSpec{Item::Delete, "删除程序"},
+                                 MenuItemSpec{{}, "-"}, MenuItemSpec{Item::Copy, "复制"}};
+  static_assert(MenuHasEachItemOnce<Item>(kItems));
+  PopupMenuOf<Item> menu(kItems);
   ASSERT_TRUE(menu.Valid());
-  menu.Enable("mnuDel", false);
-  EXPECT_FALSE(menu.Enabled("mnuDel"));
-  EXPECT_TRUE(menu.Enabled("mnuCopy"));
+  menu.Enable(Item::Delete, false);
+  EXPECT_FALSE(menu.Enabled(Item::Delete));
+  EXPECT_TRUE(menu.Enabled(Item::Copy));
   ::ShowWindow(form.Handle(), SW_SHOW);
   ::SetForegroundWindow(form.Handle());
   // Down passes the disabled item and steps over the separator: the third press is "复制".
   downPresses = 3;
   ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
-  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), "mnuCopy");
+  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), Item::Copy);
   downPresses = 0;
   ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
-  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), "");
+  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), std::nullopt);
 }
 
 std::string OwnPath() {

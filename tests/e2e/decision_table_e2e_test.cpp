@@ -58,165 +58,83 @@ struct Stored {
   bool Hashed;  // the program's hash, or none (a ban goes by path)
 };
 
+// A row names only what differs from a plain start of helper.exe by the test.
 struct DecisionCase {
   const char* Name;
-  const wchar_t* Program;   // the helper's copy, under the test's folder
-  const wchar_t* Commands;  // of the run the test starts
-  Parent From;
-  Setup Before;
-  const wchar_t* Option;  // the choice at the prompt; null when no prompt is expected
-  int TrustItem;          // the trust scope chosen, or -1
-  bool KillParent;
-  Fate Then;
-  bool ParentEnds;
-  const wchar_t* PopUp;  // the decision the pop-up shows, or null when not looked at
-  std::vector<Stored> Rules;
-  bool Marker;              // the ban's marker folder beside the program
-  bool NextStartAutomatic;  // started again, it runs unasked, announced as automatic
-  std::vector<Logged> Records;
-  unsigned Look;
+  const wchar_t* Program = L"helper.exe";  // the helper's copy, under the test's folder
+  const wchar_t* Commands = L"--count";    // of the run the test starts
+  Parent From = Parent::Test;
+  Setup Before = Setup::Nothing;
+  const wchar_t* Option = nullptr;  // the choice at the prompt; null when no prompt is expected
+  int TrustItem = -1;               // the trust scope chosen, or none
+  bool KillParent = false;
+  Fate Then = Fate::Runs;
+  bool ParentEnds = false;
+  const wchar_t* PopUp = nullptr;  // the decision the pop-up shows, or null when not looked at
+  std::vector<Stored> Rules = {};
+  bool Marker = false;              // the ban's marker folder beside the program
+  bool NextStartAutomatic = false;  // started again, it runs unasked, announced as automatic
+  std::vector<Logged> Records = {};
+  unsigned Look = kNoLooks;
 };
 
-constexpr const wchar_t* kLongArguments =
-    L"--config \"C:\\Program Files\\Some Vendor\\Some Product\\profiles\\default\\settings.xml\" "
-    L"--log \"C:\\Users\\Public\\Documents\\Some Vendor\\logs\\product-installer.log\" --count";
-
 const DecisionCase kCases[] = {
-    {"Allow",
-     L"helper.exe",
-     L"--count",
-     Parent::Test,
-     Setup::Nothing,
-     L"允许",
-     -1,
-     false,
-     Fate::Runs,
-     false,
-     L"操作-> 允许",
-     {},
-     false,
-     false,
-     {{LogMode::UserAllow, 0, Parent::Test}},
-     kPromptFrame | kPopUpFrame},
+    {.Name = "Allow",
+     .Option = L"允许",
+     .PopUp = L"操作-> 允许",
+     .Records = {{LogMode::UserAllow, 0, Parent::Test}},
+     .Look = kPromptFrame | kPopUpFrame},
     // The first run waits before it starts the second: a new program runs on
     // while the watch waits for its path (under Wine the path appears only
     // once the program has started up), and a child started at once would be
     // held and presented before its parent.
-    {"BlockWithTheParentTicked",
-     L"helper.exe",
-     L"--await-go --spawn --count",
-     Parent::Helper,
-     Setup::Nothing,
-     L"阻止",
-     -1,
-     true,
-     Fate::Ends,
-     true,
-     nullptr,
-     {},
-     false,
-     false,
-     {{LogMode::UserAllow, 0, Parent::Test}, {LogMode::UserBlock, 1, Parent::Helper}},
-     kNoLooks},
+    {.Name = "BlockWithTheParentTicked",
+     .Commands = L"--await-go --spawn --count",
+     .From = Parent::Helper,
+     .Option = L"阻止",
+     .KillParent = true,
+     .Then = Fate::Ends,
+     .ParentEnds = true,
+     .Records = {{LogMode::UserAllow, 0, Parent::Test}, {LogMode::UserBlock, 1, Parent::Helper}}},
     // Arguments the helper passes over: a command line that wraps over several lines of the pop-up.
-    {"BlockAloneUnderALongCommandLine",
-     L"helper.exe",
-     kLongArguments,
-     Parent::Test,
-     Setup::Nothing,
-     L"阻止",
-     -1,
-     false,
-     Fate::Ends,
-     false,
-     L"操作-> 阻止",
-     {},
-     false,
-     false,
-     {{LogMode::UserBlock, 0, Parent::Test}},
-     kPopUpUnderLongLine},
-    {"BlockWhatNamesKavelinAsItsParent",
-     L"helper.exe",
-     L"--count",
-     Parent::Kavelin,
-     Setup::Nothing,
-     L"阻止",
-     -1,
-     false,
-     Fate::Ends,
-     false,
-     nullptr,
-     {},
-     false,
-     false,
-     {{LogMode::UserBlock, 0, Parent::Kavelin}},
-     kNoLooks},
-    {"TrustTheProgram",
-     L"helper.exe",
-     L"--count",
-     Parent::Test,
-     Setup::Nothing,
-     L"以后不再拦截",
-     0,
-     false,
-     Fate::Runs,
-     false,
-     nullptr,
-     {{RuleKind::TrustedProgram, true}},
-     false,
-     true,
-     {{LogMode::UserTrust, 0, Parent::Test}, {LogMode::AutoProgramRule, 0, Parent::Test}},
-     kNoLooks},
+    {.Name = "BlockAloneUnderALongCommandLine",
+     .Commands = L"--config \"C:\\Program Files\\Some Vendor\\Some Product\\profiles\\default\\settings.xml\" "
+                 L"--log \"C:\\Users\\Public\\Documents\\Some Vendor\\logs\\product-installer.log\" --count",
+     .Option = L"阻止",
+     .Then = Fate::Ends,
+     .PopUp = L"操作-> 阻止",
+     .Records = {{LogMode::UserBlock, 0, Parent::Test}},
+     .Look = kPopUpUnderLongLine},
+    {.Name = "BlockWhatNamesKavelinAsItsParent",
+     .From = Parent::Kavelin,
+     .Option = L"阻止",
+     .Then = Fate::Ends,
+     .Records = {{LogMode::UserBlock, 0, Parent::Kavelin}}},
+    {.Name = "TrustTheProgram",
+     .Option = L"以后不再拦截",
+     .TrustItem = 0,
+     .Rules = {{RuleKind::TrustedProgram, true}},
+     .NextStartAutomatic = true,
+     .Records = {{LogMode::UserTrust, 0, Parent::Test}, {LogMode::AutoProgramRule, 0, Parent::Test}}},
     // Stored in code page 936, double-byte characters and not question marks.
-    {"TrustAProgramInAChineseNamedFolder",
-     L"下载的软件\\安装程序.exe",
-     L"--count",
-     Parent::Test,
-     Setup::Nothing,
-     L"以后不再拦截",
-     0,
-     false,
-     Fate::Runs,
-     false,
-     nullptr,
-     {{RuleKind::TrustedProgram, true}},
-     false,
-     false,
-     {{LogMode::UserTrust, 0, Parent::Test}},
-     kNoLooks},
-    {"Ban",
-     L"helper.exe",
-     L"--count",
-     Parent::Test,
-     Setup::Nothing,
-     L"封禁该程序",
-     -1,
-     false,
-     Fate::Ends,
-     false,
-     nullptr,
-     {{RuleKind::BannedProgram, false}},
-     true,
-     false,
-     {{LogMode::UserBan, 0, Parent::Test}},
-     kNoLooks},
+    {.Name = "TrustAProgramInAChineseNamedFolder",
+     .Program = L"下载的软件\\安装程序.exe",
+     .Option = L"以后不再拦截",
+     .TrustItem = 0,
+     .Rules = {{RuleKind::TrustedProgram, true}},
+     .Records = {{LogMode::UserTrust, 0, Parent::Test}}},
+    {.Name = "Ban",
+     .Option = L"封禁该程序",
+     .Then = Fate::Ends,
+     .Rules = {{RuleKind::BannedProgram, false}},
+     .Marker = true,
+     .Records = {{LogMode::UserBan, 0, Parent::Test}}},
     // The window thread looks at Trust.dat again every two seconds; the watch itself never reads it.
-    {"ARuleWrittenWhileKavelinRuns",
-     L"helper.exe",
-     L"--count",
-     Parent::Test,
-     Setup::RuleWrittenMeanwhile,
-     nullptr,
-     -1,
-     false,
-     Fate::Runs,
-     false,
-     L"操作-> 允许 (自动)",
-     {{RuleKind::TrustedProgram, true}},
-     false,
-     false,
-     {{LogMode::AutoProgramRule, 0, Parent::Test}},
-     kNoLooks},
+    {.Name = "ARuleWrittenWhileKavelinRuns",
+     .Before = Setup::RuleWrittenMeanwhile,
+     .PopUp = L"操作-> 允许 (自动)",
+     .Rules = {{RuleKind::TrustedProgram, true}},
+     .Records = {{LogMode::AutoProgramRule, 0, Parent::Test}}},
 };
 
 // The decision the pop-up on screen shows on its own line ("操作-> ..."); null when none shows.

@@ -119,10 +119,16 @@ TEST_F(DecisionPromptTest, TrustWhileAnotherProgramLocksTrustDatSaysSoLeavesItAs
   ASSERT_TRUE(WaitUntil(
       [&] { return ::GetFileAttributesW(folder.PathOf(L"Trust.dat").c_str()) != INVALID_FILE_ATTRIBUTES; }, 10s));
   const std::string before = folder.Read(L"Trust.dat");
-  // Open without sharing, as an editor or a backup program might.
-  HANDLE lock = ::CreateFileW(folder.PathOf(L"Trust.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  // Open without sharing, as an editor or a backup program might; not while
+  // Kavelin's own look at the file (every two seconds) has it open.
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        lock = ::CreateFileW(folder.PathOf(L"Trust.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        return lock != INVALID_HANDLE_VALUE;
+      },
+      5s));
   PromptWindow(window).Decide(L"以后不再拦截", 0);
   const HWND box = kavelin.WaitForMessageBox();
   ASSERT_NE(box, nullptr);

@@ -57,7 +57,8 @@ TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItR
 
   PromptWindow(window).Decide(L"允许");
   EXPECT_TRUE(PromptCloses(kavelin));
-  EXPECT_TRUE(run.Counting());
+  // Let go, it counts again once the resume has reached it (a moment under load).
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
   EXPECT_EQ(run.ThreadSuspendCount(), 0u);  // as if it had never been held
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
@@ -112,7 +113,8 @@ TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHel
   EXPECT_EQ(run.Counter(), 0);  // its own code has not run
   PromptWindow(window).Decide(L"允许");
   EXPECT_TRUE(PromptCloses(kavelin));
-  EXPECT_TRUE(run.Counting());
+  // Let go, it counts again once the resume has reached it (a moment under load).
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
   EXPECT_EQ(run.ThreadSuspendCount(), 0u);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);  // presented once

@@ -282,8 +282,11 @@ TEST_P(DecisionTableTest, ActsStoresLogsAndAnnounces) {
     EXPECT_TRUE(ShowsPath(prompt.FileName(), program.Path()));
     EXPECT_TRUE(ShowsPath(prompt.Parent(), parentPath(row.From)));
     EXPECT_EQ(prompt.After(L"PID>", 1), std::to_wstring(parentPid));
-    if (presented == run->Pid()) {
-      EXPECT_FALSE(run->Counting());  // held
+    // Held: a program let run must not count before the decision; one that
+    // is ended must not count from now until it has ended.
+    const std::int64_t countPresented = run->Counter();
+    if (presented == run->Pid() && row.Then == Fate::Runs) {
+      EXPECT_FALSE(run->Counting());
     }
     if ((row.Look & kPromptFrame) != 0) ExpectPromptFrame(window);
     prompt.Decide(row.Option, row.TrustItem, row.KillParent);
@@ -293,6 +296,7 @@ TEST_P(DecisionTableTest, ActsStoresLogsAndAnnounces) {
     } else if (presented == run->Pid()) {
       ASSERT_TRUE(run->Ended());
       EXPECT_EQ(run->ExitCode(), 0u);
+      EXPECT_EQ(run->Counter(), countPresented);
     } else {
       DWORD exitCode = STILL_ACTIVE;
       EXPECT_TRUE(ProcessEnded(presented, exitCode));

@@ -10,4 +10,4 @@ export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-kavelin_measure tests/log kavelin_log_measure ${@:-10000 100000}
+kavelin_measure kavelin_log_measure ${@:-10000 100000}

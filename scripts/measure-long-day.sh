@@ -11,4 +11,4 @@ starts="${1:-2000}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-kavelin_measure tests/e2e kavelin_long_day_measure "$starts"
+kavelin_measure kavelin_long_day_measure "$starts"

@@ -11,4 +11,4 @@ starts="${1:-20}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-kavelin_measure tests/prompt kavelin_prompt_measure "$starts"
+kavelin_measure kavelin_prompt_measure "$starts"

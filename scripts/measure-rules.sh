@@ -10,4 +10,4 @@ export KAVELIN_BUILD_ROOT="${KAVELIN_BUILD_ROOT:-$root/build}"
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
 
-kavelin_measure tests/rules kavelin_rules_measure "${1:-10000}" "${2:-100}" "${3:-5}"
+kavelin_measure kavelin_rules_measure "${1:-10000}" "${2:-100}" "${3:-5}"

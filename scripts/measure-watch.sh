@@ -21,7 +21,7 @@ launches="${1:-50}"
 
 # Several runs in one prefix, with no private Xvfb: the watch measure opens no window.
 kavelin_measure_build kavelin_watch_measure
-measure() { kavelin_measure_run tests/watch kavelin_watch_measure "$@"; }
+measure() { kavelin_measure_run kavelin_watch_measure "$@"; }
 measure exposure "$launches" 0
 measure exposure "$launches" 10000
 measure trusted "$launches"

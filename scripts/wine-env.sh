@@ -99,21 +99,21 @@ kavelin_measure_build() {
   echo "== $KAVELIN_MEASURE_FLAVOUR build under $("$KAVELIN_WINE" --version 2>/dev/null || echo Wine)"
 }
 
-# Runs a measuring program built by kavelin_measure_build from its own folder
-# of the build tree.
+# Runs a measuring program built by kavelin_measure_build from its folder of
+# the build tree, where every measuring program is built (bench/win32).
 kavelin_measure_run() {
-  local folder="$1" target="$2"
-  shift 2
-  (cd "$KAVELIN_BUILD_ROOT/$KAVELIN_MEASURE_FLAVOUR/$folder" && "$KAVELIN_WINE" "./$target.exe" "$@")
+  local target="$1"
+  shift
+  (cd "$KAVELIN_BUILD_ROOT/$KAVELIN_MEASURE_FLAVOUR/bench/win32" && "$KAVELIN_WINE" "./$target.exe" "$@")
 }
 
 # Builds a measuring program and runs it once under Wine on a private Xvfb:
-#   kavelin_measure tests/log kavelin_log_measure [arguments...]
+#   kavelin_measure kavelin_log_measure [arguments...]
 kavelin_measure() {
-  local folder="$1" target="$2"
-  shift 2
+  local target="$1"
+  shift
   kavelin_measure_build "$target"
   kavelin_start_xvfb
   trap 'wineserver -k 2>/dev/null; kavelin_stop_xvfb' EXIT
-  kavelin_measure_run "$folder" "$target" "$@"
+  kavelin_measure_run "$target" "$@"
 }

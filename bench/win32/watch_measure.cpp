@@ -80,7 +80,8 @@ std::wstring OwnPath() {
   return self;
 }
 
-std::wstring HelperPath() { return Folder(OwnPath()) + L"\\" + WATCH_HELPER_EXE; }
+// <flavour>\bench\win32\kavelin_watch_measure.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
+std::wstring HelperPath() { return Folder(Folder(Folder(OwnPath()))) + L"\\tests\\watch\\" + WATCH_HELPER_EXE; }
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;

@@ -1,6 +1,6 @@
 // Ways around the hold, tried against the real Kavelin.exe as a program of
-// the same user would try them: naming Kavelin as the parent of what it
-// starts, running a file whose name the Win32 layer reads as another's, and
+// the same user would try them (naming Kavelin as the parent of what it
+// starts is a row of the decision table): running a file whose name the Win32 layer reads as another's, and
 // resuming the held program with the thread handle its launcher was given.
 // Kavelin's own "定位" still opens Explorer without being asked about.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "kavelin_driver.h"
 #include "log/log_record.h"
 #include "platform/win32/wide_text.h"
+#include "prompt_case.h"
 #include "prompt_rig.h"
 #include "support/record_files.h"
 
@@ -25,22 +26,13 @@ namespace {
 
 using platform::win32::Narrow;
 
-struct HoldBypassTest : ::testing::Test {
-  TempFolder folder;
-  HelperProgram helper{folder, L"helper.exe"};
-
-  void SetUp() override {
-    ASSERT_TRUE(helper.Copied());
-    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");  // not a first run: no balloon
-  }
-  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(folder.Read(L"Log.dat")); }
-};
+using HoldBypassTest = PromptCase;
 
 // The launcher resumes the held program's first thread 20 times over a
 // second, and the whole process 5 times, while its prompt is open.
 TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItRun) {
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   HelperRun run(helper, L"--count");
   ASSERT_TRUE(run.Started());
   const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
@@ -65,7 +57,8 @@ TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItR
 
   PromptWindow(window).Decide(L"允许");
   EXPECT_TRUE(PromptCloses(kavelin));
-  EXPECT_TRUE(run.Counting());
+  // Let go, it counts again once the resume has reached it (a moment under load).
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
   EXPECT_EQ(run.ThreadSuspendCount(), 0u);  // as if it had never been held
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
@@ -76,8 +69,8 @@ TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItR
 // next check, is stopped again, and the user is told once; the prompt still
 // decides.
 TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldOnce) {
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   HelperRun run(helper, L"--count");
   ASSERT_TRUE(run.Started());
   const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
@@ -109,8 +102,8 @@ TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldO
 // A launcher that creates the program suspended and resumes it once it is
 // presented: still held, presented once, and allowed it runs.
 TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHeldOnce) {
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   HelperRun run(helper, L"--count", 0, /*suspended=*/true);
   ASSERT_TRUE(run.Started());
   const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
@@ -120,7 +113,8 @@ TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHel
   EXPECT_EQ(run.Counter(), 0);  // its own code has not run
   PromptWindow(window).Decide(L"允许");
   EXPECT_TRUE(PromptCloses(kavelin));
-  EXPECT_TRUE(run.Counting());
+  // Let go, it counts again once the resume has reached it (a moment under load).
+  EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
   EXPECT_EQ(run.ThreadSuspendCount(), 0u);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);  // presented once
@@ -129,26 +123,9 @@ TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHel
   EXPECT_EQ(logged[0].Mode, LogMode::UserAllow);
 }
 
-TEST_F(HoldBypassTest, AProgramThatNamesKavelinAsItsParentIsHeldAndPresented) {
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
-  HelperRun run(helper, L"--count", kavelin.Pid());
-  ASSERT_TRUE(run.Started());
-  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
-  ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(run.Counting());  // held
-  PromptWindow(window).Decide(L"阻止");
-  EXPECT_TRUE(PromptCloses(kavelin));
-  EXPECT_TRUE(run.Ended(5s));
-  const auto logged = Logged();
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Mode, LogMode::UserBlock);
-  EXPECT_EQ(logged[0].ImagePath.Read(), Narrow(helper.Path()));
-}
-
 TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   HelperRun run(helper, L"--count");
   const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
   ASSERT_NE(window, nullptr);
@@ -182,8 +159,8 @@ TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsJudgedAsTheFileThatRun
   ::GetSystemDirectoryW(system, MAX_PATH);
   ASSERT_TRUE(::CopyFileW((std::wstring(system) + L"\\notepad.exe").c_str(), dotted.c_str(), FALSE));
 
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   std::wstring line = L"\"" + dotted + L"\" --map none --count";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../watch/helper/watch_helper_shared.h"
 #include "kavelin_driver.h"
 #include "log/log_record.h"
 #include "platform/win32/wide_text.h"
@@ -143,7 +142,7 @@ TEST(HoldPathTest, ABurstOfShortLivedTrustedProgramsIsJudgedOnceEachAndNoneIsLef
   folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nShowMessage=0\r\n");
   // A copy of the helper, trusted by its hash; it starts the burst and its children are judged.
   const std::wstring helper = folder.PathOf(L"burst.exe");
-  ASSERT_TRUE(::CopyFileW((OwnFolder() + L"\\..\\watch\\" WATCH_HELPER_EXE).c_str(), helper.c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW(BuiltHelperPath().c_str(), helper.c_str(), FALSE));
   folder.Write(L"Trust.dat", TrustDatTrusting(helper));
 
   KavelinProcess kavelin(folder);

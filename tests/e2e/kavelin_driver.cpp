@@ -144,23 +144,26 @@ void TempFolder::Write(const std::wstring& name, const std::string& bytes) const
   ::CloseHandle(file);
 }
 
-std::wstring BuiltKavelinPath() {
-  if (const wchar_t* given = _wgetenv(L"KAVELIN_EXE"); given != nullptr && *given != L'\0') return given;
+namespace {
+
+// The flavour's build tree, for a program built two folders below it:
+// <flavour>\tests\e2e\kavelin_e2e_tests.exe or <flavour>\bench\win32\<measure>.exe.
+std::wstring FlavourFolder() {
   wchar_t self[MAX_PATH + 1] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring path = self;
-  // <flavour>\tests\e2e\kavelin_e2e_tests.exe -> <flavour>\Kavelin.exe
   for (int up = 0; up < 3; ++up) path = path.substr(0, path.find_last_of(L'\\'));
-  return path + L"\\Kavelin.exe";
+  return path;
 }
 
-std::wstring BuiltHelperPath() {
-  wchar_t self[MAX_PATH + 1] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  for (int up = 0; up < 2; ++up) path = path.substr(0, path.find_last_of(L'\\'));
-  return path + L"\\watch\\" WATCH_HELPER_EXE;
+}  // namespace
+
+std::wstring BuiltKavelinPath() {
+  if (const wchar_t* given = _wgetenv(L"KAVELIN_EXE"); given != nullptr && *given != L'\0') return given;
+  return FlavourFolder() + L"\\Kavelin.exe";
 }
+
+std::wstring BuiltHelperPath() { return FlavourFolder() + L"\\tests\\watch\\" WATCH_HELPER_EXE; }
 
 KavelinProcess::KavelinProcess(const TempFolder& folder, const std::wstring& arguments) {
   const std::wstring exe = folder.PathOf(L"Kavelin.exe");

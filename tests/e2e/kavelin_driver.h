@@ -40,8 +40,9 @@ class TempFolder {
 // Kavelin.exe as built: beside the flavour's build tree, or KAVELIN_EXE.
 [[nodiscard]] std::wstring BuiltKavelinPath();
 
-// The watch tests' helper program as built, for a program of the same build:
-// <flavour>\tests\<folder>\<program>.exe -> <flavour>\tests\watch\kavelin_watch_helper.exe
+// The watch tests' helper program as built, for a program of the same build
+// two folders below the flavour's tree (tests\<folder>, bench\win32):
+// <flavour>\tests\watch\kavelin_watch_helper.exe
 [[nodiscard]] std::wstring BuiltHelperPath();
 
 // One copy of Kavelin.exe in a folder, started with arguments.

@@ -16,6 +16,7 @@
 #include "platform/ansi_codec.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
+#include "prompt_case.h"
 #include "prompt_rig.h"
 
 namespace kavelin::e2e {
@@ -45,10 +46,7 @@ std::wstring DocumentsFolder() {
 // The context menu's items, separators left out.
 enum MenuItem { kRefresh, kLarge, kLocate, kCopy, kSave, kClear };
 
-struct LogViewerTest : ::testing::Test {
-  TempFolder folder;
-  void SetUp() override { folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n"); }
-
+struct LogViewerTest : PromptCase {
   static HWND OpenViewer(const KavelinProcess& kavelin) {
     if (!kavelin.ChooseTrayItem(L"查看日志")) return nullptr;
     HWND window = nullptr;
@@ -79,10 +77,8 @@ struct LogViewerTest : ::testing::Test {
 };
 
 TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
-  const HelperProgram helper(folder, L"helper.exe");
-  ASSERT_TRUE(helper.Copied());
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   for (const wchar_t* choice : {L"允许", L"阻止"}) {
     HelperRun run(helper, L"--count");
     const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
@@ -184,10 +180,8 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
 }
 
 TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceShowsLargeIconsAndTurnsBackOnAnEmptyLog) {
-  const HelperProgram helper(folder, L"helper.exe");
-  ASSERT_TRUE(helper.Copied());
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   {
     HelperRun run(helper, L"--count");
     const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());

@@ -13,6 +13,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_task_scheduler.h"
 #include "kavelin_driver.h"
+#include "prompt_case.h"
 #include "prompt_rig.h"
 
 namespace kavelin::e2e {
@@ -80,11 +81,10 @@ class SettingsDialog {
   HWND window_;
 };
 
-struct SettingsTest : ::testing::Test {
-  TempFolder folder;
+struct SettingsTest : PromptCase {
   void SetUp() override {
     DeleteAutostart();
-    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
+    PromptCase::SetUp();
   }
   void TearDown() override { DeleteAutostart(); }
 
@@ -119,10 +119,8 @@ struct SettingsTest : ::testing::Test {
 };
 
 TEST_F(SettingsTest, FiltersChangedAtOkReachSetIniAtOnceAndTheNextDecisionFollowsThem) {
-  const HelperProgram helper(folder, L"helper.exe");
-  ASSERT_TRUE(helper.Copied());
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   const HWND window = OpenFromTray(kavelin);
   ASSERT_NE(window, nullptr);
   const SettingsDialog dialog(window);
@@ -178,10 +176,8 @@ void DragBy(HWND window, POINT from, int dx, int dy) {
 }
 
 TEST_F(SettingsTest, ThePromptOpensWhereANewPositionSettingSaysAndWhereItWasDraggedUntilThen) {
-  const HelperProgram helper(folder, L"helper.exe");
-  ASSERT_TRUE(helper.Copied());
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   // Presents the helper once more; the prompt's window rectangle, then decided.
   const auto present = [&](const std::function<void(HWND)>& meanwhile = nullptr) {
     HelperRun run(helper, L"--count");
@@ -247,8 +243,8 @@ TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunV
                    static_cast<DWORD>((old.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(run);
   folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
   const HWND link = FindChild(main, L"Static", L"设置");
@@ -279,8 +275,8 @@ TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunV
 }
 
 TEST_F(SettingsTest, CancelEscAndTheCloseBoxChangeNothing) {
-  KavelinProcess kavelin(folder);
-  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
   const std::string before = folder.Read(L"Set.ini");
   const auto leave = [](HWND window, int how) {
     switch (how) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
+#include "platform/this_thread.h"
+
 namespace kavelin {
 namespace {
 
@@ -39,6 +42,8 @@ int ThreadHold::TakeNewThreads(bool adopt) noexcept {
     }
     return added;
   } catch (...) {
+    // No memory for the list: this look stops nothing new, the next may.
+    diagnostics::Note({.Source = "hold", .What = "no memory to list the threads", .Pid = process_->Pid()});
     return -1;
   }
 }
@@ -61,6 +66,18 @@ bool ThreadHold::StopAll(bool adopt) noexcept {
     if (!stopped) break;
   }
   return ran;
+}
+
+void ThreadHold::NoteResumeFailed(const Thread& thread) const noexcept {
+  const std::uint32_t error = platform::LastSystemError();
+  if (thread.Handle->Ended()) return;  // nothing left to let go
+  // The thread stays stopped, and its program may look frozen for good: the
+  // line is all anyone has to tell why.
+  diagnostics::Note({.Source = "hold",
+                     .What = "resuming a thread failed",
+                     .Pid = process_->Pid(),
+                     .Tid = thread.Handle->Tid(),
+                     .SystemError = error});
 }
 
 void ThreadHold::TopUp(Thread& thread) noexcept {
@@ -117,7 +134,11 @@ void ThreadHold::Let() noexcept {
     if (thread.Handle->SuspendCount(count)) thread.Ours = std::min(thread.Ours, count);
     for (; thread.Ours > 0; --thread.Ours) {
       std::uint32_t previous = 0;
-      if (!thread.Handle->Resume(previous) || previous == 0) break;  // ended, or already at 0
+      if (!thread.Handle->Resume(previous)) {
+        NoteResumeFailed(thread);
+        break;
+      }
+      if (previous == 0) break;  // already at 0
     }
     thread.Ours = 0;
   }

@@ -73,6 +73,8 @@ class ThreadHold {
   // (its count was 0).
   bool StopAll(bool adopt) noexcept;
   static void TopUp(Thread& thread) noexcept;
+  // Notes a resume of thread that the system refused, unless the thread has ended.
+  void NoteResumeFailed(const Thread& thread) const noexcept;
   [[nodiscard]] bool Holding() const noexcept;
 
   std::unique_ptr<platform::ProcessHandle> process_;

@@ -259,8 +259,10 @@ bool RuleStore::WriteTrust(platform::FileCreation creation, Write write) noexcep
     NoteFailure("no memory to write the rules", trustPath_);
     written = false;
   }
+  // A file the open could not create has no attribute to set.
   if (!files_.SetAttributes(trustPath_, platform::kAttributeReadOnly)) {
-    NoteFailure("making the rules read-only again failed", trustPath_, platform::LastSystemError());
+    const std::uint32_t error = platform::LastSystemError();
+    if (FileExists(files_, trustPath_)) NoteFailure("making the rules read-only again failed", trustPath_, error);
   }
   known_.reset();
   return written;

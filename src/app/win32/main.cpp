@@ -15,6 +15,8 @@
 #include "app/win32/crash_trace.h"
 #include "app/win32/main_window.h"
 #include "common/app_title.h"
+#include "common/diagnostics.h"
+#include "common/diagnostics_file.h"
 #include "log/log_store.h"
 #include "log/log_viewer.h"
 #include "log/win32/log_window.h"
@@ -261,6 +263,13 @@ int Run() {
     files.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), true);
     journalFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
   }
+  // Failures Kavelin goes on without, from every thread, beside the exe; with its own file system object,
+  // used only under the file's lock.
+  platform::win32::Win32FileSystem diagnosticsFiles;
+  if (launch->Elevated) diagnosticsFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
+  platform::win32::Win32Clock diagnosticsClock;
+  DiagnosticsFile diagnosticsFile(diagnosticsFiles, diagnosticsClock, launch->ProgramDirectory + "\\Diagnostics.txt");
+  const diagnostics::Installed diagnosticsInstalled(diagnosticsFile);
   HoldJournal journal(journalFiles, launch->ProgramDirectory + "\\Hold.dat");
   // Hold.dat is written on a thread of its own: a write that another program
   // holds up (an oplock never acknowledged) must not stop a hold.

@@ -24,7 +24,7 @@ namespace kavelin {
 
 class DiagnosticsFile final : public diagnostics::Sink {
  public:
-  static constexpr std::uint64_t kDefaultLimit = 256 * 1024;
+  static constexpr std::uint64_t kDefaultLimit = std::uint64_t{256} * 1024;
   // A line that waits longer than this for another thread's line is dropped:
   // a write held up by the disk must not hold up a hold.
   static constexpr std::chrono::milliseconds kLongestWait{100};

@@ -94,6 +94,7 @@ TEST_F(DiagnosticsFileTest, NotesFromSeveralThreadsAtOnceEachArriveWhole) {
   DiagnosticsFile file(files, clock, kPath);
   const diagnostics::Installed installed(file);
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([] {
       for (int i = 0; i < 50; ++i) diagnostics::Note({.Source = "test", .What = "something failed", .Path = "C:\\x"});

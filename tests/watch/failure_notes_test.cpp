@@ -81,6 +81,14 @@ TEST(FailureNotesTest, EachSwallowedFailureLeavesOneLineNamingIt) {
          rig.Process().CanSuspend = false;
          rig.held.HoldAgain();
        }},
+      {"hold: suspending a thread of a held process failed, PID 10", "",
+       [](Rig& rig) {
+         (void)rig.Hold();
+         rig.Process().CanSuspend = false;
+         rig.processes.AddThread(kPid);  // started by another program, running
+         (void)rig.held.KeepHeld();
+         (void)rig.held.KeepHeld();  // the same thread is told once
+       }},
       {"hold: ending a held process failed, PID 10", "",
        [](Rig& rig) {
          const HoldId id = rig.Hold();

@@ -9,8 +9,8 @@ bool WritableFromBelow(const platform::FileLabel& label) noexcept {
 }  // namespace
 
 std::vector<std::string> OwnFilePaths(const std::string& programDirectory) {
-  return {programDirectory + "\\Trust.dat", programDirectory + "\\Log.dat", programDirectory + "\\Set.ini",
-          programDirectory + "\\Hold.dat", programDirectory + "\\Signers.dat"};
+  return {programDirectory + "\\Trust.dat", programDirectory + "\\Log.dat",     programDirectory + "\\Set.ini",
+          programDirectory + "\\Hold.dat",  programDirectory + "\\Signers.dat", programDirectory + "\\Diagnostics.txt"};
 }
 
 OwnFilesGuarded GuardOwnFiles(platform::IntegrityLabels& labels, const std::string& programDirectory) {

@@ -17,8 +17,8 @@ inline constexpr const char* kTrustWritableText =
     "Trust.dat 此前可以被未以管理员身份运行的程序改写。\n"
     "请在\"应用程序规则\"中检查每条规则是否都是您添加的。从现在起只有以管理员身份运行的程序能改写它。";
 
-// The files an elevated Kavelin labels: Trust.dat, Log.dat, Set.ini, Hold.dat
-// and Signers.dat.
+// The files an elevated Kavelin labels: Trust.dat, Log.dat, Set.ini, Hold.dat,
+// Signers.dat and Diagnostics.txt.
 [[nodiscard]] std::vector<std::string> OwnFilePaths(const std::string& programDirectory);
 
 struct OwnFilesGuarded {

@@ -1,5 +1,7 @@
 #include "facts/cached_file_versions.h"
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 
 bool CachedFileVersions::Load(const std::string& path, std::vector<std::byte>& data) noexcept {
@@ -25,6 +27,8 @@ bool CachedFileVersions::Load(const std::string& path, std::vector<std::byte>& d
     data = std::move(read);
     return true;
   } catch (...) {
+    // Shown without its version facts.
+    diagnostics::Note({.Source = "facts", .What = "no memory to read a version resource", .Path = path});
     return false;
   }
 }

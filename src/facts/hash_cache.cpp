@@ -1,5 +1,6 @@
 #include "facts/hash_cache.h"
 
+#include "common/diagnostics.h"
 #include "facts/file_facts.h"
 
 namespace kavelin {
@@ -25,6 +26,8 @@ std::string HashCache::Md5Of(platform::FileSystem& files, const std::string& pat
     if (!hash.empty() && file->Identify(after) && after == before) hashes_.Store(path, before, hash);
     return hash;
   } catch (...) {
+    // No hash: the program matches no trust rule and is asked about.
+    diagnostics::Note({.Source = "facts", .What = "no memory to hash a program", .Path = path});
     return {};
   }
 }
@@ -40,6 +43,7 @@ bool HashCache::Cached(platform::FileSystem& files, const std::string& path, std
     hash = *found;
     return true;
   } catch (...) {
+    diagnostics::Note({.Source = "facts", .What = "no memory to look a hash up", .Path = path});
     return false;
   }
 }

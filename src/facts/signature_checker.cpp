@@ -1,5 +1,7 @@
 #include "facts/signature_checker.h"
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 
 SignatureChecker::SignatureChecker(platform::FileSystem& files, platform::Signatures& signatures,
@@ -19,6 +21,7 @@ bool SignatureChecker::Start() noexcept {
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (...) {
+    diagnostics::Note({.Source = "signatures", .What = "starting the signature thread failed"});
     return false;
   }
   return true;
@@ -33,6 +36,8 @@ SignatureChecker::Ticket SignatureChecker::Request(const std::string& path) noex
     work_.notify_one();
     return ticket;
   } catch (...) {
+    // Ticket 0 is never answered: the prompt shows no signer.
+    diagnostics::Note({.Source = "signatures", .What = "no memory to ask for a signature", .Path = path});
     return 0;
   }
 }
@@ -43,6 +48,8 @@ void SignatureChecker::WarmUp(const std::string& path) noexcept {
     queue_.emplace_back(0, path);  // ticket 0 is nobody's
     work_.notify_one();
   } catch (...) {
+    // Only a head start is lost: the signature is checked when asked for.
+    diagnostics::Note({.Source = "signatures", .What = "no memory to check a signature early", .Path = path});
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <span>
 
+#include "common/diagnostics.h"
 #include "common/file_exists.h"
+#include "platform/this_thread.h"
 
 namespace kavelin {
 
@@ -10,27 +12,59 @@ LogStore::LogStore(platform::FileSystem& files, std::string logPath) : files_(fi
 
 void LogStore::WriteLog(const LogRecord& record) noexcept {
   // Each step is tried even when the one before failed, so an existing file
-  // gets its read-only attribute back whatever happened in between.
-  if (FileExists(files_, logPath_)) (void)files_.SetAttributes(logPath_, platform::kAttributesNormal);
+  // gets its read-only attribute back whatever happened in between. Only the
+  // first failure is noted: the steps after it fail for the same reason.
+  const char* failed = nullptr;
+  std::uint32_t error = 0;
+  const auto fail = [&failed, &error](const char* what) {
+    if (failed != nullptr) return;
+    error = platform::LastSystemError();
+    failed = what;
+  };
+  if (FileExists(files_, logPath_) && !files_.SetAttributes(logPath_, platform::kAttributesNormal)) {
+    fail("lifting the log's read-only attribute failed");
+  }
   if (auto file = files_.Open(logPath_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenAlways)) {
     std::uint64_t length = 0;
     // Without the length the append position is unknown: writing anyway could
     // overwrite the first record, so the record is dropped instead.
-    if (file->Size(length)) {
+    if (!file->Size(length)) {
+      fail("reading the log's length failed: a record is dropped");
+    } else {
       const std::uint64_t offset = (length / kLogRecordSize) * kLogRecordSize;
       const LogRecordBytes bytes = EncodeLogRecord(record);
-      (void)file->WriteAt(offset, std::span<const std::byte>(bytes));
+      if (!file->WriteAt(offset, std::span<const std::byte>(bytes))) fail("writing a log record failed");
     }
+  } else {
+    fail("opening the log to write a record failed");
   }
   // Only a file gets the attribute: a folder that took the name stays as it is.
-  if (FileExists(files_, logPath_)) (void)files_.SetAttributes(logPath_, platform::kAttributeReadOnly);
+  if (FileExists(files_, logPath_) && !files_.SetAttributes(logPath_, platform::kAttributeReadOnly)) {
+    fail("making the log read-only again failed");
+  }
+  if (failed != nullptr) diagnostics::Note({.Source = "log", .What = failed, .Path = logPath_, .SystemError = error});
 }
 
 void LogStore::TruncateLogFile() noexcept {
-  (void)files_.SetAttributes(logPath_, platform::kAttributesNormal);
-  (void)files_.Open(logPath_, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
+  const char* failed = nullptr;
+  std::uint32_t error = 0;
+  const auto fail = [&failed, &error](const char* what) {
+    if (failed != nullptr) return;
+    error = platform::LastSystemError();
+    failed = what;
+  };
+  // A missing log has no attribute to lift: the open below creates it.
+  if (!files_.SetAttributes(logPath_, platform::kAttributesNormal) && FileExists(files_, logPath_)) {
+    fail("lifting the log's read-only attribute failed");
+  }
+  if (!files_.Open(logPath_, platform::FileAccess::Write, platform::FileCreation::CreateAlways)) {
+    fail("clearing the log failed");
+  }
   // An empty log is read-only too, like the file between any two writes.
-  if (FileExists(files_, logPath_)) (void)files_.SetAttributes(logPath_, platform::kAttributeReadOnly);
+  if (FileExists(files_, logPath_) && !files_.SetAttributes(logPath_, platform::kAttributeReadOnly)) {
+    fail("making the log read-only again failed");
+  }
+  if (failed != nullptr) diagnostics::Note({.Source = "log", .What = failed, .Path = logPath_, .SystemError = error});
 }
 
 }  // namespace kavelin

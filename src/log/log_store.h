@@ -14,10 +14,10 @@ class LogStore {
   LogStore(platform::FileSystem& files, std::string logPath);
 
   // Appends the record just past the last whole one, so a partial record left
-  // by an interrupted write is overwritten. Reports nothing.
+  // by an interrupted write is overwritten. A failure is noted, not reported.
   void WriteLog(const LogRecord& record) noexcept;
   // The file steps of clearing the log: attributes to normal, file cut to zero
-  // length (created when missing), read-only again. Errors are ignored.
+  // length (created when missing), read-only again. A failure is noted, not reported.
   void TruncateLogFile() noexcept;
 
   [[nodiscard]] const std::string& LogPath() const noexcept { return logPath_; }

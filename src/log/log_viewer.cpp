@@ -1,5 +1,6 @@
 #include "log/log_viewer.h"
 
+#include "common/diagnostics.h"
 #include "ui/app_message_box.h"
 
 namespace kavelin {
@@ -12,6 +13,10 @@ std::size_t NextCharacter(const std::string& text, std::size_t index) noexcept {
   while (index < text.size() && (static_cast<unsigned char>(text[index]) & 0xC0) == 0x80) ++index;
   return index;
 }
+
+// Each command of the log viewer is where a failure of its own ends: the
+// window stays usable, and the failure is written down.
+void NoteFailure(const char* what) noexcept { diagnostics::Note({.Source = "log viewer", .What = what}); }
 
 }  // namespace
 
@@ -52,15 +57,17 @@ void LogViewer::ReadLog() {
     rows_.ReadLog(services_.Files, services_.Store.LogPath());
   } catch (...) {
     rows_.Clear();  // out of memory: an empty list rather than half of one
+    NoteFailure("no memory to read the log");
   }
 }
 
 void LogViewer::ToggleLargeShow() noexcept {
   settings_.LargeShow = !settings_.LargeShow;
   try {
-    (void)SaveSettings(services_.Profile, programDirectory_, settings_);
+    (void)SaveSettings(services_.Profile, programDirectory_, settings_);  // a failed write is noted there
   } catch (...) {
     // Written again at the exit.
+    NoteFailure("no memory to save the settings");
   }
   ReadLog();
 }
@@ -70,14 +77,16 @@ void LogViewer::LocateRow(std::int64_t selectedRow, platform::NativeWindow windo
   try {
     services_.Locator.Locate(LocatePathOf(rows_.RowText(selectedRow)), window);
   } catch (...) {
+    NoteFailure("showing a logged file failed");
   }
 }
 
 void LogViewer::CopyRow(std::int64_t selectedRow) noexcept {
   if (selectedRow < 1 || selectedRow > rows_.RowCount()) return;
   try {
-    (void)services_.Clipboard.SetText(rows_.RowText(selectedRow));
+    if (!services_.Clipboard.SetText(rows_.RowText(selectedRow))) NoteFailure("copying a log row failed");
   } catch (...) {
+    NoteFailure("no memory to copy a log row");
   }
 }
 
@@ -107,6 +116,7 @@ void LogViewer::SaveTo(const std::string& path, platform::NativeWindow window) n
     services_.DialogFolder.Saved(path);
   } catch (...) {
     // The next dialog opens where it would have.
+    NoteFailure("remembering the folder saved to failed");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "notify/info_popup.h"
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 
 void InfoPopup::ShowInfo(const LogRecord& record) noexcept {
@@ -16,6 +18,7 @@ void InfoPopup::ShowInfo(const LogRecord& record) noexcept {
     Apply();
   } catch (...) {
     // The announcement is lost; the decision itself stands and is logged.
+    diagnostics::Note({.Source = "notify", .What = "showing an announcement failed"});
   }
 }
 

@@ -75,6 +75,8 @@ class FileSystem {
   [[nodiscard]] virtual bool MakeDirectory(const std::string& path) noexcept = 0;
   // Removes the folder only when it is empty.
   [[nodiscard]] virtual bool RemoveEmptyDirectory(const std::string& path) noexcept = 0;
+  // Renames the file from to to, replacing a file already at to.
+  [[nodiscard]] virtual bool MoveReplacing(const std::string& from, const std::string& to) noexcept = 0;
 };
 
 }  // namespace kavelin::platform

@@ -1,11 +1,19 @@
 #include "rules/program_picker.h"
 
+#include "common/diagnostics.h"
 #include "rules/recent_programs.h"
 #include "rules/rule_from_path.h"
 #include "rules/rule_messages.h"
 #include "ui/app_message_box.h"
 
 namespace kavelin {
+namespace {
+
+// Each command of the picker is where a failure of its own ends: the window
+// stays usable, and the failure is written down.
+void NoteFailure(const char* what) noexcept { diagnostics::Note({.Source = "program picker", .What = what}); }
+
+}  // namespace
 
 ProgramPicker::ProgramPicker(ProgramPickerServices services, RuleManager& manager, ProgramPickerView& view) noexcept
     : services_(services), manager_(manager), view_(view) {}
@@ -21,6 +29,7 @@ void ProgramPicker::Open() noexcept {
   try {
     programs_ = EnumRecentPrograms(services_.Registry, services_.Files, services_.Folders);
   } catch (...) {
+    NoteFailure("listing the recent programs failed");
     programs_.clear();
   }
   view_.ShowPrograms(programs_);
@@ -28,6 +37,7 @@ void ProgramPicker::Open() noexcept {
   try {
     view_.ShowStatus(kProgramCountPrefix + std::to_string(programs_.size()));
   } catch (...) {
+    NoteFailure("no memory to show the program count");
   }
   manager_.SetWindowEnabled(false);
   view_.Show();
@@ -56,6 +66,7 @@ void ProgramPicker::CheckAll() noexcept {
   try {
     view_.SetCheckMarks(std::vector<bool>(programs_.size(), true));
   } catch (...) {
+    NoteFailure("no memory to check every program");
   }
 }
 
@@ -65,6 +76,7 @@ void ProgramPicker::InvertChecks() noexcept {
     marks.flip();
     view_.SetCheckMarks(marks);
   } catch (...) {
+    NoteFailure("no memory to invert the checks");
   }
 }
 
@@ -94,6 +106,8 @@ void ProgramPicker::Add(bool allPrograms) noexcept {
       }
     }
   } catch (...) {
+    // The rules stored so far stand and are listed; the rest are not added.
+    NoteFailure("adding the recent programs failed");
   }
   // The manager is enabled again before anything is said.
   Unload();
@@ -106,6 +120,7 @@ void ProgramPicker::Add(bool allPrograms) noexcept {
     if (notStored) say(kCannotCompleteText);
     if (duplicate) say(kSomeDuplicatesText);
   } catch (...) {
+    NoteFailure("no memory to tell what was not added");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "rules/rule_from_path.h"
 
+#include "common/diagnostics.h"
 #include "common/file_exists.h"
 #include "rules/ban_marker.h"
 #include "rules/rule_messages.h"
@@ -77,14 +78,23 @@ RuleResult MakeRule(platform::FileSystem& files, RuleStore& store, RulePlace pla
       if (markerFirst) {
         // A marker without its record would be a ban nobody can see or lift:
         // take back the one just placed and report the ban as failed.
-        if (!markerStoodBefore) (void)SetBanMarker(files, path, BanMarkerAction::Remove);
+        if (!markerStoodBefore && !SetBanMarker(files, path, BanMarkerAction::Remove)) {
+          diagnostics::Note(
+              {.Source = "rules", .What = "taking back the marker of a ban not stored failed", .Path = path});
+        }
         return Done(RuleOutcome::BanFailed, rule);
       }
       return Done(RuleOutcome::NotStored, rule);
     }
-    if (isBan && rules.Marker == MarkerTiming::AfterRule) (void)SetBanMarker(files, path, BanMarkerAction::Place);
+    // The ban stands in Trust.dat either way; without its marker only the
+    // marker's own effect is missing.
+    if (isBan && rules.Marker == MarkerTiming::AfterRule && !SetBanMarker(files, path, BanMarkerAction::Place)) {
+      diagnostics::Note({.Source = "rules", .What = "placing the marker of a ban failed", .Path = path});
+    }
     return Done(RuleOutcome::Stored, rule);
   } catch (...) {
+    // Told to the user as not stored.
+    diagnostics::Note({.Source = "rules", .What = "no memory to make a rule", .Path = path});
     return Done(RuleOutcome::NotStored, rule);
   }
 }

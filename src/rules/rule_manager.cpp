@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/diagnostics.h"
 #include "common/file_exists.h"
 #include "common/text.h"
 #include "platform/ansi_codec.h"
@@ -24,13 +25,19 @@ constexpr int kListTop = 420;
 constexpr int kPanelMargin = 60;
 constexpr int kListBesidePanel = 240;
 
+// Each command of the window is where a failure of its own ends: the window
+// stays usable, and the failure is written down.
+void NoteFailure(const char* what, std::string_view path = {}) noexcept {
+  diagnostics::Note({.Source = "rule manager", .What = what, .Path = path});
+}
+
 }  // namespace
 
 std::string RuleItemKey(std::int32_t record) { return "key_" + std::to_string(record); }
 
-std::int32_t KeyToVal(std::string_view strKey) noexcept {
-  if (strKey.size() <= 4) return 0;
-  const std::string_view rest = strKey.substr(4);
+std::int32_t RecordOfKey(std::string_view key) noexcept {
+  if (key.size() <= 4) return 0;
+  const std::string_view rest = key.substr(4);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
   // Digits only: a sign is no digit, and a number too long for the key is none.
@@ -76,6 +83,7 @@ void RuleManager::Open() noexcept {
   try {
     ReadTrust();
   } catch (...) {
+    NoteFailure("no memory to list the rules");
   }
   view_.ShowList(0);
   tab_ = 0;
@@ -129,21 +137,22 @@ void RuleManager::ReloadLists() noexcept {
   try {
     ReadTrust();
   } catch (...) {
+    NoteFailure("no memory to list the rules again");
   }
 }
 
-void RuleManager::UpdateKey(int list, std::int32_t dwKey) noexcept {
+void RuleManager::RenumberAfterDelete(int list, std::int32_t deletedRecord) noexcept {
   // The deleted record's item is marked (number 0, below every record) and
   // removed by the caller; every later record moved one place down.
   for (auto& item : lists_[static_cast<std::size_t>(list)]) {
-    if (item.Record == dwKey) {
+    if (item.Record == deletedRecord) {
       item.Record = 0;
       break;
     }
   }
   for (auto& each : lists_) {
     for (auto& item : each) {
-      if (item.Record > dwKey) --item.Record;
+      if (item.Record > deletedRecord) --item.Record;
     }
   }
 }
@@ -162,6 +171,7 @@ void RuleManager::AddRuleToLists(const RuleRecord& rule) noexcept {
   try {
     InsertOnTop(ListOfKind(rule.Kind), rule.Path.Read(), rule.Hash.Read());
   } catch (...) {
+    NoteFailure("no memory to list a new rule");
   }
   UpdateRuleCount();
 }
@@ -170,6 +180,7 @@ void RuleManager::UpdateRuleCount() noexcept {
   try {
     view_.ShowStatus(kRuleCountPrefix + std::to_string(lists_[static_cast<std::size_t>(CurrentList())].size()));
   } catch (...) {
+    NoteFailure("no memory to show the rule count");
   }
 }
 
@@ -199,6 +210,7 @@ void RuleManager::AddFromFile() noexcept {
       }
     }
   } catch (...) {
+    NoteFailure("adding a rule from a file failed");
   }
   UpdateRuleCount();
 }
@@ -227,6 +239,7 @@ void RuleManager::DeleteSelected() noexcept {
     view_.ListChanged(list);
     view_.ClearSelection(list);
   } catch (...) {
+    NoteFailure("deleting rules failed");
     view_.SetBusy(false);
   }
   UpdateRuleCount();
@@ -238,13 +251,16 @@ bool RuleManager::DeleteItem(int list, int row) {
   // Lifting a ban: its marker goes first, and comes back when the record
   // cannot be deleted, since the rule then stays listed.
   const bool markerRemoved = list == 2 && SetBanMarker(services_.Files, path, BanMarkerAction::Remove);
-  const std::int32_t record = KeyToVal(items[static_cast<std::size_t>(row)].Key());
+  // The item's record number is its key's: the two are renumbered together.
+  const std::int32_t record = items[static_cast<std::size_t>(row)].Record;
   if (!services_.Rules.DeleteTrust(record)) {
-    if (markerRemoved) (void)SetBanMarker(services_.Files, path, BanMarkerAction::Place);
+    if (markerRemoved && !SetBanMarker(services_.Files, path, BanMarkerAction::Place)) {
+      NoteFailure("putting a ban's marker back failed", path);
+    }
     return false;
   }
   const std::string hash = items[static_cast<std::size_t>(row)].Hash;
-  UpdateKey(list, record);
+  RenumberAfterDelete(list, record);
   items.erase(items.begin() + row);
   --keyCounter_;
   // The signer goes with the last rule for its file.
@@ -252,6 +268,7 @@ bool RuleManager::DeleteItem(int list, int row) {
     const auto sameFile = [&hash](const RuleItem& item) { return item.Hash == hash; };
     if (std::none_of(lists_[0].begin(), lists_[0].end(), sameFile) &&
         std::none_of(lists_[1].begin(), lists_[1].end(), sameFile)) {
+      // A signer left behind names nobody's rule; the book notes the failed write.
       (void)services_.Signers->Forget(hash);
     }
   }
@@ -278,8 +295,9 @@ void RuleManager::CopySelected() noexcept {
       const RuleItem& item = items[static_cast<std::size_t>(row)];
       text += CopyLine(item.Path, item.Hash);
     }
-    (void)services_.Clipboard.SetText(text);
+    if (!services_.Clipboard.SetText(text)) NoteFailure("copying rules to the clipboard failed");
   } catch (...) {
+    NoteFailure("no memory to copy rules");
   }
 }
 
@@ -291,6 +309,7 @@ bool RuleManager::ContextMenuEnabled(int list) const noexcept {
   try {
     return !view_.SelectedRows(list).empty();
   } catch (...) {
+    NoteFailure("no memory to read the selection");
     return false;
   }
 }

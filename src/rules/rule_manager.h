@@ -37,9 +37,9 @@ inline constexpr std::string_view kCannotCompleteText = "无法完成操作";
 
 // "key_" and the record number.
 [[nodiscard]] std::string RuleItemKey(std::int32_t record);
-// The number formed by the leading digits from the fifth character on; 0
-// when there are none: key_12 -> 12, key_12_ -> 12, del -> 0.
-[[nodiscard]] std::int32_t KeyToVal(std::string_view strKey) noexcept;
+// The record number an item key names: the leading digits from the fifth
+// character on; 0 when there are none: key_12 -> 12, key_12_ -> 12, del -> 0.
+[[nodiscard]] std::int32_t RecordOfKey(std::string_view key) noexcept;
 // The list of a rule kind: 0 and 1 their own, anything else the banned list.
 [[nodiscard]] int ListOfKind(std::int32_t kind) noexcept;
 // One copied line: the path, spaces up to byte 50 of the ANSI code page (two
@@ -114,7 +114,9 @@ class RuleManager {
 
   // Steps of the above, for tests.
   void ReadTrust();
-  void UpdateKey(int list, std::int32_t dwKey) noexcept;
+  // Record deletedRecord is gone: its item in list is marked for removal and
+  // every later record's item moves one number down.
+  void RenumberAfterDelete(int list, std::int32_t deletedRecord) noexcept;
 
  private:
   int CurrentList() const noexcept { return ListOfKind(tab_); }

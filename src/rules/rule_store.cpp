@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/file_exists.h"
 #include "facts/file_facts.h"
+#include "platform/this_thread.h"
 
 namespace kavelin {
 namespace {
@@ -22,6 +24,10 @@ constexpr std::uint64_t kReadBlockRecords = 1024;
 // rule manager deletes many rules one by one: fewer, larger moves keep that
 // quick on a file of ten thousand rules.
 constexpr std::int64_t kMoveChunkRecords = 256;
+
+void NoteFailure(const char* what, const std::string& path, std::uint32_t error = 0) noexcept {
+  diagnostics::Note({.Source = "rules", .What = what, .Path = path, .SystemError = error});
+}
 
 // Hands every whole record of the file to each, in file order. False when the
 // length or a block cannot be read. A file cut meanwhile ends the records
@@ -81,8 +87,11 @@ RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath)
     : files_(files), trustPath_(std::move(trustPath)), index_(std::make_shared<const RuleIndex>()) {
   const std::lock_guard lock(writeMutex_);
   try {
+    // A missing or unreadable Trust.dat leaves the index empty until a refresh reads it.
     (void)Load(platform::FileCreation::OpenExisting, false);
   } catch (...) {
+    // No memory for the index: nothing is trusted until a refresh reads it.
+    NoteFailure("no memory to read the rules", trustPath_);
   }
 }
 
@@ -94,13 +103,17 @@ bool RuleStore::AppendRule(RuleRecord rule) noexcept {
       rule.Hash.Assign(GetFileMd5(files_, rule.Path.Read()));
     }
   } catch (...) {
+    // A blank hash never matches: the rule is kept, and vouches for nothing.
+    NoteFailure("no memory to hash the program of a new rule", trustPath_);
     AssignAnsiField(rule.Hash.Bytes, {});
   }
   const RuleRecordBytes record = EncodeRuleRecord(rule);
-  const bool written = WriteTrust(platform::FileCreation::OpenAlways, [&record](platform::File& file) {
+  const bool written = WriteTrust(platform::FileCreation::OpenAlways, [this, &record](platform::File& file) {
     std::uint64_t size = 0;
     // Just past the last whole record: a partial record at the end is overwritten.
-    return file.Size(size) && file.WriteAt(size / kRecord * kRecord, record);
+    if (file.Size(size) && file.WriteAt(size / kRecord * kRecord, record)) return true;
+    NoteFailure("appending a rule failed", trustPath_, platform::LastSystemError());
+    return false;
   });
   if (written) ChangeIndex([&record](RuleIndex& index) { index.Add(record); });
   return written;
@@ -118,13 +131,17 @@ bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expecte
     before = EncodeRuleRecord(expected);
     after = EncodeRuleRecord(replaced);
   } catch (...) {
+    NoteFailure("no memory to replace a rule's hash", trustPath_);
     return false;
   }
   const std::uint64_t offset = static_cast<std::uint64_t>(recordNumber - 1) * kRecord;
   const bool written = WriteTrust(platform::FileCreation::OpenExisting, [&](platform::File& file) {
     RuleRecordBytes stored{};
     std::size_t got = 0;
-    return file.ReadAt(offset, stored, got) && got == stored.size() && stored == before && file.WriteAt(offset, after);
+    if (!file.ReadAt(offset, stored, got) || got != stored.size() || stored != before) return false;  // another by now
+    if (file.WriteAt(offset, after)) return true;
+    NoteFailure("replacing a rule's hash failed", trustPath_, platform::LastSystemError());
+    return false;
   });
   if (written) {
     ChangeIndex([&](RuleIndex& index) {
@@ -139,6 +156,8 @@ bool RuleStore::FindRule(const RuleRecord& query) const noexcept {
   try {
     return Index()->Holds(query);
   } catch (...) {
+    // The index lock failed: no rule is found, and the program is asked about.
+    NoteFailure("looking a rule up failed", trustPath_);
     return false;
   }
 }
@@ -152,6 +171,7 @@ bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
     rules = std::move(read);
     return true;
   } catch (...) {
+    NoteFailure("no memory to read the rules", trustPath_);
     return false;
   }
 }
@@ -162,6 +182,8 @@ bool RuleStore::RefreshIfChanged() noexcept {
     // Created when missing, as lookups of the file always did.
     return Load(platform::FileCreation::OpenAlways, true);
   } catch (...) {
+    // The index stays as it was; the next refresh tries again.
+    NoteFailure("no memory to read the rules again", trustPath_);
     return false;
   }
 }
@@ -201,17 +223,19 @@ void RuleStore::ChangeIndex(Change change) noexcept {
     change(*index);
     Publish(std::move(index));
   } catch (...) {
+    // The old index stands until the next refresh reads the file written.
+    NoteFailure("no memory to update the rule index", trustPath_);
   }
 }
 
-bool RuleStore::DeleteTrust(std::int32_t dwIndex) noexcept {
+bool RuleStore::DeleteTrust(std::int32_t recordNumber) noexcept {
   const std::lock_guard lock(writeMutex_);
   std::vector<std::byte> deleted;
   // The record is gone whether or not the attribute can be set again: the
   // rule manager must drop its list item all the same, or its record numbers
   // would no longer match the file.
   const bool removed = WriteTrust(platform::FileCreation::OpenExisting,
-                                  [&](platform::File& file) { return RemoveRecord(file, dwIndex, deleted); });
+                                  [&](platform::File& file) { return RemoveRecord(file, recordNumber, deleted); });
   if (removed) {
     ChangeIndex([&deleted](RuleIndex& index) { index.Remove(std::span(deleted).first<kRuleRecordSize>()); });
   }
@@ -221,6 +245,7 @@ bool RuleStore::DeleteTrust(std::int32_t dwIndex) noexcept {
 template <typename Write>
 bool RuleStore::WriteTrust(platform::FileCreation creation, Write write) noexcept {
   if (FileExists(files_, trustPath_)) {
+    // Failing, the open below fails too and is noted.
     (void)files_.SetAttributes(trustPath_, platform::kAttributesNormal);
   } else if (creation == platform::FileCreation::OpenExisting) {
     return false;
@@ -228,54 +253,69 @@ bool RuleStore::WriteTrust(platform::FileCreation creation, Write write) noexcep
   bool written = false;
   try {
     const auto file = files_.Open(trustPath_, platform::FileAccess::ReadWrite, creation);
+    if (!file) NoteFailure("opening the rules to write failed", trustPath_, platform::LastSystemError());
     written = file && write(*file);
   } catch (...) {
+    NoteFailure("no memory to write the rules", trustPath_);
     written = false;
   }
-  (void)files_.SetAttributes(trustPath_, platform::kAttributeReadOnly);
+  // A file the open could not create has no attribute to set.
+  if (!files_.SetAttributes(trustPath_, platform::kAttributeReadOnly)) {
+    const std::uint32_t error = platform::LastSystemError();
+    if (FileExists(files_, trustPath_)) NoteFailure("making the rules read-only again failed", trustPath_, error);
+  }
   known_.reset();
   return written;
 }
 
-bool RuleStore::RemoveRecord(File& file, std::int64_t index, std::vector<std::byte>& deleted) {
+bool RuleStore::RemoveRecord(File& file, std::int64_t recordNumber, std::vector<std::byte>& deleted) {
   std::uint64_t length = 0;
-  if (!file.Size(length)) return false;
+  if (!file.Size(length)) {
+    NoteFailure("reading the length of the rules failed", trustPath_, platform::LastSystemError());
+    return false;
+  }
   const auto count = static_cast<std::int64_t>(length / kRecord);
-  if (index < 1 || index > count) return false;
+  if (recordNumber < 1 || recordNumber > count) return false;
 
   // Kept so that a delete that cannot be finished can be undone.
-  if (!ReadRecords(file, index, 1, deleted)) return false;
+  if (!ReadRecords(file, recordNumber, 1, deleted)) {
+    NoteFailure("reading the rule to delete failed", trustPath_, platform::LastSystemError());
+    return false;
+  }
+  // Undoes a delete that cannot be finished; one that cannot be undone
+  // leaves a rule moved or twice in the file, and that must be told.
+  const auto undo = [&](const char* what, std::int64_t moved) {
+    NoteFailure(what, trustPath_, platform::LastSystemError());
+    if (!MoveBack(file, recordNumber, moved, deleted)) {
+      NoteFailure("putting back the rules of a part-done delete failed", trustPath_, platform::LastSystemError());
+    }
+    return false;
+  };
 
   std::vector<std::byte> chunk;
-  std::int64_t moved = 0;  // records after index already moved up one place
-  for (std::int64_t c = index; c < count;) {
-    const std::int64_t k = std::min(kMoveChunkRecords, count - c);
-    if (!ReadRecords(file, c + 1, k, chunk)) {
-      (void)MoveBack(file, index, moved, deleted);
-      return false;
-    }
-    if (!WriteRecords(file, c, chunk)) {
+  std::int64_t moved = 0;  // records after recordNumber already moved up one place
+  for (std::int64_t at = recordNumber; at < count;) {
+    const std::int64_t chunkRecords = std::min(kMoveChunkRecords, count - at);
+    if (!ReadRecords(file, at + 1, chunkRecords, chunk)) return undo("reading rules to move up failed", moved);
+    if (!WriteRecords(file, at, chunk)) {
       // The write may have got part way: the chunk still holds what its
-      // records were, so put them back where they came from first.
-      (void)WriteRecords(file, c + 1, chunk);
-      (void)MoveBack(file, index, moved, deleted);
-      return false;
+      // records were, so put them back where they came from first (MoveBack
+      // tells when that did not work either).
+      (void)WriteRecords(file, at + 1, chunk);
+      return undo("moving rules up failed", moved);
     }
-    moved += k;
-    c += k;
+    moved += chunkRecords;
+    at += chunkRecords;
   }
 
   // Were the cut to fail, the former last record would stand twice: undo instead.
-  if (!SetFileSize(files_, trustPath_, length - kRecord)) {
-    (void)MoveBack(file, index, moved, deleted);
-    return false;
-  }
+  if (!SetFileSize(files_, trustPath_, length - kRecord)) return undo("cutting the rules failed", moved);
   return true;
 }
 
-bool SetFileSize(platform::FileSystem& files, const std::string& strFilePath, std::uint64_t dwFileSize) noexcept {
-  const auto file = files.Open(strFilePath, platform::FileAccess::ReadWrite, platform::FileCreation::OpenExisting);
-  return file && file->Resize(dwFileSize);
+bool SetFileSize(platform::FileSystem& files, const std::string& path, std::uint64_t size) noexcept {
+  const auto file = files.Open(path, platform::FileAccess::ReadWrite, platform::FileCreation::OpenExisting);
+  return file && file->Resize(size);
 }
 
 }  // namespace kavelin

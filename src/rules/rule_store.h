@@ -44,10 +44,10 @@ class RuleStore {
   // bans). Opens no file and never waits for a write or a refresh: the one
   // lookup the watch thread may make.
   [[nodiscard]] bool FindRule(const RuleRecord& query) const noexcept;
-  // Removes record dwIndex (from 1), moving the later ones up. False when the
-  // file is missing, dwIndex is no record of it, or on error; a failed delete
-  // leaves the file as it was.
-  [[nodiscard]] bool DeleteTrust(std::int32_t dwIndex) noexcept;
+  // Removes record recordNumber (from 1), moving the later ones up. False
+  // when the file is missing, recordNumber is no record of it, or on error; a
+  // failed delete leaves the file as it was.
+  [[nodiscard]] bool DeleteTrust(std::int32_t recordNumber) noexcept;
   // Puts newHash in the hash field of record recordNumber (from 1), in place,
   // when that record still is expected: a trusted program whose file was
   // replaced keeps its one record and its number, and its old hash no longer
@@ -82,7 +82,7 @@ class RuleStore {
   // Any failure leaves the old index for the next refresh to replace.
   template <typename Change>
   void ChangeIndex(Change change) noexcept;
-  bool RemoveRecord(platform::File& file, std::int64_t index, std::vector<std::byte>& deleted);
+  bool RemoveRecord(platform::File& file, std::int64_t recordNumber, std::vector<std::byte>& deleted);
   // Opens Trust.dat for writing (as creation says) with its read-only
   // attribute lifted, runs write on it, and makes it read-only again whatever
   // happened; the index is then no longer the file's, so the next refresh
@@ -104,8 +104,7 @@ class RuleStore {
   std::shared_ptr<const RuleIndex> index_;
 };
 
-// Cuts or extends the file at strFilePath to dwFileSize bytes; true on success.
-[[nodiscard]] bool SetFileSize(platform::FileSystem& files, const std::string& strFilePath,
-                               std::uint64_t dwFileSize) noexcept;
+// Cuts or extends the file at path to size bytes; true on success.
+[[nodiscard]] bool SetFileSize(platform::FileSystem& files, const std::string& path, std::uint64_t size) noexcept;
 
 }  // namespace kavelin

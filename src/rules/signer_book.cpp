@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/diagnostics.h"
+#include "platform/this_thread.h"
+
 namespace kavelin {
 
 namespace {
@@ -70,6 +73,7 @@ std::optional<std::string> SignerBook::SignerOf(const std::string& hash) noexcep
     if (found == signers.end()) return std::nullopt;
     return found->second;
   } catch (...) {
+    NoteFailure("no memory to read the signers");
     return std::nullopt;
   }
 }
@@ -79,6 +83,7 @@ Signers SignerBook::All() noexcept {
     Signers signers;
     if (Read(signers)) return signers;
   } catch (...) {
+    NoteFailure("no memory to read the signers");
   }
   return {};
 }
@@ -94,6 +99,7 @@ bool SignerBook::Put(const std::string& hash, const std::string& signer) noexcep
     signers[hash] = signer;
     return Write(signers);
   } catch (...) {
+    NoteFailure("no memory to keep a signer");
     return false;
   }
 }
@@ -105,33 +111,32 @@ bool SignerBook::Forget(const std::string& hash) noexcept {
     if (signers.erase(hash) == 0) return true;
     return Write(signers);
   } catch (...) {
+    NoteFailure("no memory to forget a signer");
     return false;
   }
 }
 
-bool SignerBook::Read(Signers& signers) noexcept {
-  try {
-    const auto file = files_.Open(path_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
-    std::uint64_t size = 0;
-    if (!file || !file->Size(size) || size > (std::uint64_t{4} << 20)) return false;
-    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    if (!file->ReadAt(0, bytes, got)) return false;
-    signers = ParseSigners(std::string_view(reinterpret_cast<const char*>(bytes.data()), got));
-    return true;
-  } catch (...) {
-    return false;
-  }
+bool SignerBook::Read(Signers& signers) {
+  const auto file = files_.Open(path_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+  std::uint64_t size = 0;
+  if (!file || !file->Size(size) || size > (std::uint64_t{4} << 20)) return false;
+  std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  if (!file->ReadAt(0, bytes, got)) return false;
+  signers = ParseSigners(std::string_view(reinterpret_cast<const char*>(bytes.data()), got));
+  return true;
 }
 
-bool SignerBook::Write(const Signers& signers) noexcept {
-  try {
-    const std::string text = FormatSigners(signers);
-    const auto file = files_.Open(path_, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
-    return file && file->WriteAt(0, std::as_bytes(std::span(text.data(), text.size())));
-  } catch (...) {
-    return false;
-  }
+bool SignerBook::Write(const Signers& signers) {
+  const std::string text = FormatSigners(signers);
+  const auto file = files_.Open(path_, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
+  if (file && file->WriteAt(0, std::as_bytes(std::span(text.data(), text.size())))) return true;
+  NoteFailure("writing the signers failed", platform::LastSystemError());
+  return false;
+}
+
+void SignerBook::NoteFailure(const char* what, std::uint32_t error) const noexcept {
+  diagnostics::Note({.Source = "rules", .What = what, .Path = path_, .SystemError = error});
 }
 
 }  // namespace kavelin

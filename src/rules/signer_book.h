@@ -36,8 +36,11 @@ class SignerBook {
   bool Forget(const std::string& hash) noexcept;
 
  private:
-  [[nodiscard]] bool Read(Signers& signers) noexcept;
-  [[nodiscard]] bool Write(const Signers& signers) noexcept;
+  // Both throw only for want of memory; the public calls catch that.
+  [[nodiscard]] bool Read(Signers& signers);
+  // Notes a file that cannot be written.
+  [[nodiscard]] bool Write(const Signers& signers);
+  void NoteFailure(const char* what, std::uint32_t error = 0) const noexcept;
 
   platform::FileSystem& files_;
   std::string path_;

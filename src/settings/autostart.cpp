@@ -33,9 +33,9 @@ std::string GetExePath(platform::ModuleInfo& module) {
 
 std::string AutoStartupCommand(const std::string& exePath) { return "\"" + exePath + "\" /Min"; }
 
-bool SetRunValue(platform::Registry& registry, platform::ModuleInfo& module, bool bOn) {
+bool SetRunValue(platform::Registry& registry, platform::ModuleInfo& module, bool on) {
   std::unique_ptr<platform::RegistryKey> key;
-  if (bOn) {
+  if (on) {
     const std::string exePath = GetExePath(module);
     // Without the path the entry would start nothing; leave the registry alone.
     if (exePath.empty()) return false;
@@ -97,9 +97,9 @@ std::string LogonTaskXml(const std::string& exePath, const std::string& account)
          "</Task>\n";
 }
 
-bool SetAutoStartup(const AutostartPlaces& places, bool bOn) {
+bool SetAutoStartup(const AutostartPlaces& places, bool on) {
   const std::string taskName = places.Account.empty() ? std::string() : LogonTaskName(places.Account);
-  if (bOn) {
+  if (on) {
     const std::string exePath = GetExePath(places.Module);
     if (exePath.empty()) return false;
     if (places.Elevated && !taskName.empty() &&

@@ -24,7 +24,7 @@ inline constexpr const char* kRunKeyPath = "SOFTWARE\\Microsoft\\Windows\\Curren
 // true writes the Run value (created or rewritten with the current path),
 // false deletes it. True when the final registry call succeeded; deleting a
 // value that is not there, or writing without the right to, gives false.
-bool SetRunValue(platform::Registry& registry, platform::ModuleInfo& module, bool bOn);
+bool SetRunValue(platform::Registry& registry, platform::ModuleInfo& module, bool on);
 
 // Whether the Run value is there and starts this executable, read back with
 // read access only.
@@ -50,7 +50,7 @@ struct AutostartPlaces {
 // true registers the logon task where Kavelin runs elevated (and removes a
 // Run value it replaces), else writes the Run value; false removes both.
 // True when what was asked is now so.
-bool SetAutoStartup(const AutostartPlaces& places, bool bOn);
+bool SetAutoStartup(const AutostartPlaces& places, bool on);
 
 // Whether this user's logon task or a Run value for this executable is there.
 [[nodiscard]] bool AutoStartupRegistered(const AutostartPlaces& places);

@@ -1,6 +1,8 @@
 #include "settings/settings.h"
 
+#include "common/diagnostics.h"
 #include "common/text.h"
+#include "platform/this_thread.h"
 
 namespace kavelin {
 namespace {
@@ -28,8 +30,16 @@ class SettingsWriter {
   [[nodiscard]] bool AllWritten() const noexcept { return allWritten_; }
 
  private:
+  // The first value that cannot be written is noted; the rest fail alike.
   void Write(const char* key, const std::string& text) {
-    allWritten_ = profile_.WriteString(kSection, key, text, path_) && allWritten_;
+    if (profile_.WriteString(kSection, key, text, path_)) return;
+    if (allWritten_) {
+      diagnostics::Note({.Source = "settings",
+                         .What = "writing the settings failed",
+                         .Path = path_,
+                         .SystemError = platform::LastSystemError()});
+    }
+    allWritten_ = false;
   }
   platform::ProfileFile& profile_;
   std::string path_;

@@ -1,5 +1,6 @@
 #include "settings/settings_dialog.h"
 
+#include "common/diagnostics.h"
 #include "settings/autostart.h"
 #include "ui/app_message_box.h"
 
@@ -66,9 +67,10 @@ void SettingsDialog::Ok(platform::NativeWindow window) noexcept {
   settings_.MessageType = choices_.MsgType;
   settings_.MonLocate = choices_.Pos;
   try {
-    (void)SaveSettings(services_.Profile, programDirectory_, settings_);
+    (void)SaveSettings(services_.Profile, programDirectory_, settings_);  // a failed write is noted there
   } catch (...) {
     // Written again at the exit.
+    diagnostics::Note({.Source = "settings", .What = "no memory to save the settings"});
   }
 }
 
@@ -87,6 +89,7 @@ void SettingsDialog::ApplyAutoStartup(platform::NativeWindow window) noexcept {
     }
   } catch (...) {
     // AutoStartup keeps what it said.
+    diagnostics::Note({.Source = "settings", .What = "changing the start with Windows failed"});
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
+#include "platform/this_thread.h"
+
 namespace kavelin {
 
 std::uint32_t ImagePathHash(const std::string& path) noexcept {
@@ -31,7 +34,9 @@ HoldId HeldProcesses::Hold(std::unique_ptr<platform::ProcessHandle> handle, cons
   try {
     entries_.reserve(entries_.size() + 1);
   } catch (...) {
-    return 0;  // not suspended: nobody would release it
+    // Not suspended: nobody would release it. It runs unexamined, so say so.
+    diagnostics::Note({.Source = "hold", .What = "no memory to record a hold", .Pid = process.Pid});
+    return 0;
   }
   ThreadHold hold(std::move(handle));
   if (!hold.Take()) return 0;
@@ -46,6 +51,7 @@ HoldId HeldProcesses::Adopt(std::unique_ptr<platform::ProcessHandle> handle, con
     entries_.reserve(entries_.size() + 1);
   } catch (...) {
     // Cannot be kept: let it run rather than leave it stuck.
+    diagnostics::Note({.Source = "hold", .What = "no memory to take over a hold", .Pid = process.Pid});
     if (hold.Adopt()) hold.Let();
     return 0;
   }
@@ -66,7 +72,12 @@ bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept {
   const std::lock_guard lock(mutex_);
   const auto found = Find(id);
   if (found == entries_.end()) return false;
-  if (!found->Hold.Process().Terminate(exitCode)) return false;
+  if (!found->Hold.Process().Terminate(exitCode)) {
+    const std::uint32_t error = platform::LastSystemError();
+    diagnostics::Note(
+        {.Source = "hold", .What = "ending a held process failed", .Pid = found->Process.Pid, .SystemError = error});
+    return false;
+  }
   entries_.erase(found);
   WriteJournal();
   return true;
@@ -105,6 +116,7 @@ void HeldProcesses::WriteJournal() noexcept {
     journal_(std::move(held));
   } catch (...) {
     // The journal stays as it was until the next change; the holds stand.
+    diagnostics::Note({.Source = "journal", .What = "no memory to hand over what is held"});
   }
 }
 
@@ -122,7 +134,9 @@ void HeldProcesses::HoldAgain() noexcept {
   for (Entry& entry : entries_) {
     if (!entry.LetGo) continue;
     // Threads it started meanwhile are held too; what it ran while let go is no news.
-    (void)entry.Hold.Take();
+    if (!entry.Hold.Take() && !entry.Hold.Process().Ended()) {
+      diagnostics::Note({.Source = "relief", .What = "holding a process again failed", .Pid = entry.Process.Pid});
+    }
     entry.LetGo = false;
   }
 }
@@ -146,6 +160,7 @@ void HeldProcesses::Describe(HoldId id, const PendingProcess& process) noexcept 
     found->Facts = process;
   } catch (...) {
     // Without facts it is held all the same; only the telling is lost.
+    diagnostics::Note({.Source = "hold", .What = "no memory to describe a held process", .Pid = found->Process.Pid});
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
+#include "platform/this_thread.h"
+
 namespace kavelin {
 namespace {
 
@@ -52,7 +55,32 @@ std::optional<HeldProcess> DecodeHoldRecord(std::span<const std::byte, kHoldReco
   return process;
 }
 
+bool HoldJournal::WriteBytes(const std::vector<std::byte>& bytes, const char*& failed, std::uint32_t& error) noexcept {
+  const auto file = files_.Open(path_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenAlways);
+  if (!file) {
+    error = platform::LastSystemError();
+    failed = "opening the hold journal failed";
+    return false;
+  }
+  const bool written = bytes.empty() || file->WriteAt(0, bytes);
+  if (!written) {
+    error = platform::LastSystemError();
+    failed = "writing the hold journal failed";
+  }
+  // Cut after writing: a journal torn by a crash in between holds whole
+  // records of the old or the new set, and damaged ones are left out.
+  if (!file->Resize(written ? bytes.size() : 0) && written) {
+    error = platform::LastSystemError();
+    failed = "cutting the hold journal failed";
+    return false;
+  }
+  return written;
+}
+
 bool HoldJournal::Write(const std::vector<HeldProcess>& held) noexcept {
+  const char* failed = "no memory to write the hold journal";
+  std::uint32_t error = 0;
+  bool written = false;
   try {
     std::vector<std::byte> bytes;
     const std::size_t count = std::min(held.size(), kMaxRecords);
@@ -61,15 +89,15 @@ bool HoldJournal::Write(const std::vector<HeldProcess>& held) noexcept {
       const HoldRecordBytes record = EncodeHoldRecord(held[i]);
       bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    const auto file = files_.Open(path_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenAlways);
-    if (!file) return false;
-    const bool written = bytes.empty() || file->WriteAt(0, bytes);
-    // Cut after writing: a journal torn by a crash in between holds whole
-    // records of the old or the new set, and damaged ones are left out.
-    return file->Resize(written ? bytes.size() : 0) && written;
+    written = WriteBytes(bytes, failed, error);
   } catch (...) {
-    return false;
+    // No memory for the bytes: the journal keeps the last set written, noted below.
   }
+  if (!written && !failing_) {
+    diagnostics::Note({.Source = "journal", .What = failed, .Path = path_, .SystemError = error});
+  }
+  failing_ = !written;
+  return written;
 }
 
 std::vector<HeldProcess> HoldJournal::Read() noexcept {

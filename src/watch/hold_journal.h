@@ -45,7 +45,9 @@ class HoldJournal {
 
   HoldJournal(platform::FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
 
-  // Replaces what the journal holds. False when it could not be written.
+  // Replaces what the journal holds. False when it could not be written; the
+  // first failure after a write that worked is noted (the writer tries again
+  // every second, and a file that stays locked needs telling once).
   [[nodiscard]] bool Write(const std::vector<HeldProcess>& held) noexcept;
   // The processes the journal names, damaged records left out.
   [[nodiscard]] std::vector<HeldProcess> Read() noexcept;
@@ -53,8 +55,13 @@ class HoldJournal {
   [[nodiscard]] const std::string& Path() const noexcept { return path_; }
 
  private:
+  // Writes the bytes; on failure what failed, with the system's code.
+  [[nodiscard]] bool WriteBytes(const std::vector<std::byte>& bytes, const char*& failed,
+                                std::uint32_t& error) noexcept;
+
   platform::FileSystem& files_;
   std::string path_;
+  bool failing_ = false;  // the last write failed and was noted
 };
 
 }  // namespace kavelin

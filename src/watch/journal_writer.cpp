@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 
 JournalWriter::JournalWriter(HoldJournal& journal, std::chrono::milliseconds retryDelay)
@@ -12,6 +14,8 @@ JournalWriter::~JournalWriter() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   } catch (...) {
+    // The lock itself failed: the thread is not told to stop, and the join below may wait for good.
+    diagnostics::Note({.Source = "journal", .What = "locking the journal writer to stop it failed"});
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
@@ -26,6 +30,8 @@ void JournalWriter::Submit(std::vector<HeldProcess> held) noexcept {
     }
     wake_.notify_one();
   } catch (...) {
+    // The holds stand; the journal lags until the next snapshot.
+    diagnostics::Note({.Source = "journal", .What = "handing a snapshot to the journal writer failed"});
   }
 }
 
@@ -62,6 +68,8 @@ void JournalWriter::Run() noexcept {
       wake_.wait_for(lock, retryDelay_, [&] { return stopping_ || submitted_ != serial; });
     }
   } catch (...) {
+    // The thread's boundary: Hold.dat is not written again in this run.
+    diagnostics::Note({.Source = "journal", .What = "the journal writer stopped on a failure"});
   }
 }
 

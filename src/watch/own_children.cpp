@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 
 void OwnChildren::Started(std::uint32_t pid, std::uint64_t creationTime) noexcept {
@@ -12,6 +14,7 @@ void OwnChildren::Started(std::uint32_t pid, std::uint64_t creationTime) noexcep
     children_.push_back({pid, creationTime});
   } catch (...) {
     // Not recorded: the child is held and presented like any other program.
+    diagnostics::Note({.Source = "hold", .What = "no memory to record a child of Kavelin's", .Pid = pid});
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
+#include "platform/this_thread.h"
+
 namespace kavelin {
 namespace {
 
@@ -31,7 +34,7 @@ int ThreadHold::TakeNewThreads(bool adopt) noexcept {
       if (std::any_of(threads_.begin(), threads_.end(), [tid](const Thread& t) { return t.Handle->Tid() == tid; })) {
         continue;  // known: the second handle closes
       }
-      Thread thread{std::move(handle), 0};
+      Thread thread{std::move(handle), 0, false};
       std::uint32_t count = 0;
       if (adopt && thread.Handle->SuspendCount(count)) thread.Ours = std::min(count, kMargin);
       threads_.push_back(std::move(thread));
@@ -39,11 +42,13 @@ int ThreadHold::TakeNewThreads(bool adopt) noexcept {
     }
     return added;
   } catch (...) {
+    // No memory for the list: this look stops nothing new, the next may.
+    diagnostics::Note({.Source = "hold", .What = "no memory to list the threads", .Pid = process_->Pid()});
     return -1;
   }
 }
 
-bool ThreadHold::StopAll(bool adopt) noexcept {
+bool ThreadHold::StopAll(bool adopt, bool noteRefusals) noexcept {
   bool ran = false;
   for (int look = 0; look < kStopLooks; ++look) {
     if (TakeNewThreads(adopt && look == 0) < 0) break;
@@ -51,7 +56,10 @@ bool ThreadHold::StopAll(bool adopt) noexcept {
     for (Thread& thread : threads_) {
       if (thread.Ours != 0) continue;
       std::uint32_t previous = 0;
-      if (!thread.Handle->Suspend(previous)) continue;
+      if (!thread.Handle->Suspend(previous)) {
+        if (noteRefusals) NoteSuspendRefused(thread);
+        continue;
+      }
       ++thread.Ours;
       stopped = true;
       ran = ran || previous == 0;
@@ -61,6 +69,31 @@ bool ThreadHold::StopAll(bool adopt) noexcept {
     if (!stopped) break;
   }
   return ran;
+}
+
+void ThreadHold::NoteResumeFailed(const Thread& thread) const noexcept {
+  const std::uint32_t error = platform::LastSystemError();
+  if (thread.Handle->Ended()) return;  // nothing left to let go
+  // The thread stays stopped, and its program may look frozen for good: the
+  // line is all anyone has to tell why.
+  diagnostics::Note({.Source = "hold",
+                     .What = "resuming a thread failed",
+                     .Pid = process_->Pid(),
+                     .Tid = thread.Handle->Tid(),
+                     .SystemError = error});
+}
+
+void ThreadHold::NoteSuspendRefused(Thread& thread) const noexcept {
+  const std::uint32_t error = platform::LastSystemError();
+  // Before the first hold a refusal means the process is not held at all,
+  // which whoever asked for the hold is told.
+  if (!heldAny_ || thread.RefusalNoted || thread.Handle->Ended()) return;
+  thread.RefusalNoted = true;
+  diagnostics::Note({.Source = "hold",
+                     .What = "suspending a thread of a held process failed",
+                     .Pid = process_->Pid(),
+                     .Tid = thread.Handle->Tid(),
+                     .SystemError = error});
 }
 
 void ThreadHold::TopUp(Thread& thread) noexcept {
@@ -76,7 +109,9 @@ bool ThreadHold::Holding() const noexcept {
 }
 
 bool ThreadHold::Take() noexcept {
-  (void)StopAll(false);  // a fresh hold finds its threads running: that is no news
+  // A fresh hold finds its threads running: that is no news. Whoever takes
+  // the hold is told when it fails as a whole.
+  (void)StopAll(false, false);
   for (Thread& thread : threads_) TopUp(thread);
   if (Holding()) {
     heldAny_ = true;
@@ -86,7 +121,7 @@ bool ThreadHold::Take() noexcept {
 }
 
 bool ThreadHold::Adopt() noexcept {
-  (void)StopAll(true);
+  (void)StopAll(true, false);
   for (Thread& thread : threads_) TopUp(thread);
   if (Holding()) {
     heldAny_ = true;
@@ -104,7 +139,7 @@ bool ThreadHold::Keep() noexcept {
   }
   // Threads Kavelin has no part in now, old and new, are stopped; one that was
   // at 0 has been running.
-  const bool ran = StopAll(false) && heldAny_;
+  const bool ran = StopAll(false, true) && heldAny_;
   for (Thread& thread : threads_) TopUp(thread);
   heldAny_ = heldAny_ || Holding();
   return ran;
@@ -117,7 +152,11 @@ void ThreadHold::Let() noexcept {
     if (thread.Handle->SuspendCount(count)) thread.Ours = std::min(thread.Ours, count);
     for (; thread.Ours > 0; --thread.Ours) {
       std::uint32_t previous = 0;
-      if (!thread.Handle->Resume(previous) || previous == 0) break;  // ended, or already at 0
+      if (!thread.Handle->Resume(previous)) {
+        NoteResumeFailed(thread);
+        break;
+      }
+      if (previous == 0) break;  // already at 0
     }
     thread.Ours = 0;
   }

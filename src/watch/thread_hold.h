@@ -62,7 +62,8 @@ class ThreadHold {
  private:
   struct Thread {
     std::unique_ptr<platform::ThreadHandle> Handle;
-    std::uint32_t Ours = 0;  // Kavelin's part of its count
+    std::uint32_t Ours = 0;     // Kavelin's part of its count
+    bool RefusalNoted = false;  // a suspend the system refused while held has been noted
   };
   // Opens the threads not known yet and adds them, Ours 0; forgets known ones
   // that have ended. adopt: each new one's count up to kMargin is Ours.
@@ -71,8 +72,14 @@ class ThreadHold {
   // Suspends each thread that Kavelin has no part in yet, once, and the new
   // threads found until nothing new turns up. True when one of them had run
   // (its count was 0).
-  bool StopAll(bool adopt) noexcept;
+  // noteRefusals: a suspend the system refuses is noted (NoteSuspendRefused).
+  bool StopAll(bool adopt, bool noteRefusals) noexcept;
   static void TopUp(Thread& thread) noexcept;
+  // Notes a resume of thread that the system refused, unless the thread has ended.
+  void NoteResumeFailed(const Thread& thread) const noexcept;
+  // Notes, once per thread, a suspend the system refused while the process
+  // is held, unless the thread has ended: that thread runs unheld.
+  void NoteSuspendRefused(Thread& thread) const noexcept;
   [[nodiscard]] bool Holding() const noexcept;
 
   std::unique_ptr<platform::ProcessHandle> process_;

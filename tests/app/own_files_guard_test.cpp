@@ -28,13 +28,17 @@ TEST(OwnFilesGuardTest, EachOwnFileWritableFromBelowIsLabelledAndOnlyTrustDatIsT
   };
   for (const auto& c : cases) {
     platform::fake::FakeIntegrityLabels labels;
-    labels.Labels = {{"C:\\K\\Trust.dat", c.trust}, {"C:\\K\\Log.dat", kUnlabelled}, {"C:\\K\\Set.ini", kHigh}};
+    labels.Labels = {{"C:\\K\\Trust.dat", c.trust},
+                     {"C:\\K\\Log.dat", kUnlabelled},
+                     {"C:\\K\\Set.ini", kHigh},
+                     {"C:\\K\\Diagnostics.txt", kUnlabelled}};
     const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
     EXPECT_EQ(guarded.TrustWasWritableFromBelow, c.told) << c.what;
     EXPECT_TRUE(guarded.NotLabelled.empty()) << c.what;
     const FileLabel trust = labels.Labels["C:\\K\\Trust.dat"];
     EXPECT_TRUE(trust.Level >= IntegrityLevel::High && trust.NoWriteUp) << c.what;
     EXPECT_EQ(labels.Labels["C:\\K\\Log.dat"], kHigh) << c.what;
+    EXPECT_EQ(labels.Labels["C:\\K\\Diagnostics.txt"], kHigh) << c.what;
     EXPECT_EQ(labels.Labels.count("C:\\K\\Hold.dat"), 0u) << c.what;  // not there: labelled when made
   }
 }

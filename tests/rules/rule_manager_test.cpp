@@ -92,7 +92,7 @@ TEST(RuleKeyTest, KeysAndTheirNumbers) {
     std::int32_t value;
   } cases[] = {{"key_12", 12}, {"key_12_", 12}, {"del", 0},    {"", 0},
                {"key_", 0},    {"key_x1", 0},   {"key_-3", 0}, {"key_99999999999", 0}};
-  for (const auto& c : cases) EXPECT_EQ(KeyToVal(c.key), c.value) << c.key;
+  for (const auto& c : cases) EXPECT_EQ(RecordOfKey(c.key), c.value) << c.key;
 }
 
 TEST_F(RuleManagerTest, ListsShowTheSignerWhereKnownAndItGoesWithTheLastRuleForItsFile) {

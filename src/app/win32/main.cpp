@@ -21,6 +21,8 @@
 #include "app/win32/wake_window.h"
 #include "app/win32/watch_switch.h"
 #include "common/app_title.h"
+#include "common/diagnostics.h"
+#include "common/diagnostics_file.h"
 #include "log/log_store.h"
 #include "log/log_viewer.h"
 #include "log/win32/log_window.h"
@@ -109,7 +111,12 @@ int Run() {
     tellTrustWasWritable = app::GuardOwnFiles(labels, launch->ProgramDirectory).TrustWasWritableFromBelow;
     window.Files.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), true);
     platforms.JournalFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
+    platforms.DiagnosticsFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
   }
+  // Failures Kavelin goes on without, from every thread, beside the exe.
+  DiagnosticsFile diagnosticsFile(platforms.DiagnosticsFiles, platforms.DiagnosticsClock,
+                                  launch->ProgramDirectory + "\\Diagnostics.txt");
+  const diagnostics::Installed diagnosticsInstalled(diagnosticsFile);
   HoldJournal journal(platforms.JournalFiles, launch->ProgramDirectory + "\\Hold.dat");
   // Hold.dat is written on a thread of its own: a write that another program
   // holds up (an oplock never acknowledged) must not stop a hold.

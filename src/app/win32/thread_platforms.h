@@ -37,6 +37,9 @@ struct ThreadPlatforms {
   platform::win32::Win32FileSystem JournalFiles;
   // The thread that checks code signatures.
   platform::win32::Win32FileSystem SignatureFiles;
+  // Whichever thread notes a failure, under the diagnostics file's own lock.
+  platform::win32::Win32FileSystem DiagnosticsFiles;
+  platform::win32::Win32Clock DiagnosticsClock;
 };
 
 }  // namespace kavelin::app::win32

@@ -153,6 +153,21 @@ bool FakeFileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
   return true;
 }
 
+bool FakeFileSystem::MoveReplacing(const std::string& from, const std::string& to) noexcept {
+  if (Fails(FileOperation::Move, from)) return false;
+  try {
+    const std::lock_guard lock(mutex_);
+    const auto it = files_.find(Key(from));
+    if (it == files_.end() || directories_.count(Key(to)) != 0) return false;
+    auto node = it->second;
+    files_.erase(it);
+    files_[Key(to)] = std::move(node);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode() {
   auto node = std::make_shared<Node>();
   node->Id = node->LastWriteTime = node->ChangeTime = node->Usn = Tick();

@@ -26,7 +26,7 @@
 
 namespace kavelin::platform::fake {
 
-enum class FileOperation { Open, Read, Write, Resize, SetAttributes, MakeDirectory, RemoveDirectory };
+enum class FileOperation { Open, Read, Write, Resize, SetAttributes, MakeDirectory, RemoveDirectory, Move };
 
 class FakeFileSystem final : public FileSystem {
  public:
@@ -45,6 +45,7 @@ class FakeFileSystem final : public FileSystem {
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
   bool MakeDirectory(const std::string& path) noexcept override;
   bool RemoveEmptyDirectory(const std::string& path) noexcept override;
+  bool MoveReplacing(const std::string& from, const std::string& to) noexcept override;
 
   // Test set-up and inspection.
   void PutFile(const std::string& path, std::string_view bytes, std::uint32_t attributes = 0);

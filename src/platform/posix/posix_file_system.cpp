@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace kavelin::platform::posix {
@@ -151,5 +152,9 @@ bool PosixFileSystem::SetAttributes(const std::string& path, std::uint32_t attri
 bool PosixFileSystem::MakeDirectory(const std::string& path) noexcept { return ::mkdir(path.c_str(), 0777) == 0; }
 
 bool PosixFileSystem::RemoveEmptyDirectory(const std::string& path) noexcept { return ::rmdir(path.c_str()) == 0; }
+
+bool PosixFileSystem::MoveReplacing(const std::string& from, const std::string& to) noexcept {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 }  // namespace kavelin::platform::posix

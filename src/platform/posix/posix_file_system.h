@@ -15,6 +15,7 @@ class PosixFileSystem final : public FileSystem {
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
   bool MakeDirectory(const std::string& path) noexcept override;
   bool RemoveEmptyDirectory(const std::string& path) noexcept override;
+  bool MoveReplacing(const std::string& from, const std::string& to) noexcept override;
 };
 
 }  // namespace kavelin::platform::posix

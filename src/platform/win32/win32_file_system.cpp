@@ -212,4 +212,11 @@ bool Win32FileSystem::RemoveEmptyDirectory(const std::string& path) noexcept {
   return WidenPath(path, wide) && RemoveDirectoryW(wide.c_str()) != FALSE;
 }
 
+bool Win32FileSystem::MoveReplacing(const std::string& from, const std::string& to) noexcept {
+  std::wstring wideFrom;
+  std::wstring wideTo;
+  return WidenPath(from, wideFrom) && WidenPath(to, wideTo) &&
+         MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 }  // namespace kavelin::platform::win32

@@ -14,6 +14,7 @@ class Win32FileSystem final : public FileSystem {
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
   bool MakeDirectory(const std::string& path) noexcept override;
   bool RemoveEmptyDirectory(const std::string& path) noexcept override;
+  bool MoveReplacing(const std::string& from, const std::string& to) noexcept override;
 
   // Files created at these exact paths, and with folders true every folder
   // made, are labelled High with no write up from their first moment, so that

@@ -1,0 +1,41 @@
+#pragma once
+// Catches what the code under test notes while it lives: each event as the
+// line the diagnostics file would write, without the time and thread.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/diagnostics.h"
+#include "common/diagnostics_file.h"
+
+namespace kavelin::test {
+
+class RecordedDiagnostics final : public diagnostics::Sink {
+ public:
+  RecordedDiagnostics() noexcept : installed_(*this) {}
+
+  void Write(const diagnostics::Event& event) noexcept override {
+    try {
+      std::string line = DiagnosticsLine({}, 0, event);
+      line.erase(0, line.find(" thread 0 ") + 10);
+      line.pop_back();  // the newline
+      const std::lock_guard lock(mutex_);
+      lines_.push_back(std::move(line));
+    } catch (...) {
+    }
+  }
+
+  // Every line so far, "source: what, PID 1, error 5: path", in the order noted.
+  [[nodiscard]] std::vector<std::string> Lines() const {
+    const std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  diagnostics::Installed installed_;  // last: uninstalled before the lines go
+};
+
+}  // namespace kavelin::test

@@ -115,7 +115,7 @@ TEST_F(WatchRelayTest, ADecisionReachesTheIntakeOnlyThroughDeliverAfterAWakeUp) 
   ASSERT_TRUE(DeliverWhenWokenUntil(relay, [&] { return !QueuedPids().empty() && !ui.Shown.empty(); }));
   relay.Stop();
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(ui.Monitors, 1);
+  EXPECT_EQ(ui.Presented, 1);
   ASSERT_EQ(ui.Shown.size(), 1u);  // the trusted one, announced
   EXPECT_EQ(ui.Shown[0].ImagePath.Read(), "C:\\Tools\\good.exe");
   EXPECT_EQ(wake.FromWindowThread(), 0);  // every wake-up came from the watch's threads

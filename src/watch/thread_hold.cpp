@@ -96,12 +96,20 @@ void ThreadHold::NoteSuspendRefused(Thread& thread) const noexcept {
                      .SystemError = error});
 }
 
-void ThreadHold::TopUp(Thread& thread) noexcept {
+bool ThreadHold::TopUp(Thread& thread) noexcept {
+  bool ran = false;
   while (thread.Ours < kMargin) {
     std::uint32_t previous = 0;
-    if (!thread.Handle->Suspend(previous)) return;  // ended, or at the system's limit
+    if (!thread.Handle->Suspend(previous)) break;  // ended, or at the system's limit
+    // At 0 it was running: whatever part was counted as Kavelin's had been
+    // taken away since its count was read.
+    if (previous == 0) {
+      thread.Ours = 0;
+      ran = true;
+    }
     ++thread.Ours;
   }
+  return ran;
 }
 
 bool ThreadHold::Holding() const noexcept {
@@ -112,7 +120,7 @@ bool ThreadHold::Take() noexcept {
   // A fresh hold finds its threads running: that is no news. Whoever takes
   // the hold is told when it fails as a whole.
   (void)StopAll(false, false);
-  for (Thread& thread : threads_) TopUp(thread);
+  for (Thread& thread : threads_) (void)TopUp(thread);
   if (Holding()) {
     heldAny_ = true;
     return true;
@@ -122,7 +130,7 @@ bool ThreadHold::Take() noexcept {
 
 bool ThreadHold::Adopt() noexcept {
   (void)StopAll(true, false);
-  for (Thread& thread : threads_) TopUp(thread);
+  for (Thread& thread : threads_) (void)TopUp(thread);
   if (Holding()) {
     heldAny_ = true;
     return true;
@@ -139,8 +147,11 @@ bool ThreadHold::Keep() noexcept {
   }
   // Threads Kavelin has no part in now, old and new, are stopped; one that was
   // at 0 has been running.
-  const bool ran = StopAll(false, true) && heldAny_;
-  for (Thread& thread : threads_) TopUp(thread);
+  bool ran = StopAll(false, true);
+  // A resume that lands between the count read above and these suspends is
+  // seen here.
+  for (Thread& thread : threads_) ran = TopUp(thread) || ran;
+  ran = ran && heldAny_;
   heldAny_ = heldAny_ || Holding();
   return ran;
 }

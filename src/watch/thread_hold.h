@@ -74,7 +74,9 @@ class ThreadHold {
   // (its count was 0).
   // noteRefusals: a suspend the system refuses is noted (NoteSuspendRefused).
   bool StopAll(bool adopt, bool noteRefusals) noexcept;
-  static void TopUp(Thread& thread) noexcept;
+  // Suspends thread until Kavelin's part is kMargin. True when it found the
+  // thread running (its count at 0).
+  static bool TopUp(Thread& thread) noexcept;
   // Notes a resume of thread that the system refused, unless the thread has ended.
   void NoteResumeFailed(const Thread& thread) const noexcept;
   // Notes, once per thread, a suspend the system refused while the process

@@ -140,9 +140,14 @@ class FakeThreadHandle final : public ThreadHandle {
     return processes_.ResumeThread(serial_, tid_, previousCount);
   }
   bool SuspendCount(std::uint32_t& count) noexcept override {
-    const FakeThread* thread = processes_.FindThread(serial_, tid_);
+    FakeThread* thread = processes_.FindThread(serial_, tid_);
     if (thread == nullptr) return false;
     count = thread->SuspendCount;
+    if (thread->ResumedAfterCountRead > 0) {
+      --thread->ResumedAfterCountRead;
+      if (thread->SuspendCount != 0) ++thread->LetRun;
+      thread->SuspendCount = 0;
+    }
     return true;
   }
   bool Ended() noexcept override { return processes_.FindThread(serial_, tid_) == nullptr; }

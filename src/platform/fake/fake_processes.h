@@ -20,6 +20,9 @@ struct FakeThread {
   std::uint32_t SuspendCount = 0;  // the thread runs while it is 0
   // The times its count has come down to 0 (it was let run), however that came.
   int LetRun = 0;
+  // Someone else resumes it down to 0 just after its count is read, at each
+  // of the next this many reads.
+  int ResumedAfterCountRead = 0;
 };
 
 // The system's limit of a thread's suspend count.

@@ -1,0 +1,45 @@
+#include "support/failing_allocation.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace kavelin::test {
+namespace {
+
+// Allocations still to be spared on this thread before one fails; none armed when negative.
+thread_local long long sparedBeforeFailure = -1;
+thread_local bool failed = false;
+
+void* Allocate(std::size_t size) {
+  if (sparedBeforeFailure == 0) {
+    sparedBeforeFailure = -1;
+    failed = true;
+    throw std::bad_alloc();
+  }
+  if (sparedBeforeFailure > 0) --sparedBeforeFailure;
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+FailingAllocation::FailingAllocation(std::size_t spared) noexcept {
+  sparedBeforeFailure = static_cast<long long>(spared);
+  failed = false;
+}
+
+FailingAllocation::~FailingAllocation() { sparedBeforeFailure = -1; }
+
+bool FailingAllocation::Failed() const noexcept { return failed; }
+
+}  // namespace kavelin::test
+
+// Every plain allocation of a test executable that uses FailingAllocation
+// goes through here; the aligned and nothrow forms keep their own.
+void* operator new(std::size_t size) { return kavelin::test::Allocate(size); }
+void* operator new[](std::size_t size) { return kavelin::test::Allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }

@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <new>
 
+// The allocations below hand out and take back raw blocks: that is their
+// job, said in the guidelines' own words.
+namespace gsl {
+template <typename T>
+using owner = T;
+}  // namespace gsl
+
 namespace kavelin::test {
 namespace {
 
@@ -10,14 +17,14 @@ namespace {
 thread_local long long sparedBeforeFailure = -1;
 thread_local bool failed = false;
 
-void* Allocate(std::size_t size) {
+gsl::owner<void*> Allocate(std::size_t size) {
   if (sparedBeforeFailure == 0) {
     sparedBeforeFailure = -1;
     failed = true;
     throw std::bad_alloc();
   }
   if (sparedBeforeFailure > 0) --sparedBeforeFailure;
-  void* block = std::malloc(size == 0 ? 1 : size);
+  gsl::owner<void*> block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
@@ -37,9 +44,9 @@ bool FailingAllocation::Failed() const noexcept { return failed; }
 
 // Every plain allocation of a test executable that uses FailingAllocation
 // goes through here; the aligned and nothrow forms keep their own.
-void* operator new(std::size_t size) { return kavelin::test::Allocate(size); }
-void* operator new[](std::size_t size) { return kavelin::test::Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+gsl::owner<void*> operator new(std::size_t size) { return kavelin::test::Allocate(size); }
+gsl::owner<void*> operator new[](std::size_t size) { return kavelin::test::Allocate(size); }
+void operator delete(gsl::owner<void*> block) noexcept { std::free(block); }
+void operator delete[](gsl::owner<void*> block) noexcept { std::free(block); }
+void operator delete(gsl::owner<void*> block, std::size_t) noexcept { std::free(block); }
+void operator delete[](gsl::owner<void*> block, std::size_t) noexcept { std::free(block); }

@@ -42,11 +42,29 @@ bool FailingAllocation::Failed() const noexcept { return failed; }
 
 }  // namespace kavelin::test
 
-// Every plain allocation of a test executable that uses FailingAllocation
-// goes through here; the aligned and nothrow forms keep their own.
+// Every allocation of a test executable that uses FailingAllocation, plain
+// or nothrow, comes from here and goes back here, so that none is freed by
+// another allocator (a sanitizer's would object); the over-aligned forms keep
+// their own, matched pair.
 gsl::owner<void*> operator new(std::size_t size) { return kavelin::test::Allocate(size); }
 gsl::owner<void*> operator new[](std::size_t size) { return kavelin::test::Allocate(size); }
+gsl::owner<void*> operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return kavelin::test::Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+gsl::owner<void*> operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return kavelin::test::Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 void operator delete(gsl::owner<void*> block) noexcept { std::free(block); }
 void operator delete[](gsl::owner<void*> block) noexcept { std::free(block); }
 void operator delete(gsl::owner<void*> block, std::size_t) noexcept { std::free(block); }
 void operator delete[](gsl::owner<void*> block, std::size_t) noexcept { std::free(block); }
+void operator delete(gsl::owner<void*> block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](gsl::owner<void*> block, const std::nothrow_t&) noexcept { std::free(block); }

@@ -1,5 +1,7 @@
 #include "app/decision_intake.h"
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 namespace {
 
@@ -19,13 +21,18 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
     try {
       Announce(decision.Process, decision.Time, AutomaticMode(decision.What));
     } catch (...) {
-      // The process runs; only its record or announcement is lost.
+      // The watch has acted on it already and cannot take it back: the
+      // process runs (or was ended), and only its record or announcement is lost.
+      diagnostics::Note(
+          {.Source = "intake", .What = "recording an automatic decision failed", .Pid = decision.Process.Pid});
     }
     return true;
   }
   try {
     queue_.Enqueue(decision.Process);
   } catch (...) {
+    // Told to the caller, which lets it run: no prompt will ever show it.
+    diagnostics::Note({.Source = "intake", .What = "no memory to queue a held process", .Pid = decision.Process.Pid});
     return false;
   }
   ui_.PresentQueue();
@@ -36,7 +43,8 @@ void DecisionIntake::FoundRunning(const PendingProcess& process) noexcept {
   try {
     Announce(process, clock_.LocalTime(), LogMode::AutoFoundRunning);
   } catch (...) {
-    // It is held again; only its record or announcement is lost.
+    // It is held again and still presented; only its record or announcement is lost.
+    diagnostics::Note({.Source = "intake", .What = "recording a process found running failed", .Pid = process.Pid});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/exit_sequence.h"
 
+#include "common/diagnostics.h"
 #include "ui/app_message_box.h"
 
 namespace kavelin::app {
@@ -19,7 +20,9 @@ void RunClosingSteps(std::span<const std::function<void()>> steps) noexcept {
     try {
       if (step) step();
     } catch (...) {
-      // A failing step must not keep the rest of the exit from running.
+      // A failing step must not keep the rest of the exit from running; what
+      // it left undone (settings unsaved, a hold not let go) is written down.
+      diagnostics::Note({.Source = "exit", .What = "a step of the exit failed"});
     }
   }
 }

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "notify/tip_sound.h"
+#include "platform/this_thread.h"
 #include "prompt/locate_file.h"
 #include "prompt/tool_tip.h"
 #include "rules/rule_from_path.h"
@@ -74,7 +76,11 @@ bool DecisionPrompt::Load() noexcept {
     view_.MoveTo(PromptPlacement(settings_.MonLocate, draggedTo, screenWidth, screenHeight, width, height));
     ShowProcInfo();
   } catch (...) {
-    // A step that fails is skipped; the window still opens to be decided.
+    // A step that fails is skipped; the window still opens to be decided,
+    // perhaps with details missing, which is why it is written down.
+    diagnostics::Note({.Source = "prompt",
+                       .What = "showing a held process failed",
+                       .Pid = services_.Queue.Pending().Entry(queueIndex_).Pid});
   }
   view_.MakeTopmost();
   choices_.TrustScope = kTrustProgram;
@@ -160,6 +166,9 @@ void DecisionPrompt::SignaturesReady() noexcept {
     }
     if (changed) view_.ShowDetails(panel_);
   } catch (...) {
+    // Told by the checker's wake-up, which has no one to tell: the panel
+    // keeps saying the signatures are being checked.
+    diagnostics::Note({.Source = "prompt", .What = "showing the signatures failed", .Pid = shown_.Pid});
   }
 }
 
@@ -183,8 +192,10 @@ void DecisionPrompt::CopyDetails() noexcept {
     if (!panel_.UpdateNote.empty()) text += panel_.UpdateNote + "\r\n";
     text += line("父程序: ", shown_.ParentPath) + line("父程序 PID: ", std::to_string(shown_.ParentPid)) +
             line("父程序 MD5: ", shown_.ParentHash) + line("父程序签名: ", signature(panel_.ParentSigner));
-    (void)services_.Clipboard.SetText(text);
+    (void)services_.Clipboard.SetText(text);  // an empty paste shows the user it failed
   } catch (...) {
+    // A click has no one to tell; the user can copy again.
+    diagnostics::Note({.Source = "prompt", .What = "no memory to copy the details", .Pid = shown_.Pid});
   }
 }
 
@@ -240,7 +251,9 @@ void DecisionPrompt::Commit() noexcept {
     Record(mode);
     Advance();
   } catch (...) {
-    // The window stays on this process; the user can confirm again.
+    // The window stays on this process; the user can confirm again. What
+    // was done before the failure (a release, a rule) stands, so it is written down.
+    diagnostics::Note({.Source = "prompt", .What = "committing a decision failed", .Pid = shown_.Pid});
   }
   committing_ = false;
 }
@@ -267,7 +280,14 @@ void DecisionPrompt::EndParent() noexcept {
       services_.Processes.Open(static_cast<std::uint32_t>(shown_.ParentPid));
   std::uint64_t created = 0;
   if (!parent || !parent->CreationTime(created) || created != shown_.ParentCreationTime) return;
-  (void)parent->Terminate(0);
+  if (!parent->Terminate(0)) {
+    // The user asked for it and is not told otherwise: the decision itself stands.
+    const std::uint32_t error = platform::LastSystemError();
+    diagnostics::Note({.Source = "prompt",
+                       .What = "ending the parent failed",
+                       .Pid = static_cast<std::uint32_t>(shown_.ParentPid),
+                       .SystemError = error});
+  }
 }
 
 void DecisionPrompt::StoreTrust() {
@@ -386,6 +406,8 @@ void DecisionPrompt::HoverText(PanelText text) noexcept {
     tipVisible_ = true;
     tipSource_ = text;
   } catch (...) {
+    // A mouse move has no one to tell: the text stays cut, and the next move tries again.
+    diagnostics::Note({.Source = "prompt", .What = "showing a tip failed", .Pid = shown_.Pid});
   }
 }
 

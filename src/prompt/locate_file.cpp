@@ -1,6 +1,8 @@
 #include "prompt/locate_file.h"
 
+#include "common/diagnostics.h"
 #include "common/file_exists.h"
+#include "platform/this_thread.h"
 #include "rules/rule_messages.h"
 #include "ui/app_message_box.h"
 
@@ -12,12 +14,17 @@ void LocateFile(platform::FileSystem& files, platform::Shell& shell, platform::M
                 const std::string& path, platform::NativeWindow owner) noexcept {
   try {
     if (FileExists(files, path)) {
-      (void)shell.Execute("explorer.exe", LocateFileParameters(path));
+      if (!shell.Execute("explorer.exe", LocateFileParameters(path))) {
+        const std::uint32_t error = platform::LastSystemError();
+        diagnostics::Note(
+            {.Source = "prompt", .What = "showing a file in Explorer failed", .Path = path, .SystemError = error});
+      }
     } else {
       AppMessageBox(boxes, owner, std::string(kFileMissingText), platform::kMbIconWarning);
     }
   } catch (...) {
-    // Nothing opened; the user can click again.
+    // A click has no one to tell: nothing opened, and the user can click again.
+    diagnostics::Note({.Source = "prompt", .What = "showing a file failed", .Path = path});
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
 #include "rules/rule_record.h"
 #include "facts/file_facts.h"
 #include "watch/file_size.h"
@@ -37,6 +38,9 @@ void ProcessWatch::SwitchOn() noexcept {
     known_.Clear();
     if (services_.Processes.ListProcesses(running_)) known_.ResetTo(running_);
   } catch (...) {
+    // Called by the watch thread's loop, which has no one to tell: with
+    // nothing known, every running process is looked at as new.
+    diagnostics::Note({.Source = "watch", .What = "no memory to list the running processes"});
     known_.Clear();
   }
 }
@@ -100,6 +104,7 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
     TakeNewProcesses(nowMs);
   } catch (...) {
     // What was taken is held and examined below; the next round goes on.
+    diagnostics::Note({.Source = "watch", .What = "taking the new processes failed"});
   }
   // Every process of the round that can be named is held before any is examined.
   for (Examination& exam : examining_) {
@@ -107,6 +112,7 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
       Identify(exam, nowMs);
     } catch (...) {
       // Asked again next round.
+      diagnostics::Note({.Source = "watch", .What = "naming a new process failed", .Pid = exam.Process.Pid});
     }
   }
   for (auto exam = examining_.begin(); exam != examining_.end();) {
@@ -114,7 +120,9 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
     try {
       over = Advance(*exam, nowMs);
     } catch (...) {
-      LetGo(*exam);  // not handed on, so nobody would release it
+      // Not handed on, so nobody would release it: it runs unjudged.
+      diagnostics::Note({.Source = "watch", .What = "judging a process failed", .Pid = exam->Process.Pid});
+      LetGo(*exam);
     }
     exam = over ? examining_.erase(exam) : exam + 1;
   }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 
 bool WatchMailbox::Decided(WatchDecision& decision) noexcept {
@@ -46,6 +48,7 @@ void WatchMailbox::Deliver(DecisionReceiver& receiver, HeldProcesses& held) noex
     for (const PendingProcess& process : held.TakeFoundRunning()) receiver.FoundRunning(process);
   } catch (...) {
     // Out of memory: those held are held all the same; the telling is lost.
+    diagnostics::Note({.Source = "watch", .What = "no memory to tell of processes found running"});
   }
 }
 

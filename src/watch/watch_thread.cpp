@@ -4,6 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include "common/diagnostics.h"
+
 namespace kavelin {
 
 std::uint64_t WatchThread::NowMs() noexcept {
@@ -18,6 +20,8 @@ bool WatchThread::Start() noexcept {
     reliefThread_ = std::thread([this] { RunRelief(); });
     return true;
   } catch (...) {
+    // The system would not start a thread: the caller is told and goes on without them.
+    diagnostics::Note({.Source = "watch", .What = "starting the watch threads failed"});
     Stop();
     return false;
   }

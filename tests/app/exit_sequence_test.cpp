@@ -7,6 +7,7 @@
 
 #include "app/exit_sequence.h"
 #include "platform/fake/fake_message_boxes.h"
+#include "support/recorded_diagnostics.h"
 
 namespace kavelin::app {
 namespace {
@@ -66,9 +67,13 @@ TEST(ExitSequenceTest, EveryClosingStepRunsInOrderWhateverFailsBeforeIt) {
       },
       [&] { ran.push_back("save settings"); },
   };
+  const test::RecordedDiagnostics diagnostics;
   RunClosingSteps(steps);
   EXPECT_EQ(
       ran, (std::vector<std::string>{"close windows", "release mutex", "delete tray icon", "unhook", "save settings"}));
+  // What each failing step left undone is written down.
+  EXPECT_EQ(diagnostics.Lines(),
+            (std::vector<std::string>{"exit: a step of the exit failed", "exit: a step of the exit failed"}));
 }
 
 }  // namespace

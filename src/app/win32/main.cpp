@@ -174,8 +174,11 @@ int Run() {
   }  // without the thread, the prompt keeps saying that it checks
   promptWindow.Attach(prompt);
   decisions.Attach(prompt);
-  // Before anything can be held: see Prepare.
-  (void)promptWindow.Prepare();
+  // Before anything can be held: see Prepare. Without it the first prompt
+  // makes its windows while a program is held, which may wait a long time.
+  if (!promptWindow.Prepare()) {
+    diagnostics::Note({.Source = "prompt", .What = "making the prompt window at start-up failed"});
+  }
 
   app::win32::PopupSwitch popupSwitch(info);
   platform::win32::Win32TaskScheduler tasks;

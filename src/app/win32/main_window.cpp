@@ -6,6 +6,7 @@
 #include "app/launch_args.h"
 #include "app/main_window_table.h"
 #include "ui/picture_ids.h"
+#include "common/diagnostics.h"
 #include "common/version.h"
 #include "platform/win32/wide_text.h"
 #include "settings/win32/about_window.h"
@@ -130,6 +131,9 @@ void MainWindow::RefreshTrayIcon() noexcept {
     const TrayLook look = model_.TrayLookOfSetting();
     tray_.Add(Handle(), IconOf(look.Picture), look.Tip);
   } catch (...) {
+    // Called from the system's callbacks: Kavelin runs on without its icon
+    // until the taskbar is made again.
+    diagnostics::Note({.Source = "tray", .What = "showing the tray icon failed"});
   }
 }
 
@@ -297,6 +301,8 @@ bool MainWindow::RequestClose(CloseReason reason) {
   try {
     decision = DecideClose(reason, app_.PromptOpen && app_.PromptOpen(), app_.Boxes);
   } catch (...) {
+    // Stopped here so that the next request is asked again: Kavelin stays.
+    diagnostics::Note({.Source = "exit", .What = "asking whether to exit failed"});
   }
   deciding_ = false;
   switch (decision) {
@@ -369,6 +375,8 @@ LRESULT CALLBACK MainWindow::TrayWindowProc(HWND window, UINT message, WPARAM wP
       }
     }
   } catch (...) {
+    // Nothing may unwind into user32: the click on the icon is lost.
+    diagnostics::Note({.Source = "tray", .What = "handling a click on the tray icon failed"});
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::app::win32 {
@@ -20,6 +21,8 @@ void CopyField(wchar_t (&field)[N], const std::string& utf8) noexcept {
   try {
     wide = platform::win32::Widen(utf8);
   } catch (...) {
+    // The icon is still shown, without this text.
+    diagnostics::Note({.Source = "tray", .What = "no memory to set a text of the tray icon"});
     wide.clear();
   }
   std::size_t length = wide.size() < N - 1 ? wide.size() : N - 1;

@@ -1,5 +1,7 @@
 #include "app/win32/wake_window.h"
 
+#include "common/diagnostics.h"
+
 namespace kavelin::app::win32 {
 
 namespace {
@@ -19,7 +21,10 @@ WakeWindow::WakeWindow(std::function<void()> onWake) : onWake_(std::move(onWake)
 }
 
 void WakeWindow::Wake() noexcept {
-  if (window_.Get() != nullptr) ::PostMessageW(window_.Get(), kWake, 0, 0);
+  if (window_.Get() == nullptr || ::PostMessageW(window_.Get(), kWake, 0, 0)) return;
+  // The decisions wait in the mailbox until the next wake-up gets through.
+  const DWORD error = ::GetLastError();
+  diagnostics::Note({.Source = "watch", .What = "waking the window thread failed", .SystemError = error});
 }
 
 LRESULT CALLBACK WakeWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -31,6 +36,8 @@ LRESULT CALLBACK WakeWindow::WindowProc(HWND window, UINT message, WPARAM wParam
       try {
         self->onWake_();
       } catch (...) {
+        // Nothing may unwind into user32: what was not taken is taken at the next wake-up.
+        diagnostics::Note({.Source = "watch", .What = "taking the watch's decisions failed"});
       }
     }
     return 0;

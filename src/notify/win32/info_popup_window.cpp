@@ -4,6 +4,7 @@
 
 #include "ui/picture_ids.h"
 #include "notify/info_popup_table.h"
+#include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 #include "ui/twips.h"
 #include "ui/win32/gdi_scope.h"
@@ -14,6 +15,11 @@ namespace kavelin::notify::win32 {
 using platform::win32::Widen;
 
 namespace {
+
+// The announcement's parts are called from timers and messages, which have
+// no one to tell: the announcement goes on as it can, and the failure is
+// written down.
+void NoteFailure(const char* what) noexcept { diagnostics::Note({.Source = "notify", .What = what}); }
 
 constexpr int kFadeTimer = 1;
 constexpr int kHoldTimer = 2;
@@ -179,6 +185,7 @@ LRESULT CALLBACK InfoForm::MessageProc(HWND window, UINT message, WPARAM wParam,
       default: break;
     }
   } catch (...) {
+    NoteFailure("handling the mouse over an announcement failed");
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
@@ -195,6 +202,7 @@ bool InfoPopupWindow::Create(TwipPoint place) noexcept {
   try {
     if (!form_.Create(InfoPopupForm(), owner_)) return false;
   } catch (...) {
+    NoteFailure("no memory to make the announcement window");
     if (!form_.IsOpen()) return false;
   }
   const HWND window = form_.Handle();
@@ -218,6 +226,7 @@ void InfoPopupWindow::SetMessage(const std::string& text, const std::string& out
     form_.SetText(C::Message, text);
     form_.SetText(C::Outcome, outcome);
   } catch (...) {
+    NoteFailure("no memory to show an announcement's text");
   }
 }
 
@@ -226,6 +235,7 @@ void InfoPopupWindow::SetIcon(InfoIcon icon) noexcept {
   try {
     form_.Redraw(C::DecisionIcon);
   } catch (...) {
+    NoteFailure("drawing an announcement's icon failed");
   }
 }
 

@@ -16,6 +16,7 @@ class FakeShell final : public Shell {
     friend bool operator==(const Call&, const Call&) = default;
   };
   bool Execute(const std::string& file, const std::string& parameters) noexcept override {
+    if (Refuses) return false;
     try {
       Calls.push_back({file, parameters});
     } catch (...) {
@@ -24,6 +25,7 @@ class FakeShell final : public Shell {
     return true;
   }
   std::vector<Call> Calls;
+  bool Refuses = false;  // as a system that cannot start the program would
 };
 
 }  // namespace kavelin::platform::fake

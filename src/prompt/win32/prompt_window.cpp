@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 #include "prompt/prompt_table.h"
 #include "ui/win32/gdi_scope.h"
@@ -16,6 +17,12 @@ namespace kavelin::prompt::win32 {
 using platform::win32::Widen;
 
 namespace {
+
+// The window's parts are called from its messages, which have no one to
+// tell: what could not be shown is written down, and the window stays usable.
+void NoteFailure(const char* what, const std::string& path = {}) noexcept {
+  diagnostics::Note({.Source = "prompt window", .What = what, .Path = path});
+}
 
 constexpr UINT_PTR kPathSubclassId = 2;
 using C = PromptControl;
@@ -50,6 +57,7 @@ ui::win32::UniqueIcon FirstIconOf(const std::string& path) noexcept {
     if (::ExtractIconExW(Widen(path).c_str(), 0, &large, nullptr, 1) == 0) return {};
     return ui::win32::UniqueIcon(large);
   } catch (...) {
+    NoteFailure("no memory to find a program's icon", path);
     return {};
   }
 }
@@ -91,6 +99,7 @@ LRESULT CALLBACK MonitorForm::PathProc(HWND window, UINT message, WPARAM wParam,
       default: break;
     }
   } catch (...) {
+    NoteFailure("handling a click on a path failed");
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
@@ -224,9 +233,11 @@ bool PromptWindow::Prepare() noexcept {
       ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     }
     fallbackIcon_ = ::LoadIconW(nullptr, IDI_APPLICATION);
-    (void)tip_.Create(PromptTipForm(), owner_);
+    // Without it a cut text shows no tip; the prompt itself works.
+    if (!tip_.Create(PromptTipForm(), owner_)) NoteFailure("making the tip window failed");
     return true;
   } catch (...) {
+    NoteFailure("no memory to make the prompt window");
     return monitor_.IsOpen();
   }
 }
@@ -290,6 +301,7 @@ std::int32_t PromptWindow::TextWidth(PanelText label, const std::string& text) n
     if (control == nullptr) return 0;
     return monitor_.ToTwips(ui::win32::MeasureText(control, Widen(text)).cx);
   } catch (...) {
+    NoteFailure("no memory to measure a text", text);
     return 0;
   }
 }
@@ -310,6 +322,7 @@ void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
     monitor_.SetText(C::ParentSigner, panel.ParentSigner);
     monitor_.SetText(C::UpdateNote, panel.UpdateNote);
   } catch (...) {
+    NoteFailure("no memory to show the details", panel.FileName);
   }
 }
 
@@ -339,6 +352,7 @@ void PromptWindow::TipSize(const std::string& text, std::int32_t& width, std::in
   try {
     tip_.SetText(PromptTipControl::Text, text);
   } catch (...) {
+    NoteFailure("no memory to show a tip", text);
   }
   const RECT rect = WindowRectOf(tip_.Control(PromptTipControl::Text));
   width = tip_.ToTwips(rect.right - rect.left);
@@ -350,6 +364,7 @@ void PromptWindow::ShowTip(const std::string& text, std::int32_t left, std::int3
   try {
     tip_.SetText(PromptTipControl::Text, text);
   } catch (...) {
+    NoteFailure("no memory to show a tip", text);
   }
   const RECT label = WindowRectOf(tip_.Control(PromptTipControl::Text));
   tip_.SetHandPointer(hand);

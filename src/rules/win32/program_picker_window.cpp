@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "common/diagnostics.h"
 #include "rules/rule_windows_table.h"
 #include "ui/twips.h"
 #include "ui/win32/list_view.h"
@@ -11,6 +12,14 @@ namespace kavelin::rules::win32 {
 using ui::win32::ListView;
 
 using C = ProgramPickerControl;
+
+namespace {
+
+// Called from the picker's commands, which have no one to tell: the window
+// stays usable, and what it could not show is written down.
+void NoteFailure(const char* what) noexcept { diagnostics::Note({.Source = "program picker", .What = what}); }
+
+}  // namespace
 
 // ---- the picker ----
 
@@ -62,6 +71,7 @@ bool ProgramPickerWindow::Load() noexcept {
     form_.LayOut();
     return true;
   } catch (...) {
+    NoteFailure("no memory to make the picker window");
     return form_.IsOpen();
   }
 }
@@ -105,6 +115,7 @@ void ProgramPickerWindow::ShowPrograms(const std::vector<std::string>& paths) no
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ui::win32::ClearSelection(list);
   } catch (...) {
+    NoteFailure("no memory to list the programs");
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   }
 }
@@ -113,6 +124,7 @@ void ProgramPickerWindow::ShowStatus(const std::string& text) noexcept {
   try {
     form_.SetText(C::StatusBar, text);
   } catch (...) {
+    NoteFailure("no memory to show the status");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "common/diagnostics.h"
 #include "rules/rule_windows_table.h"
 #include "ui/win32/file_dialogs.h"
 #include "ui/win32/list_view.h"
@@ -11,6 +12,14 @@ namespace kavelin::rules::win32 {
 using ui::win32::ListView;
 
 using C = RuleManagerControl;
+
+namespace {
+
+// Called from the manager's commands, which have no one to tell: the window
+// stays usable, and what it could not show is written down.
+void NoteFailure(const char* what) noexcept { diagnostics::Note({.Source = "rule manager", .What = what}); }
+
+}  // namespace
 
 // ---- the rule manager ----
 
@@ -150,6 +159,7 @@ bool RuleManagerWindow::Load() noexcept {
     form_.CentreOnScreen();
     return true;
   } catch (...) {
+    NoteFailure("no memory to make the rule manager window");
     return form_.IsOpen();
   }
 }
@@ -174,6 +184,7 @@ void RuleManagerWindow::RowsAddedOnTop(int list, int count) noexcept {
     view.SetVirtualCount(static_cast<int>(manager_->List(list).size()));
     for (const int row : selected) view.SetSelected(row + count, true);
   } catch (...) {
+    NoteFailure("no memory to keep the selection over new rows");
   }
 }
 
@@ -213,6 +224,7 @@ void RuleManagerWindow::ShowStatus(const std::string& text) noexcept {
   try {
     form_.SetText(C::StatusBar, text);
   } catch (...) {
+    NoteFailure("no memory to show the status");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 #include "ui/twips.h"
 
@@ -60,10 +61,18 @@ HWND CreateControlWindow(const ControlSpec& item, const RECT& pixels, HWND form,
     if (item.Border) style |= WS_BORDER;
     const int height = (pixels.bottom - pixels.top) * (item.Kind == ControlKind::Combo ? kComboListRows : 1);
     const std::wstring caption = Widen(item.Caption);
-    return ::CreateWindowExW(0, made.WindowClass, caption.c_str(), style, pixels.left, pixels.top,
-                             pixels.right - pixels.left, height, form,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+    const HWND control = ::CreateWindowExW(
+        0, made.WindowClass, caption.c_str(), style, pixels.left, pixels.top, pixels.right - pixels.left, height, form,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+    // The form goes on without it: a window with a control missing is still
+    // usable, and the missing one is written down.
+    if (control == nullptr) {
+      const DWORD error = ::GetLastError();
+      diagnostics::Note({.Source = "ui", .What = "making a control failed", .SystemError = error});
+    }
+    return control;
   } catch (...) {
+    diagnostics::Note({.Source = "ui", .What = "no memory to make a control"});
     return nullptr;
   }
 }

@@ -41,20 +41,10 @@ std::string RunDialog(HWND owner, const std::string& title, bool save, const std
 
 }  // namespace
 
-std::string OpenFileDialog(HWND owner, const std::string& title) {
-  try {
-    return RunDialog(owner, title, false, {});
-  } catch (...) {
-    return {};
-  }
-}
+std::string OpenFileDialog(HWND owner, const std::string& title) { return RunDialog(owner, title, false, {}); }
 
 std::string SaveFileDialog(HWND owner, const std::string& title, const std::string& folder) {
-  try {
-    return RunDialog(owner, title, true, folder);
-  } catch (...) {
-    return {};
-  }
+  return RunDialog(owner, title, true, folder);
 }
 
 }  // namespace kavelin::ui::win32

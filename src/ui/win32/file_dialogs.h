@@ -10,6 +10,7 @@ namespace kavelin::ui::win32 {
 
 // "可执行文件" (*.exe;*.com;*.bat;*.cmd;*.pif;*.scr). The chosen path, or
 // empty when the user cancelled. The file need not exist: the caller checks.
+// Both throw when out of memory, which is the caller's to note, not a cancel.
 [[nodiscard]] std::string OpenFileDialog(HWND owner, const std::string& title);
 // "文本文件 (*.txt)", a name without extension gets ".txt", and replacing an
 // existing file is asked first. It opens in folder, or where the system

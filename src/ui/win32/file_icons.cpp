@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::ui::win32 {
@@ -44,6 +45,9 @@ UniqueIcon GetFileIcon(const std::string& path, bool large) noexcept {
     if (UniqueIcon icon = ShellIcon(wide, large)) return icon;
     if (UniqueIcon icon = ShellIcon(fallback, false)) return icon;
   } catch (...) {
+    // A list row asking for its icon has no one to tell: it gets the
+    // system's application icon below.
+    diagnostics::Note({.Source = "ui", .What = "no memory to find a file's icon", .Path = path});
   }
   // The system's application icon, at the size asked: LoadIcon gives the
   // large one, which an image list of small icons shows cropped to a strip.

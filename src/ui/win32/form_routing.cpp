@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 #include "ui/win32/list_view.h"
 
@@ -194,7 +195,9 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     return form->Dispatch(message, wParam, lParam);
   } catch (...) {
-    // Nothing may unwind into user32; the message gets the system's handling.
+    // Nothing may unwind into user32; the message gets the system's handling,
+    // and what the form failed to do is written down.
+    diagnostics::Note({.Source = "ui", .What = "handling a window message failed"});
     return ::DefWindowProcW(window, message, wParam, lParam);
   }
 }
@@ -218,6 +221,8 @@ LRESULT CALLBACK Form::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
     }
   } catch (...) {
+    // Nothing may unwind into user32: the click still reaches the list itself.
+    diagnostics::Note({.Source = "ui", .What = "handling a click on a list failed"});
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
@@ -237,6 +242,8 @@ LRESULT CALLBACK Form::LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM
       default: break;
     }
   } catch (...) {
+    // Nothing may unwind into user32: the link still gets its own handling.
+    diagnostics::Note({.Source = "ui", .What = "handling the mouse over a link failed"});
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 #include "ui/win32/list_view.h"
 
+#include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::ui::win32 {
@@ -18,6 +19,8 @@ int ListView::Insert(int position, const std::string& text, int image) noexcept 
     item.iImage = image;
     return static_cast<int>(::SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   } catch (...) {
+    // Told as a row not added, as the list itself would; the missing row is written down.
+    diagnostics::Note({.Source = "ui", .What = "no memory to add a row to a list", .Path = text});
     return -1;
   }
 }

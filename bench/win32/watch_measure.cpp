@@ -107,13 +107,13 @@ class ObservedProcesses final : public platform::Processes {
     bool Suspend(std::uint32_t& previousCount) noexcept override {
       const bool done = real_->Suspend(previousCount);
       const std::lock_guard lock(owner_.mutex_);
-      if (owner_.SuspendedAt.count(pid_) == 0) owner_.SuspendedAt[pid_] = Now();
+      if (owner_.suspendedAt_.count(pid_) == 0) owner_.suspendedAt_[pid_] = Now();
       return done;
     }
     bool Resume(std::uint32_t& previousCount) noexcept override {
       const bool done = real_->Resume(previousCount);
       const std::lock_guard lock(owner_.mutex_);
-      owner_.ResumedAt[pid_] = Now();
+      owner_.resumedAt_[pid_] = Now();
       return done;
     }
     bool SuspendCount(std::uint32_t& count) noexcept override { return real_->SuspendCount(count); }
@@ -180,19 +180,19 @@ class ObservedProcesses final : public platform::Processes {
   }
   std::int64_t SuspendTime(std::uint32_t pid) {
     const std::lock_guard lock(mutex_);
-    const auto found = SuspendedAt.find(pid);
-    return found == SuspendedAt.end() ? 0 : found->second;
+    const auto found = suspendedAt_.find(pid);
+    return found == suspendedAt_.end() ? 0 : found->second;
   }
   std::int64_t ResumeTime(std::uint32_t pid) {
     const std::lock_guard lock(mutex_);
-    const auto found = ResumedAt.find(pid);
-    return found == ResumedAt.end() ? 0 : found->second;
+    const auto found = resumedAt_.find(pid);
+    return found == resumedAt_.end() ? 0 : found->second;
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::uint32_t, std::int64_t> SuspendedAt;
-  std::map<std::uint32_t, std::int64_t> ResumedAt;
+  std::map<std::uint32_t, std::int64_t> suspendedAt_;
+  std::map<std::uint32_t, std::int64_t> resumedAt_;
   platform::win32::Win32Processes real_;
 };
 
@@ -206,64 +206,64 @@ struct Decided {
 
 // The watch as Kavelin runs it, in a scratch folder of its own.
 struct Bench {
-  std::wstring folder;
-  ObservedProcesses watchProcesses;
-  platform::win32::Win32SystemPaths paths;
-  platform::win32::Win32FileSystem files;
-  std::unique_ptr<platform::FileVersionInfo> platformVersions = platform::NewFileVersionInfo(files);
-  CachedFileVersions versions{files, *platformVersions};
-  platform::win32::Win32Clock clock;
-  std::unique_ptr<RuleStore> rules;
-  HeldProcesses held;
-  OwnChildren children;
-  StallRelief relief{held};
-  std::mutex mutex;
-  std::vector<Decided> decided;
-  WatchMailbox mailbox{[] {}};
+  std::wstring Folder;
+  ObservedProcesses WatchProcesses;
+  platform::win32::Win32SystemPaths Paths;
+  platform::win32::Win32FileSystem Files;
+  std::unique_ptr<platform::FileVersionInfo> PlatformVersions = platform::NewFileVersionInfo(Files);
+  CachedFileVersions Versions{Files, *PlatformVersions};
+  platform::win32::Win32Clock Clock;
+  std::unique_ptr<RuleStore> Rules;
+  HeldProcesses Held;
+  OwnChildren Children;
+  StallRelief Relief{Held};
+  std::mutex Mutex;
+  std::vector<Decided> Decided;
+  WatchMailbox Mailbox{[] {}};
   // Takes the decisions as they are made, as the window thread would.
   class Sink final : public WatchSink {
    public:
     explicit Sink(Bench& bench) : bench_(bench) {}
     bool Decided(WatchDecision& decision) noexcept override {
-      const std::lock_guard lock(bench_.mutex);
-      bench_.decided.push_back({decision.What, decision.Process.Pid, Now(), decision.Process.Hold});
+      const std::lock_guard lock(bench_.Mutex);
+      bench_.Decided.push_back({decision.What, decision.Process.Pid, Now(), decision.Process.Hold});
       return true;
     }
 
    private:
     Bench& bench_;
-  } sink{*this};
-  std::unique_ptr<ProcessWatch> watch;
-  std::unique_ptr<WatchThread> thread;
+  } Sink{*this};
+  std::unique_ptr<ProcessWatch> Watch;
+  std::unique_ptr<WatchThread> Thread;
 
   explicit Bench(int ruleCount, bool trustHelper = false) {
     timeBeginPeriod(1);  // as Kavelin runs its timer while protection is on
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    folder = std::wstring(temp) + L"kavelin-measure-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::string base = platform::win32::Narrow(folder);
+    Folder = std::wstring(temp) + L"kavelin-measure-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(Folder.c_str(), nullptr);
+    const std::string base = platform::win32::Narrow(Folder);
     WriteRules(base + "\\Trust.dat", ruleCount);
-    rules = std::make_unique<RuleStore>(files, base + "\\Trust.dat");
+    Rules = std::make_unique<RuleStore>(Files, base + "\\Trust.dat");
     if (trustHelper) {
       RuleRecord rule;
       rule.Path.Assign(platform::win32::Narrow(HelperPath()));
       rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
-      rules->AppendRule(rule);
+      Rules->AppendRule(rule);
     }
-    watch = std::make_unique<ProcessWatch>(
-        WatchServices{watchProcesses, paths, files, versions, clock, *rules, held, sink, children},
+    Watch = std::make_unique<ProcessWatch>(
+        WatchServices{WatchProcesses, Paths, Files, Versions, Clock, *Rules, Held, Sink, Children},
         GetCurrentProcessId());
-    thread = std::make_unique<WatchThread>(*watch, relief, mailbox, held);
-    if (!thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
+    Thread = std::make_unique<WatchThread>(*Watch, Relief, Mailbox, Held);
+    if (!Thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");
   }
   ~Bench() {
-    thread.reset();
+    Thread.reset();
     timeEndPeriod(1);
-    held.ReleaseAll();
-    SetFileAttributesW((folder + L"\\Trust.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW((folder + L"\\Trust.dat").c_str());
-    RemoveDirectoryW(folder.c_str());
+    Held.ReleaseAll();
+    SetFileAttributesW((Folder + L"\\Trust.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW((Folder + L"\\Trust.dat").c_str());
+    RemoveDirectoryW(Folder.c_str());
   }
 
   // Rules that match no file: trusted programs and parents with made-up hashes.
@@ -280,14 +280,14 @@ struct Bench {
       const RuleRecordBytes record = EncodeRuleRecord(rule);
       bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    auto file = files.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
+    auto file = Files.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateAlways);
     if (!file || !file->WriteAt(0, bytes)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
   }
 
   // The hold of a process handed on as held, or 0.
   HoldId HoldOf(std::uint32_t pid) {
-    const std::lock_guard lock(mutex);
-    for (const Decided& d : decided) {
+    const std::lock_guard lock(Mutex);
+    for (const Decided& d : Decided) {
       if (d.Pid == pid) return d.Hold;
     }
     return 0;
@@ -295,8 +295,8 @@ struct Bench {
 
   // When pid was decided, or 0.
   std::int64_t DecidedAt(std::uint32_t pid) {
-    const std::lock_guard lock(mutex);
-    for (const Decided& d : decided) {
+    const std::lock_guard lock(Mutex);
+    for (const Decided& d : Decided) {
       if (d.Pid == pid) return d.At;
     }
     return 0;
@@ -305,13 +305,13 @@ struct Bench {
 
 // Shared memory with the helpers, named after this process.
 struct SharedMemory {
-  std::wstring name = L"KavelinMeasure-" + std::to_wstring(GetCurrentProcessId());
-  HANDLE mapping =
-      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared), name.c_str());
-  WatchHelperShared* shared = static_cast<WatchHelperShared*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  std::wstring Name = L"KavelinMeasure-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE Mapping =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WatchHelperShared), Name.c_str());
+  WatchHelperShared* Shared = static_cast<WatchHelperShared*>(MapViewOfFile(Mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ~SharedMemory() {
-    UnmapViewOfFile(shared);
-    CloseHandle(mapping);
+    UnmapViewOfFile(Shared);
+    CloseHandle(Mapping);
   }
 };
 
@@ -361,33 +361,33 @@ bool WaitFor(Done done, DWORD milliseconds) {
 
 int MeasureExposure(int launches, int ruleCount) {
   Bench bench(ruleCount);
-  bench.thread->SwitchOn();
+  bench.Thread->SwitchOn();
   SharedMemory memory;
   std::vector<double> ran, toSuspend, toDecision;
   int missed = 0, neverRan = 0;
   for (int i = 0; i < launches; ++i) {
-    ZeroMemory(memory.shared, sizeof *memory.shared);
+    ZeroMemory(memory.Shared, sizeof *memory.Shared);
     // The launcher is this program's child and runs free; its child is the one examined.
-    HANDLE launcher = StartHelper(bench.children, L"--map " + memory.name + L" --spawn --sleep 10000");
+    HANDLE launcher = StartHelper(bench.Children, L"--map " + memory.Name + L" --spawn --sleep 10000");
     std::uint32_t child = 0;
     const bool held = WaitFor(
         [&] {
-          child = static_cast<std::uint32_t>(memory.shared->ChildPid);
+          child = static_cast<std::uint32_t>(memory.Shared->ChildPid);
           return child != 0 && bench.DecidedAt(child) != 0;
         },
         15000);
     Sleep(30);  // the stamp settles once every thread has stopped
     if (held) {
-      const std::int64_t created = memory.shared->Created;
-      const std::int64_t first = memory.shared->First;
+      const std::int64_t created = memory.Shared->Created;
+      const std::int64_t first = memory.Shared->First;
       neverRan += first == 0 ? 1 : 0;
-      ran.push_back(first == 0 ? 0 : Milliseconds(memory.shared->Stamp - first));
-      toSuspend.push_back(Milliseconds(bench.watchProcesses.SuspendTime(child) - created));
+      ran.push_back(first == 0 ? 0 : Milliseconds(memory.Shared->Stamp - first));
+      toSuspend.push_back(Milliseconds(bench.WatchProcesses.SuspendTime(child) - created));
       toDecision.push_back(Milliseconds(bench.DecidedAt(child) - created));
     } else {
       ++missed;
     }
-    bench.held.Forget(bench.HoldOf(child));
+    bench.Held.Forget(bench.HoldOf(child));
     EndPid(child);
     EndProcess(launcher);
   }
@@ -401,13 +401,13 @@ int MeasureExposure(int launches, int ruleCount) {
 
 // CreateProcess to the first instruction of a trusted helper; 0 when it did not start.
 double TrustedStart(Bench& bench, SharedMemory& memory, std::uint32_t& child) {
-  ZeroMemory(memory.shared, sizeof *memory.shared);
-  HANDLE launcher = StartHelper(bench.children, L"--map " + memory.name + L" --spawn --sleep 10000");
+  ZeroMemory(memory.Shared, sizeof *memory.Shared);
+  HANDLE launcher = StartHelper(bench.Children, L"--map " + memory.Name + L" --spawn --sleep 10000");
   double start = 0;
-  if (WaitFor([&] { return memory.shared->First != 0; }, 15000)) {
-    start = Milliseconds(memory.shared->First - memory.shared->Created);
+  if (WaitFor([&] { return memory.Shared->First != 0; }, 15000)) {
+    start = Milliseconds(memory.Shared->First - memory.Shared->Created);
   }
-  child = static_cast<std::uint32_t>(memory.shared->ChildPid);
+  child = static_cast<std::uint32_t>(memory.Shared->ChildPid);
   EndPid(child);
   EndProcess(launcher);
   return start;
@@ -417,18 +417,18 @@ int MeasureTrusted(int launches) {
   Bench bench(0, true);
   SharedMemory memory;
   std::uint32_t child = 0;
-  bench.thread->SwitchOn();
+  bench.Thread->SwitchOn();
   (void)TrustedStart(bench, memory, child);  // the helper's and its launcher's hashes reach the cache
   // Off and on by turns, so that a change in the machine's load meets both alike.
   std::vector<double> off, on, held;
   for (int i = 0; i < launches; ++i) {
-    bench.thread->SwitchOff();
+    bench.Thread->SwitchOff();
     if (const double start = TrustedStart(bench, memory, child); start > 0) off.push_back(start);
-    bench.thread->SwitchOn();
+    bench.Thread->SwitchOn();
     if (const double start = TrustedStart(bench, memory, child); start > 0) {
       on.push_back(start);
-      const std::int64_t suspended = bench.watchProcesses.SuspendTime(child);
-      const std::int64_t resumed = bench.watchProcesses.ResumeTime(child);
+      const std::int64_t suspended = bench.WatchProcesses.SuspendTime(child);
+      const std::int64_t resumed = bench.WatchProcesses.ResumeTime(child);
       if (suspended != 0 && resumed > suspended) held.push_back(Milliseconds(resumed - suspended));
     }
   }
@@ -458,15 +458,15 @@ std::set<std::uint32_t> RunningHelpers(platform::Processes& processes, platform:
 
 int MeasureBurst(int count) {
   Bench bench(0, true);
-  bench.thread->SwitchOn();
+  bench.Thread->SwitchOn();
   platform::win32::Win32Processes processes;
   const std::int64_t start = Now();
-  HANDLE launcher = StartHelper(bench.children, L"--burst " + std::to_wstring(count));
+  HANDLE launcher = StartHelper(bench.Children, L"--burst " + std::to_wstring(count));
   // Follow the helpers until the launcher has ended and none is left.
   std::int64_t lastSeen = Now(), idleSince = 0;
   std::size_t most = 0;
   for (;;) {
-    const std::set<std::uint32_t> helpers = RunningHelpers(processes, bench.paths);
+    const std::set<std::uint32_t> helpers = RunningHelpers(processes, bench.Paths);
     most = std::max(most, helpers.size());
     const bool launcherDone = WaitForSingleObject(launcher, 0) == WAIT_OBJECT_0;
     if (!helpers.empty()) lastSeen = Now();
@@ -475,13 +475,13 @@ int MeasureBurst(int count) {
     Sleep(5);
   }
   // How long after the last helper ended the watch held nothing any more.
-  WaitFor([&] { return bench.held.Count() == 0; }, 10000);
+  WaitFor([&] { return bench.Held.Count() == 0; }, 10000);
   idleSince = Now();
-  const bool leftOver = !RunningHelpers(processes, bench.paths).empty();
+  const bool leftOver = !RunningHelpers(processes, bench.Paths).empty();
   std::map<std::uint32_t, int> times;
   {
-    const std::lock_guard lock(bench.mutex);
-    for (const Decided& d : bench.decided) ++times[d.Pid];
+    const std::lock_guard lock(bench.Mutex);
+    for (const Decided& d : bench.Decided) ++times[d.Pid];
   }
   int twice = 0;
   for (const auto& [pid, n] : times) twice += n > 1 ? 1 : 0;
@@ -531,20 +531,20 @@ int MeasureIdle(int seconds) {
   double watched = 0;
   {
     Bench bench(0);
-    bench.thread->SwitchOn();
+    bench.Thread->SwitchOn();
     Sleep(200);
     watched = MeasureCpu("the watch thread, protection on", [&] { Sleep(static_cast<DWORD>(seconds) * 1000); });
   }
   std::printf("  watch / bare loop: %.2f\n", bare > 0 ? watched / bare : 0.0);
   {
     Bench bench(0);
-    bench.thread->SwitchOn();
+    bench.Thread->SwitchOn();
     SharedMemory memory;
-    HANDLE launcher = StartHelper(bench.children, L"--map " + memory.name + L" --spawn --sleep 100000");
+    HANDLE launcher = StartHelper(bench.Children, L"--map " + memory.Name + L" --spawn --sleep 100000");
     std::uint32_t child = 0;
     const bool held = WaitFor(
         [&] {
-          child = static_cast<std::uint32_t>(memory.shared->ChildPid);
+          child = static_cast<std::uint32_t>(memory.Shared->ChildPid);
           return child != 0 && bench.DecidedAt(child) != 0;
         },
         15000);
@@ -556,7 +556,7 @@ int MeasureIdle(int seconds) {
     } else {
       std::printf("  no program was held within 15 s\n");
     }
-    bench.held.Release(bench.HoldOf(child));
+    bench.Held.Release(bench.HoldOf(child));
     EndPid(child);
     EndProcess(launcher);
   }

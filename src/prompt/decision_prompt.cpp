@@ -64,7 +64,7 @@ bool DecisionPrompt::Load() noexcept {
   loaded_ = true;
   tipVisible_ = false;
   draggedUnder_.reset();
-  choices_ = PromptChoices{};  // a new window: nothing chosen, Check1 clear
+  choices_ = PromptChoices{};  // a new window: nothing chosen, "kill the parent" clear
   try {
     SelectOption(PromptOption::Allow);
     std::int32_t screenWidth = 0, screenHeight = 0, width = 0, height = 0;

@@ -89,7 +89,7 @@ class DecisionPrompt {
   void SelectOption(PromptOption option) noexcept;
   void ChooseTrustScope(std::int32_t item) noexcept;
   void SetKillParent(bool kill) noexcept;
-  // Command1 "确    定".
+  // The "确    定" button: carries out the chosen option.
   void Commit() noexcept;
   // The mouse over one of the three long texts, over the panel's empty area,
   // and a click on a path or on the tip.

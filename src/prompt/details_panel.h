@@ -20,22 +20,22 @@ inline constexpr std::int32_t kPanelTextMaxTwips = 3495;
 inline constexpr std::int32_t kPanelFitBytes = 40;
 
 struct DetailsPanel {
-  std::string FileName;  // txtFileName
-  std::string Param;     // txtParam
-  std::string Parent;    // txtParent
+  std::string FileName;  // the program's path
+  std::string Param;     // its command line
+  std::string Parent;    // the parent's path
   bool NameCut = false;
   bool ParamCut = false;
   bool ParentCut = false;
-  std::string Pid;                // lblPId
-  std::string ParentPid;          // lblParentPId
-  std::string Size;               // lblSize
-  std::string Company;            // lblComp
-  std::string Description;        // lblDesc
-  std::string ParentCompany;      // lblCompParent
-  std::string ParentDescription;  // lblDescParent
-  std::string Signer;             // lblSign: the program's signature, checked after it is shown
-  std::string ParentSigner;       // lblSignParent; empty when there is no parent file
-  std::string UpdateNote;         // lblUpdate: a trusted program whose file was replaced; else empty
+  std::string Pid;
+  std::string ParentPid;
+  std::string Size;
+  std::string Company;
+  std::string Description;
+  std::string ParentCompany;
+  std::string ParentDescription;
+  std::string Signer;        // the program's signature, checked after it is shown
+  std::string ParentSigner;  // the parent's; empty when there is no parent file
+  std::string UpdateNote;    // a trusted program whose file was replaced; else empty
   friend bool operator==(const DetailsPanel&, const DetailsPanel&) = default;
 };
 

@@ -12,23 +12,23 @@ enum class PromptOption : std::uint8_t {
   None,   // nothing selected; presenting a process always selects Allow
   Allow,  // "允许": resume it this time
   Block,  // "阻止": end it
-  Trust,  // "以后不再拦截": resume it and trust what Combo1 names from now on
+  Trust,  // "以后不再拦截": resume it and trust what the scope list names from now on
   Ban,    // "封禁该程序": end it and ban the program
 };
 
-// The items of Combo1, by index.
+// The items of the trust-scope list, by index.
 inline constexpr std::int32_t kTrustProgram = 0;
 inline constexpr std::int32_t kTrustParent = 1;
 inline constexpr std::int32_t kTrustBoth = 2;
 inline constexpr std::array<const char*, 3> kTrustScopeItems = {"程序", "父程序", "程序和父程序"};
 
 // What the prompt's choice controls show. Selecting an option only enables or
-// disables Combo1 and Check1; their values stay from one process to the next.
+// disables the scope list and the "kill the parent" box; their values stay from one process to the next.
 struct PromptChoices {
   PromptOption Option = PromptOption::None;
-  std::int32_t TrustScope = kTrustProgram;  // the item of Combo1
+  std::int32_t TrustScope = kTrustProgram;  // the selected item of the scope list
   bool ComboEnabled = false;                // enabled has the window colour, disabled the button face
-  bool KillParent = false;                  // Check1 "终止父程序进程"
+  bool KillParent = false;                  // the "终止父程序进程" check box
   bool CheckEnabled = false;
   friend bool operator==(const PromptChoices&, const PromptChoices&) = default;
 };

@@ -43,7 +43,7 @@ class ProgramPicker {
   [[nodiscard]] bool Loaded() const noexcept { return loaded_; }
   [[nodiscard]] const std::vector<std::string>& Programs() const noexcept { return programs_; }
 
-  // cmdAdd(0) with allPrograms false: the checked ones; cmdAdd(1): all.
+  // The two add buttons: with allPrograms false the checked programs, else all of them.
   void Add(bool allPrograms) noexcept;
   void CheckAll() noexcept;
   void InvertChecks() noexcept;

@@ -1,7 +1,7 @@
 #pragma once
-// The rule manager's window, frm_Trust, as RuleManager drives it. Lists are
-// numbered as the rule kinds: 0 lvFile (trusted programs), 1 lvFileP (trusted
-// parents), 2 lvFileB (banned programs). The window shows the model's lists
+// The rule manager's window (class "frm_Trust"), as RuleManager drives it.
+// Lists are numbered as the rule kinds: 0 trusted programs, 1 trusted
+// parents, 2 banned programs. The window shows the model's lists
 // as they are (row 0 at the top) and reports the user's actions back.
 
 #include <string>

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::int32_t kOptionsPerGroup = 3;
 
-// A stored index selects its button; any other value leaves the design's button 0.
+// A stored index selects its button; any other value selects the first button.
 std::int32_t SelectedButton(std::int32_t stored) noexcept {
   return stored >= 0 && stored < kOptionsPerGroup ? stored : 0;
 }

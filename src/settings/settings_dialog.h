@@ -32,18 +32,19 @@ class InfoPopupSwitch {
   virtual void Close() noexcept = 0;
 };
 
-// The three groups of option buttons: optLogType, optMsgType, optPos.
+// The three groups of option buttons: which decisions the log keeps, which
+// ones the pop-up announces, and where on the screen the prompt opens.
 enum class OptionGroup : std::uint8_t { LogType, MsgType, Pos };
 // The check boxes.
 enum class CheckBox : std::uint8_t { Record, ShowMsg, Sound, MinRun, AutoStartup };
 
 struct SettingsChoices {
-  bool Record = false;       // chkRecord
-  bool ShowMsg = false;      // chkShowMsg
-  bool Sound = false;        // chkSound
-  bool MinRun = false;       // chkMinRun
-  bool AutoStartup = false;  // chkAutoStartup
-  // The selected button of each group, 0 to 2; button 0 as designed.
+  bool Record = false;       // "记录操作日志": keep the log
+  bool ShowMsg = false;      // "显示信息窗口": announce decisions in the pop-up
+  bool Sound = false;        // "开启声音提示": a sound with the prompt
+  bool MinRun = false;       // "启动后不显示主界面": start without the main window
+  bool AutoStartup = false;  // "开机自动启动Kavelin": the autostart entry
+  // The selected button of each group, 0 to 2; the first one when nothing valid is stored.
   std::int32_t LogType = 0;
   std::int32_t MsgType = 0;
   std::int32_t Pos = 0;
@@ -77,13 +78,13 @@ class SettingsDialog {
   void ClickCheck(CheckBox box) noexcept;
   void SelectOption(OptionGroup group, std::int32_t index) noexcept;
 
-  // cmdOk: stores the choices into the settings, in this order: the four
+  // The OK button: stores the choices into the settings, in this order: the four
   // switches; AutoStartup and the autostart entry (written or deleted at every
   // OK); the pop-up closed when it may no longer show; the three groups. Then
   // the settings are written to Set.ini, so that a change survives a crash.
   // When the autostart entry could not be changed, AutoStartup keeps what is
   // really registered and the user is warned, in a box owned by window.
-  // cmdCancel, Esc and the close box change nothing: the window just closes.
+  // The Cancel button, Esc and the close box change nothing: the window just closes.
   void Ok(platform::NativeWindow window) noexcept;
 
  private:

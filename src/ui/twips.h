@@ -1,5 +1,5 @@
 #pragma once
-// Window and control sizes are designed in twips (1440 to the inch, 15 to a
+// Window and control sizes are laid out in twips (1440 to the inch, 15 to a
 // pixel at 96 dpi) and converted to pixels by the window's DPI.
 
 #include <cmath>

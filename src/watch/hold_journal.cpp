@@ -35,23 +35,23 @@ HoldRecordBytes EncodeHoldRecord(const HeldProcess& process) noexcept {
   HoldRecordBytes record{};
   std::copy(kMark.begin(), kMark.end(), record.begin());
   const std::span bytes(record);
-  PutLittleEndian(bytes.subspan(HoldRecordLayout::Pid, 4), process.Pid);
-  PutLittleEndian(bytes.subspan(HoldRecordLayout::CreationTime, 8), process.CreationTime);
-  PutLittleEndian(bytes.subspan(HoldRecordLayout::PathHash, 4), process.PathHash);
-  PutLittleEndian(bytes.subspan(HoldRecordLayout::Checksum, 4), Fnv1a(bytes.first(HoldRecordLayout::Checksum)));
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::kPid, 4), process.Pid);
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::kCreationTime, 8), process.CreationTime);
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::kPathHash, 4), process.PathHash);
+  PutLittleEndian(bytes.subspan(HoldRecordLayout::kChecksum, 4), Fnv1a(bytes.first(HoldRecordLayout::kChecksum)));
   return record;
 }
 
 std::optional<HeldProcess> DecodeHoldRecord(std::span<const std::byte, kHoldRecordSize> record) noexcept {
   if (!std::equal(kMark.begin(), kMark.end(), record.begin())) return std::nullopt;
-  if (GetLittleEndian(record.subspan(HoldRecordLayout::Checksum, 4)) !=
-      Fnv1a(record.first(HoldRecordLayout::Checksum))) {
+  if (GetLittleEndian(record.subspan(HoldRecordLayout::kChecksum, 4)) !=
+      Fnv1a(record.first(HoldRecordLayout::kChecksum))) {
     return std::nullopt;
   }
   HeldProcess process;
-  process.Pid = static_cast<std::uint32_t>(GetLittleEndian(record.subspan(HoldRecordLayout::Pid, 4)));
-  process.CreationTime = GetLittleEndian(record.subspan(HoldRecordLayout::CreationTime, 8));
-  process.PathHash = static_cast<std::uint32_t>(GetLittleEndian(record.subspan(HoldRecordLayout::PathHash, 4)));
+  process.Pid = static_cast<std::uint32_t>(GetLittleEndian(record.subspan(HoldRecordLayout::kPid, 4)));
+  process.CreationTime = GetLittleEndian(record.subspan(HoldRecordLayout::kCreationTime, 8));
+  process.PathHash = static_cast<std::uint32_t>(GetLittleEndian(record.subspan(HoldRecordLayout::kPathHash, 4)));
   return process;
 }
 

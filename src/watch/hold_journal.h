@@ -27,13 +27,13 @@ using HoldRecordBytes = std::array<std::byte, kHoldRecordSize>;
 // Byte layout of one record, little-endian: the mark "KHLD", the PID, the
 // creation time, the path hash, and an FNV-1a checksum of the 20 bytes before it.
 struct HoldRecordLayout {
-  static constexpr std::size_t Mark = 0;
-  static constexpr std::size_t Pid = 4;
-  static constexpr std::size_t CreationTime = 8;
-  static constexpr std::size_t PathHash = 16;
-  static constexpr std::size_t Checksum = 20;
+  static constexpr std::size_t kMark = 0;
+  static constexpr std::size_t kPid = 4;
+  static constexpr std::size_t kCreationTime = 8;
+  static constexpr std::size_t kPathHash = 16;
+  static constexpr std::size_t kChecksum = 20;
 };
-static_assert(HoldRecordLayout::Checksum + 4 == kHoldRecordSize);
+static_assert(HoldRecordLayout::kChecksum + 4 == kHoldRecordSize);
 
 [[nodiscard]] HoldRecordBytes EncodeHoldRecord(const HeldProcess& process) noexcept;
 // The process a record names; nothing for a torn or damaged record.

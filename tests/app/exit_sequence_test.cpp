@@ -15,12 +15,12 @@ namespace {
 TEST(ExitSequenceTest, CloseDecisionsByReasonPromptAndAnswer) {
   using enum CloseReason;
   struct Case {
-    CloseReason reason;
-    bool promptOpen;
-    int answer;
-    CloseDecision decision;
-    const char* asked;  // nullptr: no message
-    std::uint32_t flags;
+    CloseReason Reason;
+    bool PromptOpen;
+    int Answer;
+    CloseDecision Decision;
+    const char* Asked;  // nullptr: no message
+    std::uint32_t Flags;
   } cases[] = {
       {UserClosedWindow, false, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
       {UserClosedWindow, true, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
@@ -37,16 +37,16 @@ TEST(ExitSequenceTest, CloseDecisionsByReasonPromptAndAnswer) {
   };
   for (const auto& c : cases) {
     platform::fake::FakeMessageBoxes boxes;
-    boxes.Answers.push_back(c.answer);
-    EXPECT_EQ(DecideClose(c.reason, c.promptOpen, boxes), c.decision) << static_cast<int>(c.reason);
-    if (c.asked == nullptr) {
+    boxes.Answers.push_back(c.Answer);
+    EXPECT_EQ(DecideClose(c.Reason, c.PromptOpen, boxes), c.Decision) << static_cast<int>(c.Reason);
+    if (c.Asked == nullptr) {
       EXPECT_TRUE(boxes.Calls.empty());
       continue;
     }
     ASSERT_EQ(boxes.Calls.size(), 1u);
-    EXPECT_EQ(boxes.Calls[0].Text, c.asked);
+    EXPECT_EQ(boxes.Calls[0].Text, c.Asked);
     EXPECT_EQ(boxes.Calls[0].Title, "Kavelin");
-    EXPECT_EQ(boxes.Calls[0].Flags, c.flags);
+    EXPECT_EQ(boxes.Calls[0].Flags, c.Flags);
     EXPECT_EQ(boxes.Calls[0].Owner, nullptr);
   }
 }

@@ -7,8 +7,8 @@ namespace {
 
 TEST(LaunchArgsTest, ArgumentsFollowTheProgramPath) {
   struct Case {
-    const char* commandLine;
-    const char* arguments;
+    const char* CommandLine;
+    const char* Arguments;
   } cases[] = {
       {R"("C:\Program Files\Kavelin\Kavelin.exe" /min)", "/min"},
       {R"("C:\Program Files\Kavelin\Kavelin.exe")", ""},
@@ -17,22 +17,22 @@ TEST(LaunchArgsTest, ArgumentsFollowTheProgramPath) {
       {R"(Kavelin.exe)", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.commandLine), c.arguments) << c.commandLine;
+  for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.CommandLine), c.Arguments) << c.CommandLine;
 }
 
 TEST(LaunchArgsTest, OnlyMinAloneInAnyCaseStartsHidden) {
   struct Case {
-    const char* arguments;
-    bool minimizeSetting;
-    bool hidden;
+    const char* Arguments;
+    bool MinimizeSetting;
+    bool Hidden;
   } cases[] = {
       {"/min", false, true},  {"/MIN", false, true},    {"  /Min  ", false, true}, {"/min /x", false, false},
       {"-min", false, false}, {"min", false, false},    {"", false, false},        {"", true, true},
       {"/other", true, true}, {"\t/min", false, false},  // only spaces are trimmed
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StartsHidden(NormalizeLaunchArgs(c.arguments), c.minimizeSetting), c.hidden)
-        << '"' << c.arguments << "\" minimize=" << c.minimizeSetting;
+    EXPECT_EQ(StartsHidden(NormalizeLaunchArgs(c.Arguments), c.MinimizeSetting), c.Hidden)
+        << '"' << c.Arguments << "\" minimize=" << c.MinimizeSetting;
   }
   EXPECT_EQ(NormalizeLaunchArgs("  /MIN C:\\Dir  "), "/min c:\\dir");
 }

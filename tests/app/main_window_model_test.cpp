@@ -9,21 +9,21 @@ namespace {
 
 class RecordingWatch final : public ProtectionWatch {
  public:
-  void Start() override { calls.push_back("start"); }
-  void Stop() override { calls.push_back("stop"); }
-  std::vector<std::string> calls;
+  void Start() override { Calls.push_back("start"); }
+  void Stop() override { Calls.push_back("stop"); }
+  std::vector<std::string> Calls;
 };
 
 struct MainWindowFixture : ::testing::Test {
   MainWindowModel Started(bool protectSetting) {
-    protect = protectSetting;
-    MainWindowModel model(protect, watch);
+    Protect = protectSetting;
+    MainWindowModel model(Protect, Watch);
     model.InitSet();
     model.SwitchOnWhenSet();
     return model;
   }
-  bool protect = false;
-  RecordingWatch watch;
+  bool Protect = false;
+  RecordingWatch Watch;
 };
 
 TEST_F(MainWindowFixture, StartWithProtectOnShowsTheOnStateEverywhere) {
@@ -35,8 +35,8 @@ TEST_F(MainWindowFixture, StartWithProtectOnShowsTheOnStateEverywhere) {
   EXPECT_FALSE(model.ProtectOffItemChecked());
   EXPECT_EQ(model.Tray(), (TrayLook{TrayPicture::On, "Kavelin  状态: 正在保护"}));
   EXPECT_EQ(model.Timer(MainTimer::Animations), (TimerState{true, 20000}));
-  EXPECT_EQ(watch.calls, std::vector<std::string>{"start"});
-  EXPECT_TRUE(protect);
+  EXPECT_EQ(Watch.Calls, std::vector<std::string>{"start"});
+  EXPECT_TRUE(Protect);
 }
 
 TEST_F(MainWindowFixture, StartWithProtectOffWatchesNothing) {
@@ -46,13 +46,13 @@ TEST_F(MainWindowFixture, StartWithProtectOffWatchesNothing) {
   EXPECT_FALSE(model.ProtectOnItemChecked());
   EXPECT_TRUE(model.ProtectOffItemChecked());
   EXPECT_EQ(model.Tray(), (TrayLook{TrayPicture::Off, "Kavelin  状态: 暂停保护"}));
-  EXPECT_TRUE(watch.calls.empty());
-  EXPECT_FALSE(protect);
+  EXPECT_TRUE(Watch.Calls.empty());
+  EXPECT_FALSE(Protect);
 }
 
 TEST_F(MainWindowFixture, WithoutAnAdministratorsTokenEveryTipAndTheWindowSayWhatIsNotHeld) {
-  protect = true;
-  MainWindowModel model(protect, watch, false);
+  Protect = true;
+  MainWindowModel model(Protect, Watch, false);
   model.InitSet();
   EXPECT_TRUE(model.NotElevatedNoticeShown());
   const std::string tail = std::string("\n") + kTipNotElevated;
@@ -72,13 +72,13 @@ TEST_F(MainWindowFixture, StatusLinkTogglesAndEachSwitchOnResetsTheSeenList) {
   const auto changes = model.TrayChanges();
   model.ClickStatusLink();
   EXPECT_STREQ(model.StatusCaption(), "关闭");
-  EXPECT_FALSE(protect);
-  EXPECT_EQ(watch.calls, (std::vector<std::string>{"start", "stop"}));  // stopped at once
+  EXPECT_FALSE(Protect);
+  EXPECT_EQ(Watch.Calls, (std::vector<std::string>{"start", "stop"}));  // stopped at once
   EXPECT_EQ(model.Tray().Tip, kTipPaused);
   model.ClickStatusLink();
   EXPECT_STREQ(model.StatusCaption(), "开启");
-  EXPECT_TRUE(protect);
-  EXPECT_EQ(watch.calls, (std::vector<std::string>{"start", "stop", "start"}));
+  EXPECT_TRUE(Protect);
+  EXPECT_EQ(Watch.Calls, (std::vector<std::string>{"start", "stop", "start"}));
   EXPECT_EQ(model.TrayChanges(), changes + 2);  // the view passes each change on
 }
 
@@ -86,7 +86,7 @@ TEST_F(MainWindowFixture, TrayProtectionItemsSwitchOnlyToTheOtherState) {
   auto model = Started(true);
   model.ChooseProtectionItem(true);  // already checked: nothing happens
   EXPECT_TRUE(model.StatusOn());
-  EXPECT_EQ(watch.calls.size(), 1u);
+  EXPECT_EQ(Watch.Calls.size(), 1u);
 
   model.ChooseProtectionItem(false);
   EXPECT_FALSE(model.StatusOn());
@@ -95,12 +95,12 @@ TEST_F(MainWindowFixture, TrayProtectionItemsSwitchOnlyToTheOtherState) {
   EXPECT_FALSE(model.StatusOn());
   model.ChooseProtectionItem(true);
   EXPECT_TRUE(model.StatusOn());
-  EXPECT_EQ(watch.calls, (std::vector<std::string>{"start", "stop", "start"}));
+  EXPECT_EQ(Watch.Calls, (std::vector<std::string>{"start", "stop", "start"}));
 }
 
 TEST_F(MainWindowFixture, TwentySecondTimerBlinksOnlyWhileProtectingAndSweepsOnlyWhileVisible) {
   struct Case {
-    bool protectOn, visible, blink, sweep;
+    bool ProtectOn, Visible, Blink, Sweep;
   } cases[] = {
       {true, true, true, true},
       {true, false, true, false},
@@ -108,10 +108,10 @@ TEST_F(MainWindowFixture, TwentySecondTimerBlinksOnlyWhileProtectingAndSweepsOnl
       {false, false, false, false},
   };
   for (const auto& c : cases) {
-    auto model = Started(c.protectOn);
-    model.TickAnimations(c.visible);
-    EXPECT_EQ(model.Timer(MainTimer::Blink), (TimerState{c.blink, c.blink ? 200u : 0u})) << c.protectOn;
-    EXPECT_EQ(model.Timer(MainTimer::Sweep), (TimerState{c.sweep, c.sweep ? 10u : 50u})) << c.visible;
+    auto model = Started(c.ProtectOn);
+    model.TickAnimations(c.Visible);
+    EXPECT_EQ(model.Timer(MainTimer::Blink), (TimerState{c.Blink, c.Blink ? 200u : 0u})) << c.ProtectOn;
+    EXPECT_EQ(model.Timer(MainTimer::Sweep), (TimerState{c.Sweep, c.Sweep ? 10u : 50u})) << c.Visible;
   }
 }
 

@@ -36,8 +36,8 @@ TEST(MainWindowTableTest, EveryControlLiesInsideItsContainer) {
 TEST(MainWindowTableTest, LinksFormOneArrayOfFour) {
   const auto& controls = MainWindowForm().Controls;
   struct Link {
-    MainControl id;
-    const char* caption;
+    MainControl Id;
+    const char* Caption;
   } links[] = {{MainControl::RulesLink, "查看"},
                {MainControl::LogLink, "查看"},
                {MainControl::SettingsLink, "设置"},

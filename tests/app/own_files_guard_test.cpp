@@ -15,9 +15,9 @@ constexpr FileLabel kHigh{IntegrityLevel::High, true};
 
 TEST(OwnFilesGuardTest, EachOwnFileWritableFromBelowIsLabelledAndOnlyTrustDatIsTold) {
   struct Case {
-    const char* what;
-    FileLabel trust;
-    bool told;
+    const char* What;
+    FileLabel Trust;
+    bool Told;
   };
   const Case cases[] = {
       {"no label", kUnlabelled, true},
@@ -28,18 +28,18 @@ TEST(OwnFilesGuardTest, EachOwnFileWritableFromBelowIsLabelledAndOnlyTrustDatIsT
   };
   for (const auto& c : cases) {
     platform::fake::FakeIntegrityLabels labels;
-    labels.Labels = {{"C:\\K\\Trust.dat", c.trust},
+    labels.Labels = {{"C:\\K\\Trust.dat", c.Trust},
                      {"C:\\K\\Log.dat", kUnlabelled},
                      {"C:\\K\\Set.ini", kHigh},
                      {"C:\\K\\Diagnostics.txt", kUnlabelled}};
     const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
-    EXPECT_EQ(guarded.TrustWasWritableFromBelow, c.told) << c.what;
-    EXPECT_TRUE(guarded.NotLabelled.empty()) << c.what;
+    EXPECT_EQ(guarded.TrustWasWritableFromBelow, c.Told) << c.What;
+    EXPECT_TRUE(guarded.NotLabelled.empty()) << c.What;
     const FileLabel trust = labels.Labels["C:\\K\\Trust.dat"];
-    EXPECT_TRUE(trust.Level >= IntegrityLevel::High && trust.NoWriteUp) << c.what;
-    EXPECT_EQ(labels.Labels["C:\\K\\Log.dat"], kHigh) << c.what;
-    EXPECT_EQ(labels.Labels["C:\\K\\Diagnostics.txt"], kHigh) << c.what;
-    EXPECT_EQ(labels.Labels.count("C:\\K\\Hold.dat"), 0u) << c.what;  // not there: labelled when made
+    EXPECT_TRUE(trust.Level >= IntegrityLevel::High && trust.NoWriteUp) << c.What;
+    EXPECT_EQ(labels.Labels["C:\\K\\Log.dat"], kHigh) << c.What;
+    EXPECT_EQ(labels.Labels["C:\\K\\Diagnostics.txt"], kHigh) << c.What;
+    EXPECT_EQ(labels.Labels.count("C:\\K\\Hold.dat"), 0u) << c.What;  // not there: labelled when made
   }
 }
 

@@ -15,26 +15,26 @@ namespace {
 
 struct Copy {
   explicit Copy(std::shared_ptr<platform::fake::FakeMutexNames> names, std::string exe = "C:\\Tools\\Kavelin.exe")
-      : mutex(std::move(names)) {
-    module.ExecutablePath = std::move(exe);
+      : Mutex(std::move(names)) {
+    Module.ExecutablePath = std::move(exe);
   }
 
   std::optional<LaunchState> Start() {
-    return RunStartup({mutex, process, module, boxes}, [this](const std::string& dir) { loadedFrom.push_back(dir); });
+    return RunStartup({Mutex, Process, Module, Boxes}, [this](const std::string& dir) { LoadedFrom.push_back(dir); });
   }
 
-  platform::fake::FakeInstanceMutex mutex;
-  platform::fake::FakeOwnProcess process;
-  platform::fake::FakeModuleInfo module;
-  platform::fake::FakeMessageBoxes boxes;
-  std::vector<std::string> loadedFrom;
+  platform::fake::FakeInstanceMutex Mutex;
+  platform::fake::FakeOwnProcess Process;
+  platform::fake::FakeModuleInfo Module;
+  platform::fake::FakeMessageBoxes Boxes;
+  std::vector<std::string> LoadedFrom;
 };
 
 TEST(StartupTest, FirstCopyFixesTheLaunchStateAndLoadsTheSettings) {
   auto names = std::make_shared<platform::fake::FakeMutexNames>();
   Copy first(names);
-  first.process.Line = R"("C:\Tools\Kavelin.exe"  /MIN )";
-  first.process.Pid = 1234;
+  first.Process.Line = R"("C:\Tools\Kavelin.exe"  /MIN )";
+  first.Process.Pid = 1234;
 
   const auto state = first.Start();
   ASSERT_TRUE(state.has_value());
@@ -42,8 +42,8 @@ TEST(StartupTest, FirstCopyFixesTheLaunchStateAndLoadsTheSettings) {
   EXPECT_EQ(state->OwnPid, 1234u);
   EXPECT_EQ(state->TrustPath, "C:\\Tools\\Trust.dat");
   EXPECT_EQ(state->LogPath, "C:\\Tools\\Log.dat");
-  EXPECT_EQ(first.loadedFrom, std::vector<std::string>{"C:\\Tools"});
-  EXPECT_EQ(first.process.PrivilegeRequests, 1);
+  EXPECT_EQ(first.LoadedFrom, std::vector<std::string>{"C:\\Tools"});
+  EXPECT_EQ(first.Process.PrivilegeRequests, 1);
   EXPECT_TRUE(state->DebugPrivilege);
   EXPECT_TRUE(state->Elevated);
   EXPECT_EQ(names->Held.count(kInstanceMutexName), 1u);  // held for the whole run
@@ -52,8 +52,8 @@ TEST(StartupTest, FirstCopyFixesTheLaunchStateAndLoadsTheSettings) {
 TEST(StartupTest, WithoutAnAdministratorsTokenItStartsAndKnowsIt) {
   auto names = std::make_shared<platform::fake::FakeMutexNames>();
   Copy copy(names);
-  copy.process.IsElevated = false;
-  copy.process.PrivilegeGranted = false;  // asked for, not in the token
+  copy.Process.IsElevated = false;
+  copy.Process.PrivilegeGranted = false;  // asked for, not in the token
   const auto state = copy.Start();
   ASSERT_TRUE(state.has_value());
   EXPECT_FALSE(state->Elevated);
@@ -67,15 +67,15 @@ TEST(StartupTest, SecondCopyEndsBeforeTouchingAnythingAndLeavesTheFirstAlone) {
 
   Copy second(names);
   EXPECT_FALSE(second.Start().has_value());
-  EXPECT_TRUE(second.loadedFrom.empty());  // no settings read, so none written
-  EXPECT_EQ(second.process.PrivilegeRequests, 0);
-  EXPECT_EQ(second.mutex.Releases, 1);
+  EXPECT_TRUE(second.LoadedFrom.empty());  // no settings read, so none written
+  EXPECT_EQ(second.Process.PrivilegeRequests, 0);
+  EXPECT_EQ(second.Mutex.Releases, 1);
   EXPECT_EQ(names->Held.count(kInstanceMutexName), 1u);  // the first copy's
   EXPECT_EQ(names->AskedForClass, "frm_Main");
-  EXPECT_TRUE(second.boxes.Calls.empty());  // a running Kavelin: nothing said
+  EXPECT_TRUE(second.Boxes.Calls.empty());  // a running Kavelin: nothing said
 
   // Once the first copy has let go of the name, a new start succeeds.
-  first.mutex.Release();
+  first.Mutex.Release();
   Copy third(names);
   EXPECT_TRUE(third.Start().has_value());
 }
@@ -86,22 +86,22 @@ TEST(StartupTest, ANameTakenByAProgramThatIsNotKavelinIsToldAndNothingElseIsTouc
   names->HolderAnswers = false;
   Copy copy(names);
   EXPECT_FALSE(copy.Start().has_value());
-  ASSERT_EQ(copy.boxes.Calls.size(), 1u);
-  EXPECT_EQ(copy.boxes.Calls[0].Text, kNameTakenText);
-  EXPECT_TRUE(copy.loadedFrom.empty());
-  EXPECT_EQ(copy.process.PrivilegeRequests, 0);
+  ASSERT_EQ(copy.Boxes.Calls.size(), 1u);
+  EXPECT_EQ(copy.Boxes.Calls[0].Text, kNameTakenText);
+  EXPECT_TRUE(copy.LoadedFrom.empty());
+  EXPECT_EQ(copy.Process.PrivilegeRequests, 0);
 }
 
 TEST(StartupTest, FailuresOfSingleStepsDoNotStopStartUp) {
   auto names = std::make_shared<platform::fake::FakeMutexNames>();
   Copy copy(names);
-  copy.mutex.FailCreate = true;
-  copy.process.PrivilegeGranted = false;
-  copy.process.HasCommandLine = false;
+  copy.Mutex.FailCreate = true;
+  copy.Process.PrivilegeGranted = false;
+  copy.Process.HasCommandLine = false;
   const auto state = copy.Start();
   ASSERT_TRUE(state.has_value());
   EXPECT_EQ(state->LaunchArgs, "");
-  EXPECT_EQ(copy.loadedFrom.size(), 1u);
+  EXPECT_EQ(copy.LoadedFrom.size(), 1u);
 }
 
 TEST(StartupTest, ProgramDirectoryIsThePathBeforeItsLastBackslash) {

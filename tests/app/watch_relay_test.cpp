@@ -67,15 +67,15 @@ class RefusingReceiver final : public DecisionReceiver {
 };
 
 struct WatchRelayTest : testing::Test, WatchRig {
-  FakeWake wake;
-  app::WatchRelay relay{intake, held, wake};
+  FakeWake Wake;
+  app::WatchRelay Relay{Intake, Held, Wake};
 
-  WatchRelayTest() { Watched(relay); }
-  ~WatchRelayTest() override { relay.Stop(); }
+  WatchRelayTest() { Watched(Relay); }
+  ~WatchRelayTest() override { Relay.Stop(); }
 
   // Gives relay a watch over the rig's fake platform.
   void Watched(app::WatchRelay& over) {
-    (void)over.MakeWatch({processes, paths, files, versions, clock, rules, held, over.Mailbox(), children}, kOwnPid);
+    (void)over.MakeWatch({Processes, Paths, Files, Versions, Clock, Rules, Held, over.Mailbox(), Children}, kOwnPid);
   }
 
   // The window thread: each time it is woken it checks that nothing reached
@@ -84,11 +84,11 @@ struct WatchRelayTest : testing::Test, WatchRig {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     int seen = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (!wake.WaitPast(seen)) return false;
-      seen = wake.Wakes();
-      const auto queued = intake.Queue().HighestIndex();
+      if (!Wake.WaitPast(seen)) return false;
+      seen = Wake.Wakes();
+      const auto queued = Intake.Queue().HighestIndex();
       std::this_thread::sleep_for(1ms);  // the watch's threads go on meanwhile
-      EXPECT_EQ(intake.Queue().HighestIndex(), queued) << "reached the intake without Deliver";
+      EXPECT_EQ(Intake.Queue().HighestIndex(), queued) << "reached the intake without Deliver";
       over.Deliver();
       if (done()) return true;
     }
@@ -107,21 +107,21 @@ struct WatchRelayTest : testing::Test, WatchRig {
 };
 
 TEST_F(WatchRelayTest, ADecisionReachesTheIntakeOnlyThroughDeliverAfterAWakeUp) {
-  relay.SwitchOn();  // before Start: carried out on this thread
+  Relay.SwitchOn();  // before Start: carried out on this thread
   StartProgram(900, 600, "C:\\Down\\setup.exe");
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   StartProgram(901, 600, "C:\\Tools\\good.exe");
-  ASSERT_TRUE(relay.Start());
-  ASSERT_TRUE(DeliverWhenWokenUntil(relay, [&] { return !QueuedPids().empty() && !ui.Shown.empty(); }));
-  relay.Stop();
+  ASSERT_TRUE(Relay.Start());
+  ASSERT_TRUE(DeliverWhenWokenUntil(Relay, [&] { return !QueuedPids().empty() && !Ui.Shown.empty(); }));
+  Relay.Stop();
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(ui.Presented, 1);
-  ASSERT_EQ(ui.Shown.size(), 1u);  // the trusted one, announced
-  EXPECT_EQ(ui.Shown[0].ImagePath.Read(), "C:\\Tools\\good.exe");
-  EXPECT_EQ(wake.FromWindowThread(), 0);  // every wake-up came from the watch's threads
-  EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_TRUE(processes.Find(901)->Running());
-  EXPECT_EQ(held.Count(), 1u);
+  EXPECT_EQ(Ui.Presented, 1);
+  ASSERT_EQ(Ui.Shown.size(), 1u);  // the trusted one, announced
+  EXPECT_EQ(Ui.Shown[0].ImagePath.Read(), "C:\\Tools\\good.exe");
+  EXPECT_EQ(Wake.FromWindowThread(), 0);  // every wake-up came from the watch's threads
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_TRUE(Processes.Find(901)->Running());
+  EXPECT_EQ(Held.Count(), 1u);
 }
 
 // A window thread that has not taken anything for a while: the mailbox is
@@ -130,25 +130,25 @@ TEST_F(WatchRelayTest, ADecisionReachesTheIntakeOnlyThroughDeliverAfterAWakeUp) 
 TEST_F(WatchRelayTest, AHeldProcessStaysHeldWhileTheMailboxIsFullAndIsHandedOnOnceThereIsRoom) {
   WatchDecision unknown;  // held, without a PID: left out of QueuedPids
   unknown.What = WatchDecision::Kind::Held;
-  while (relay.Mailbox().Decided(unknown)) {
+  while (Relay.Mailbox().Decided(unknown)) {
   }
-  relay.SwitchOn();
+  Relay.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\setup.exe");
-  ASSERT_TRUE(relay.Start());
-  ASSERT_TRUE(Eventually([&] { return held.Count() == 1; }));
+  ASSERT_TRUE(Relay.Start());
+  ASSERT_TRUE(Eventually([&] { return Held.Count() == 1; }));
   std::this_thread::sleep_for(30ms);  // rounds that find no room
-  EXPECT_EQ(relay.Mailbox().Waiting(), WatchMailbox::kCapacity);
-  EXPECT_EQ(held.Count(), 1u);
-  ASSERT_TRUE(DeliverWhenWokenUntil(relay, [&] { return !QueuedPids().empty(); }));
-  relay.Stop();
+  EXPECT_EQ(Relay.Mailbox().Waiting(), WatchMailbox::kCapacity);
+  EXPECT_EQ(Held.Count(), 1u);
+  ASSERT_TRUE(DeliverWhenWokenUntil(Relay, [&] { return !QueuedPids().empty(); }));
+  Relay.Stop();
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_EQ(held.Count(), 1u);
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_EQ(Held.Count(), 1u);
 }
 
 TEST_F(WatchRelayTest, AHeldProcessThatCannotBeQueuedIsReleased) {
   RefusingReceiver refusing;
-  app::WatchRelay refusingRelay(refusing, held, wake);
+  app::WatchRelay refusingRelay(refusing, Held, Wake);
   Watched(refusingRelay);
   refusingRelay.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\setup.exe");
@@ -156,16 +156,16 @@ TEST_F(WatchRelayTest, AHeldProcessThatCannotBeQueuedIsReleased) {
   ASSERT_TRUE(DeliverWhenWokenUntil(refusingRelay, [&] { return !refusing.Refused.empty(); }));
   refusingRelay.Stop();
   EXPECT_EQ(refusing.Refused, (std::vector<std::uint32_t>{900}));
-  EXPECT_TRUE(processes.Find(900)->Running());
-  EXPECT_EQ(held.Count(), 0u);
+  EXPECT_TRUE(Processes.Find(900)->Running());
+  EXPECT_EQ(Held.Count(), 0u);
 }
 
 TEST_F(WatchRelayTest, SwitchingIsCarriedOutBeforeSwitchOnAndSwitchOffReturn) {
-  ASSERT_TRUE(relay.Start());
-  const struct { bool on; } steps[] = {{true}, {false}, {false}, {true}, {true}, {false}};
+  ASSERT_TRUE(Relay.Start());
+  const struct { bool On; } steps[] = {{true}, {false}, {false}, {true}, {true}, {false}};
   for (const auto& step : steps) {
-    step.on ? relay.SwitchOn() : relay.SwitchOff();
-    EXPECT_EQ(relay.Protecting(), step.on) << step.on;
+    step.On ? Relay.SwitchOn() : Relay.SwitchOff();
+    EXPECT_EQ(Relay.Protecting(), step.On) << step.On;
   }
 }
 
@@ -173,41 +173,41 @@ TEST_F(WatchRelayTest, SwitchingIsCarriedOutBeforeSwitchOnAndSwitchOffReturn) {
 // and a process that starts now is never seen (the fakes may be touched
 // again from this thread).
 TEST_F(WatchRelayTest, StopWaitsForBothThreads) {
-  ASSERT_NE(held.Hold(processes.Open(600), {600, 0}), 0u);  // the relief's thread asks for beats
-  relay.SwitchOn();
-  ASSERT_TRUE(relay.Start());
-  ASSERT_TRUE(wake.WaitPast(0));
-  relay.Stop();
-  const int wakes = wake.Wakes();
+  ASSERT_NE(Held.Hold(Processes.Open(600), {600, 0}), 0u);  // the relief's thread asks for beats
+  Relay.SwitchOn();
+  ASSERT_TRUE(Relay.Start());
+  ASSERT_TRUE(Wake.WaitPast(0));
+  Relay.Stop();
+  const int wakes = Wake.Wakes();
   StartProgram(900, 600, "C:\\Down\\late.exe");
   std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(wake.Wakes(), wakes);
-  EXPECT_TRUE(processes.Find(900)->Running());
-  EXPECT_EQ(held.Count(), 1u);
-  relay.Stop();  // again, as the destructor does: nothing left to wait for
-  EXPECT_TRUE(relay.Protecting());
+  EXPECT_EQ(Wake.Wakes(), wakes);
+  EXPECT_TRUE(Processes.Find(900)->Running());
+  EXPECT_EQ(Held.Count(), 1u);
+  Relay.Stop();  // again, as the destructor does: nothing left to wait for
+  EXPECT_TRUE(Relay.Protecting());
 }
 
 // The stall relief learns that the window thread answers from its
 // deliveries: while it delivers when woken, held processes stay held; once it
 // stops answering, they are let go briefly and held again.
 TEST_F(WatchRelayTest, DeliveriesAreTheBeatThatKeepsTheStallReliefAway) {
-  ASSERT_NE(held.Hold(processes.Open(600), {600, 0}), 0u);
-  ASSERT_TRUE(relay.Start());
+  ASSERT_NE(Held.Hold(Processes.Open(600), {600, 0}), 0u);
+  ASSERT_TRUE(Relay.Start());
   const auto answerUntil = std::chrono::steady_clock::now() + 2 * std::chrono::milliseconds(StallRelief::kStallMs);
   int seen = 0;
   while (std::chrono::steady_clock::now() < answerUntil) {
-    if (!wake.WaitPast(seen, 50ms)) continue;
-    seen = wake.Wakes();
-    relay.Deliver();
+    if (!Wake.WaitPast(seen, 50ms)) continue;
+    seen = Wake.Wakes();
+    Relay.Deliver();
   }
-  EXPECT_EQ(relay.Relief().Reliefs(), 0);
+  EXPECT_EQ(Relay.Relief().Reliefs(), 0);
   EXPECT_GE(seen, 2);  // asked again and again while something is held
-  ASSERT_TRUE(Eventually([&] { return relay.Relief().Reliefs() >= 1; }));
-  ASSERT_TRUE(Eventually([&] { return !relay.Relief().LettingGo(); }));
-  relay.Stop();
-  EXPECT_TRUE(processes.Find(600)->Stopped());
-  EXPECT_EQ(held.Count(), 1u);
+  ASSERT_TRUE(Eventually([&] { return Relay.Relief().Reliefs() >= 1; }));
+  ASSERT_TRUE(Eventually([&] { return !Relay.Relief().LettingGo(); }));
+  Relay.Stop();
+  EXPECT_TRUE(Processes.Find(600)->Stopped());
+  EXPECT_EQ(Held.Count(), 1u);
 }
 
 TEST(ThreadCheckTest, AMethodMeantForOneThreadCalledFromAnotherStopsADebugBuild) {

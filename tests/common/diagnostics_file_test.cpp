@@ -32,8 +32,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
 TEST(DiagnosticsLineTest, SaysWhenWhichThreadWhatFailedTheCodeAndWhatItConcerns) {
   const platform::SystemTime time{2026, 3, 0, 7, 9, 5, 4, 21};
   const struct Case {
-    diagnostics::Event event;
-    const char* line;
+    diagnostics::Event Event;
+    const char* Line;
   } cases[] = {
       {{.Source = "hold", .What = "resuming a thread failed", .Pid = 42, .Tid = 7, .SystemError = 5},
        "2026-03-07 09:05:04.021 thread 300 hold: resuming a thread failed, PID 42, thread 7, error 5\n"},
@@ -42,56 +42,56 @@ TEST(DiagnosticsLineTest, SaysWhenWhichThreadWhatFailedTheCodeAndWhatItConcerns)
       {{.Source = "watch", .What = "reading the command line failed", .Pid = 9, .Status = -1073741790},
        "2026-03-07 09:05:04.021 thread 300 watch: reading the command line failed, PID 9, status 0xC0000022\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DiagnosticsLine(time, 300, c.event), c.line);
+  for (const Case& c : cases) EXPECT_EQ(DiagnosticsLine(time, 300, c.Event), c.Line);
 }
 
 struct DiagnosticsFileTest : testing::Test {
-  platform::fake::FakeFileSystem files;
-  platform::fake::FakeClock clock;
-  diagnostics::Event event{.Source = "test", .What = "something failed", .Path = "0"};
-  std::size_t LineSize() { return DiagnosticsLine(clock.Now, platform::CurrentThreadId(), event).size(); }
+  platform::fake::FakeFileSystem Files;
+  platform::fake::FakeClock Clock;
+  diagnostics::Event Event{.Source = "test", .What = "something failed", .Path = "0"};
+  std::size_t LineSize() { return DiagnosticsLine(Clock.Now, platform::CurrentThreadId(), Event).size(); }
 };
 
 TEST_F(DiagnosticsFileTest, LinesAreAppendedUntilTheLimitThenTheFileMovesAsideAndOnlyOneOlderIsKept) {
   // Room for three lines: the fourth moves them aside, the seventh replaces those.
-  DiagnosticsFile file(files, clock, kPath, 3 * LineSize() + 1);
+  DiagnosticsFile file(Files, Clock, kPath, 3 * LineSize() + 1);
   const std::string names[] = {"1", "2", "3", "4", "5", "6", "7"};
   for (const std::string& name : names) {
-    event.Path = name;
-    file.Write(event);
+    Event.Path = name;
+    file.Write(Event);
   }
   const auto endings = [](const std::string& text) {
     std::vector<char> last;
     for (const std::string& line : LinesOf(text)) last.push_back(line.back());
     return last;
   };
-  EXPECT_EQ(endings(files.Contents(kPath)), std::vector<char>{'7'});
-  EXPECT_EQ(endings(files.Contents(kOlderPath)), (std::vector<char>{'4', '5', '6'}));
+  EXPECT_EQ(endings(Files.Contents(kPath)), std::vector<char>{'7'});
+  EXPECT_EQ(endings(Files.Contents(kOlderPath)), (std::vector<char>{'4', '5', '6'}));
 }
 
 TEST_F(DiagnosticsFileTest, AnOlderFileThatCannotBeReplacedMakesTheFileStartAgain) {
-  DiagnosticsFile file(files, clock, kPath, 2 * LineSize());
-  files.FailWhen = [](FileOperation op, const std::string&) { return op == FileOperation::Move; };
-  for (int i = 0; i < 5; ++i) file.Write(event);
-  EXPECT_EQ(LinesOf(files.Contents(kPath)).size(), 1u);
-  EXPECT_FALSE(files.HasFile(kOlderPath));
+  DiagnosticsFile file(Files, Clock, kPath, 2 * LineSize());
+  Files.FailWhen = [](FileOperation op, const std::string&) { return op == FileOperation::Move; };
+  for (int i = 0; i < 5; ++i) file.Write(Event);
+  EXPECT_EQ(LinesOf(Files.Contents(kPath)).size(), 1u);
+  EXPECT_FALSE(Files.HasFile(kOlderPath));
 }
 
 TEST_F(DiagnosticsFileTest, ALineThatCannotBeWrittenIsDropped) {
-  DiagnosticsFile file(files, clock, kPath);
+  DiagnosticsFile file(Files, Clock, kPath);
   for (const FileOperation failing : {FileOperation::Open, FileOperation::Write}) {
-    files.FailWhen = [failing](FileOperation op, const std::string&) { return op == failing; };
-    file.Write(event);
+    Files.FailWhen = [failing](FileOperation op, const std::string&) { return op == failing; };
+    file.Write(Event);
   }
-  files.FailWhen = nullptr;
-  file.Write(event);
-  EXPECT_EQ(LinesOf(files.Contents(kPath)).size(), 1u);
+  Files.FailWhen = nullptr;
+  file.Write(Event);
+  EXPECT_EQ(LinesOf(Files.Contents(kPath)).size(), 1u);
 }
 
 // The watch, relief, journal and window threads note at once: every line
 // arrives whole.
 TEST_F(DiagnosticsFileTest, NotesFromSeveralThreadsAtOnceEachArriveWhole) {
-  DiagnosticsFile file(files, clock, kPath);
+  DiagnosticsFile file(Files, Clock, kPath);
   const diagnostics::Installed installed(file);
   std::vector<std::thread> threads;
   threads.reserve(4);
@@ -101,7 +101,7 @@ TEST_F(DiagnosticsFileTest, NotesFromSeveralThreadsAtOnceEachArriveWhole) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const std::vector<std::string> lines = LinesOf(files.Contents(kPath));
+  const std::vector<std::string> lines = LinesOf(Files.Contents(kPath));
   EXPECT_EQ(lines.size(), 200u);
   for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(" test: something failed: C:\\x")) << line;
 }
@@ -110,10 +110,10 @@ TEST_F(DiagnosticsFileTest, NotesFromSeveralThreadsAtOnceEachArriveWhole) {
 class NotingSink final : public diagnostics::Sink {
  public:
   void Write(const diagnostics::Event& event) noexcept override {
-    ++writes;
+    ++Writes;
     diagnostics::Note(event);
   }
-  int writes = 0;
+  int Writes = 0;
 };
 
 TEST(DiagnosticsTest, NotesGoNowhereUntilASinkIsInstalledAndANoteFromTheSinkIsDropped) {
@@ -124,7 +124,7 @@ TEST(DiagnosticsTest, NotesGoNowhereUntilASinkIsInstalledAndANoteFromTheSinkIsDr
     diagnostics::Note({.Source = "test", .What = "failed"});
   }
   diagnostics::Note({.Source = "test", .What = "nobody hears this either"});
-  EXPECT_EQ(sink.writes, 1);
+  EXPECT_EQ(sink.Writes, 1);
 }
 
 }  // namespace

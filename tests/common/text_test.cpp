@@ -13,7 +13,7 @@ using namespace std::string_literals;
 
 TEST(TextTest, CutAtNulAndReadFixedText) {
   struct Case {
-    std::string input, cut, fixed;
+    std::string Input, Cut, Fixed;
   } cases[] = {
       {"abc", "abc", "abc"},
       {"ab\0cd"s, "ab", "ab"},
@@ -24,8 +24,8 @@ TEST(TextTest, CutAtNulAndReadFixedText) {
       {"    ", "    ", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CutAtNul(c.input), c.cut) << c.input;
-    EXPECT_EQ(ReadFixedText(c.input), c.fixed) << c.input;
+    EXPECT_EQ(CutAtNul(c.Input), c.Cut) << c.Input;
+    EXPECT_EQ(ReadFixedText(c.Input), c.Fixed) << c.Input;
   }
 }
 
@@ -51,7 +51,7 @@ TEST(FixedTextTest, AssignPadsCutsAndNeverSplitsACharacter) {
   EXPECT_EQ(field.Read(), "");
 
   struct Case {
-    std::string text, raw, read;
+    std::string Text, Raw, Read;
   } cases[] = {
       {"ab", "ab    ", "ab"},
       {"abcdef", "abcdef", "abcdef"},
@@ -61,9 +61,9 @@ TEST(FixedTextTest, AssignPadsCutsAndNeverSplitsACharacter) {
       {" x ", " x    ", "x"},
   };
   for (const auto& c : cases) {
-    field.Assign(c.text);
-    EXPECT_EQ(field.Raw(), c.raw) << c.text;
-    EXPECT_EQ(field.Read(), c.read) << c.text;
+    field.Assign(c.Text);
+    EXPECT_EQ(field.Raw(), c.Raw) << c.Text;
+    EXPECT_EQ(field.Read(), c.Read) << c.Text;
   }
 }
 

@@ -47,16 +47,16 @@ HWND StatusLink(HWND main) {
 }
 
 struct AppShellTest : ::testing::Test {
-  TempFolder folder;
+  TempFolder Folder;
 };
 
 TEST_F(AppShellTest, FirstRunWritesTheMarkShowsTheBalloonAndProtects) {
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main", L"Kavelin 3.0");
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
-  EXPECT_EQ(folder.Read(L"Set.ini"), kFirstRunSettings);
+  EXPECT_EQ(Folder.Read(L"Set.ini"), kFirstRunSettings);
   EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
   EXPECT_EQ(TrayTip(), kTipProtecting);
   EXPECT_TRUE(WaitUntil(
@@ -75,17 +75,17 @@ TEST_F(AppShellTest, FirstRunWritesTheMarkShowsTheBalloonAndProtects) {
 TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
   // With protection on, the first copy would hold the second like any other
   // new program before it could end; the single instance is checked alone.
-  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
-  KavelinProcess first(folder);
+  Folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  KavelinProcess first(Folder);
   ASSERT_TRUE(first.WaitUntilIdle());
   const HWND main = first.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
-  const std::string settings = folder.Read(L"Set.ini");
+  const std::string settings = Folder.Read(L"Set.ini");
 
-  KavelinProcess second(folder, L"/min");
+  KavelinProcess second(Folder, L"/min");
   ASSERT_TRUE(second.WaitForExit());
   EXPECT_EQ(second.ExitCode(), 0u);
-  EXPECT_EQ(folder.Read(L"Set.ini"), settings);
+  EXPECT_EQ(Folder.Read(L"Set.ini"), settings);
   EXPECT_TRUE(first.Running());
   EXPECT_EQ(first.MainWindow(), main);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }));
@@ -93,11 +93,11 @@ TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
 }
 
 TEST_F(AppShellTest, ANameTakenByAnotherProgramIsToldAndNothingIsTouched) {
-  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  Folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
   // Another program creates Kavelin's mutex first and shows no Kavelin window.
   const HANDLE squatter = ::CreateMutexW(nullptr, TRUE, L"KavelinMutex_640");
   ASSERT_NE(squatter, nullptr);
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   const HWND box = kavelin.WaitForMessageBox(15s);
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(WaitUntil([&] { return WindowText(box) == L"Kavelin"; }, 5s)) << WindowText(box);
@@ -106,35 +106,35 @@ TEST_F(AppShellTest, ANameTakenByAnotherProgramIsToldAndNothingIsTouched) {
   ClickButton(::GetDlgItem(box, IDOK));
   ASSERT_TRUE(kavelin.WaitForExit());
   EXPECT_EQ(kavelin.ExitCode(), 0u);
-  EXPECT_EQ(folder.Read(L"Set.ini"), "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  EXPECT_EQ(Folder.Read(L"Set.ini"), "[Set]\r\nInstall=1\r\nProtect=0\r\n");
   ::CloseHandle(squatter);
 }
 
 TEST_F(AppShellTest, MinSwitchOrMinimizeSettingStartsWithOnlyTheTrayIcon) {
   struct Case {
-    const wchar_t* arguments;
-    const char* settings;  // nullptr: no Set.ini yet
+    const wchar_t* Arguments;
+    const char* Settings;  // nullptr: no Set.ini yet
   } cases[] = {
       {L"/MIN ", nullptr},
       {L"", "[Set]\r\nInstall=1\r\nMinimize=1\r\n"},
   };
   for (const auto& c : cases) {
     TempFolder caseFolder;
-    if (c.settings != nullptr) caseFolder.Write(L"Set.ini", c.settings);
-    KavelinProcess kavelin(caseFolder, c.arguments);
+    if (c.Settings != nullptr) caseFolder.Write(L"Set.ini", c.Settings);
+    KavelinProcess kavelin(caseFolder, c.Arguments);
     ASSERT_TRUE(kavelin.WaitUntilIdle());
     const HWND main = kavelin.WaitForWindow(L"frm_Main");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(TrayTip(), kTipProtecting);
-    EXPECT_FALSE(::IsWindowVisible(main)) << c.arguments;
+    EXPECT_FALSE(::IsWindowVisible(main)) << c.Arguments;
     // The tray brings it back.
     kavelin.SendTrayMouse(WM_LBUTTONDBLCLK);
-    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; })) << c.arguments;
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; })) << c.Arguments;
   }
 }
 
 TEST_F(AppShellTest, CloseBoxOnlyHidesTheWindow) {
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
@@ -146,13 +146,13 @@ TEST_F(AppShellTest, CloseBoxOnlyHidesTheWindow) {
   EXPECT_EQ(WindowText(StatusLink(main)), L"开启");
 
   // The watch goes on: a program started now, which no rule vouches for, is held.
-  CountingProgram program(folder);
+  CountingProgram program(Folder);
   ASSERT_TRUE(program.Started());
   EXPECT_TRUE(WaitUntil([&] { return !program.Counting(); }, 15s));
 }
 
 TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
@@ -193,8 +193,8 @@ TEST_F(AppShellTest, TrayMenuSwitchesProtectionOffAndOn) {
 }
 
 TEST_F(AppShellTest, MinimisedWindowLeavesNothingOnTheDesktopAndComesBackFromTheTray) {
-  folder.Write(L"Set.ini", kFirstRunSettings);
-  KavelinProcess kavelin(folder);
+  Folder.Write(L"Set.ini", kFirstRunSettings);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
@@ -212,7 +212,7 @@ TEST_F(AppShellTest, MinimisedWindowLeavesNothingOnTheDesktopAndComesBackFromThe
 }
 
 TEST_F(AppShellTest, AboutLinkOpensTheAboutWindow) {
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
@@ -231,7 +231,7 @@ TEST_F(AppShellTest, AboutLinkOpensTheAboutWindow) {
 }
 
 TEST_F(AppShellTest, ExitAsksAndOnYesWritesTheSettingsAndFreesTheMutex) {
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
@@ -246,28 +246,28 @@ TEST_F(AppShellTest, ExitAsksAndOnYesWritesTheSettingsAndFreesTheMutex) {
   EXPECT_FALSE(kavelin.WaitForExit(1s));
   EXPECT_TRUE(::IsWindowVisible(main));
   EXPECT_EQ(TrayTip(), kTipProtecting);
-  EXPECT_EQ(folder.Read(L"Set.ini"), kFirstRunSettings);
+  EXPECT_EQ(Folder.Read(L"Set.ini"), kFirstRunSettings);
 
   ASSERT_TRUE(kavelin.ChooseTrayItem(L"退出"));
   box = kavelin.WaitForMessageBox();
   ASSERT_NE(box, nullptr);
   ClickButton(::GetDlgItem(box, IDYES));
   ASSERT_TRUE(kavelin.WaitForExit());
-  EXPECT_EQ(folder.Read(L"Set.ini"),
+  EXPECT_EQ(Folder.Read(L"Set.ini"),
             "[Set]\r\nInstall=1\r\nProtect=1\r\nLogger=1\r\nLoggerType=0\r\nShowMessage=1\r\nMessageType=0\r\n"
             "Sound=0\r\nMinimize=0\r\nAutoStartup=0\r\nMonLocate=0\r\nLargeShow=0\r\n");
   EXPECT_TRUE(WaitUntil([] { return TrayTips().empty(); }, 5s));  // the icon is gone
 
   // The name of the mutex is free again: a new start runs.
-  KavelinProcess again(folder, L"/min");
+  KavelinProcess again(Folder, L"/min");
   ASSERT_TRUE(again.WaitUntilIdle());
   EXPECT_NE(again.WaitForWindow(L"frm_Main"), nullptr);
   EXPECT_TRUE(again.Running());
 }
 
 TEST_F(AppShellTest, ProtectionSwitchedOffIsWrittenAtTheExit) {
-  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
-  KavelinProcess kavelin(folder);
+  Folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
@@ -275,7 +275,7 @@ TEST_F(AppShellTest, ProtectionSwitchedOffIsWrittenAtTheExit) {
   EXPECT_EQ(WindowText(StatusLink(main)), L"关闭");
   // Paused, the watch examines nothing: a new program runs on.
   {
-    CountingProgram program(folder);
+    CountingProgram program(Folder);
     ASSERT_TRUE(program.Started());
     ::Sleep(1500);
     EXPECT_TRUE(program.Counting());
@@ -287,11 +287,11 @@ TEST_F(AppShellTest, ProtectionSwitchedOffIsWrittenAtTheExit) {
   ASSERT_NE(box, nullptr);
   ClickButton(::GetDlgItem(box, IDYES));
   ASSERT_TRUE(kavelin.WaitForExit());
-  EXPECT_NE(folder.Read(L"Set.ini").find("Protect=0\r\n"), std::string::npos);
+  EXPECT_NE(Folder.Read(L"Set.ini").find("Protect=0\r\n"), std::string::npos);
 }
 
 TEST_F(AppShellTest, SessionEndIsRefusedWhenTheUserSaysNo) {
-  KavelinProcess kavelin(folder, L"/min");
+  KavelinProcess kavelin(Folder, L"/min");
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
@@ -317,7 +317,7 @@ TEST_F(AppShellTest, SessionEndIsRefusedWhenTheUserSaysNo) {
   ClickButton(::GetDlgItem(box, IDYES));
   EXPECT_EQ(second.get(), static_cast<DWORD_PTR>(TRUE));
   EXPECT_TRUE(kavelin.WaitForExit());
-  EXPECT_NE(folder.Read(L"Set.ini").find("LargeShow=0"), std::string::npos);  // the settings were written
+  EXPECT_NE(Folder.Read(L"Set.ini").find("LargeShow=0"), std::string::npos);  // the settings were written
 }
 
 }  // namespace

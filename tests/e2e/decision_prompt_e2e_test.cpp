@@ -54,38 +54,38 @@ std::unique_ptr<HelperRun> HeldWhenKavelinWasEnded(const TempFolder& folder, con
 }
 
 TEST_F(DecisionPromptTest, AProgramHeldWhenKavelinWasEndedFromOutsideIsPresentedAgainAtTheNextStart) {
-  const std::unique_ptr<HelperRun> run = HeldWhenKavelinWasEnded(folder, helper);
+  const std::unique_ptr<HelperRun> run = HeldWhenKavelinWasEnded(folder_, helper_);
   ASSERT_NE(run, nullptr);
   EXPECT_FALSE(run->Counting());  // still held, with nobody to ask
-  EXPECT_EQ(folder.Read(L"Hold.dat").size(), 24u);
+  EXPECT_EQ(folder_.Read(L"Hold.dat").size(), 24u);
 
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& second = Kavelin();
-  const HWND window = WaitForPromptOf(second, helper, run->Pid());
+  const HWND window = WaitForPromptOf(second, helper_, run->Pid());
   ASSERT_NE(window, nullptr);
   PromptWindow(window).Decide(L"允许");
   EXPECT_TRUE(WaitUntil([&] { return run->Counting(); }, 5s));
-  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Hold.dat").empty(); }, 5s)) << HeldNames(folder);
+  EXPECT_TRUE(WaitUntil([&] { return folder_.Read(L"Hold.dat").empty(); }, 5s)) << HeldNames(folder_);
 }
 
 TEST_F(DecisionPromptTest, AProgramHeldWhenKavelinWasEndedRunsOnAtTheNextStartWhenARuleWasAddedMeanwhile) {
-  const std::unique_ptr<HelperRun> run = HeldWhenKavelinWasEnded(folder, helper);
+  const std::unique_ptr<HelperRun> run = HeldWhenKavelinWasEnded(folder_, helper_);
   ASSERT_NE(run, nullptr);
   EXPECT_FALSE(run->Counting());
-  folder.Write(L"Trust.dat", TrustDatTrusting(helper.Path()));
+  folder_.Write(L"Trust.dat", TrustDatTrusting(helper_.Path()));
 
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& second = Kavelin();
   EXPECT_TRUE(WaitUntil([&] { return run->Counting(); }, 10s));
   EXPECT_EQ(VisiblePrompt(second), nullptr);
-  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Hold.dat").empty(); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return folder_.Read(L"Hold.dat").empty(); }, 5s));
 }
 
 TEST_F(DecisionPromptTest, TwoHelpersStartedTogetherArePresentedOneAfterTheOther) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  HelperRun one(helper, L"--count");
-  HelperRun two(helper, L"--count");
+  HelperRun one(helper_, L"--count");
+  HelperRun two(helper_, L"--count");
   HWND window = nullptr;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -99,7 +99,7 @@ TEST_F(DecisionPromptTest, TwoHelpersStartedTogetherArePresentedOneAfterTheOther
   const HelperRun& blocked = first == one.Pid() ? two : one;
   PromptWindow(window).Decide(L"允许");
 
-  window = WaitForPromptOf(kavelin, helper, blocked.Pid());
+  window = WaitForPromptOf(kavelin, helper_, blocked.Pid());
   ASSERT_NE(window, nullptr);  // the same window, with the other helper
   EXPECT_EQ(::SendMessageW(FindChild(window, L"Button", L"允许"), BM_GETCHECK, 0, 0), BST_CHECKED);
   PromptWindow(window).Decide(L"阻止");
@@ -112,19 +112,19 @@ TEST_F(DecisionPromptTest, TwoHelpersStartedTogetherArePresentedOneAfterTheOther
 TEST_F(DecisionPromptTest, TrustWhileAnotherProgramLocksTrustDatSaysSoLeavesItAsItWasAndRunsTheProgram) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  HelperRun run(helper, L"--count");
-  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  HelperRun run(helper_, L"--count");
+  const HWND window = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(window, nullptr);
   // Kavelin leaves an empty Trust.dat when it first looks at the file, within seconds of its start.
   ASSERT_TRUE(WaitUntil(
-      [&] { return ::GetFileAttributesW(folder.PathOf(L"Trust.dat").c_str()) != INVALID_FILE_ATTRIBUTES; }, 10s));
-  const std::string before = folder.Read(L"Trust.dat");
+      [&] { return ::GetFileAttributesW(folder_.PathOf(L"Trust.dat").c_str()) != INVALID_FILE_ATTRIBUTES; }, 10s));
+  const std::string before = folder_.Read(L"Trust.dat");
   // Open without sharing, as an editor or a backup program might; not while
   // Kavelin's own look at the file (every two seconds) has it open.
   HANDLE lock = INVALID_HANDLE_VALUE;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        lock = ::CreateFileW(folder.PathOf(L"Trust.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+        lock = ::CreateFileW(folder_.PathOf(L"Trust.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         return lock != INVALID_HANDLE_VALUE;
       },
@@ -137,14 +137,14 @@ TEST_F(DecisionPromptTest, TrustWhileAnotherProgramLocksTrustDatSaysSoLeavesItAs
   ::CloseHandle(lock);
   EXPECT_TRUE(PromptCloses(kavelin));
   EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
-  EXPECT_EQ(folder.Read(L"Trust.dat"), before);
+  EXPECT_EQ(folder_.Read(L"Trust.dat"), before);
 }
 
 TEST_F(DecisionPromptTest, ExitIsRefusedWhileThePromptIsOpen) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  HelperRun run(helper, L"--count");
-  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  HelperRun run(helper_, L"--count");
+  const HWND window = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(kavelin.ChooseTrayItem(L"退出"));
   const HWND box = kavelin.WaitForMessageBox();
@@ -159,7 +159,7 @@ TEST_F(DecisionPromptTest, ExitIsRefusedWhileThePromptIsOpen) {
 }
 
 TEST_F(DecisionPromptTest, LongPathIsShortenedAndShownInFullInItsTip) {
-  const HelperProgram deep(folder, L"Some Vendor Software\\Application Suite\\bin\\long_application_name.exe");
+  const HelperProgram deep(folder_, L"Some Vendor Software\\Application Suite\\bin\\long_application_name.exe");
   ASSERT_TRUE(deep.Copied());
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();

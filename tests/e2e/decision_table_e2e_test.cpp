@@ -247,19 +247,19 @@ struct DecisionTableTest : PromptCase, ::testing::WithParamInterface<DecisionCas
 
 TEST_P(DecisionTableTest, ActsStoresLogsAndAnnounces) {
   const DecisionCase& row = GetParam();
-  const HelperProgram program(folder, row.Program);
+  const HelperProgram program(folder_, row.Program);
   ASSERT_TRUE(program.Copied());
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
   if (row.Before == Setup::RuleWrittenMeanwhile) {
-    folder.Write(L"Trust.dat", TrustDatTrusting(program.Path()));
+    folder_.Write(L"Trust.dat", TrustDatTrusting(program.Path()));
     ::Sleep(6000);
   }
   auto run = std::make_unique<HelperRun>(program, row.Commands, row.From == Parent::Kavelin ? kavelin.Pid() : 0);
   ASSERT_TRUE(run->Started());
   const auto parentPath = [&](Parent from) {
     if (from == Parent::Helper) return program.Path();
-    return from == Parent::Kavelin ? LongPathOf(folder.PathOf(L"Kavelin.exe")) : OwnPath();
+    return from == Parent::Kavelin ? LongPathOf(folder_.PathOf(L"Kavelin.exe")) : OwnPath();
   };
   DWORD presented = run->Pid();
   DWORD parentPid = row.From == Parent::Kavelin ? kavelin.Pid() : ::GetCurrentProcessId();
@@ -340,7 +340,7 @@ TEST_P(DecisionTableTest, ActsStoresLogsAndAnnounces) {
 
   // A rule's decision may reach the file a moment after the program runs.
   WaitUntil([&] { return Logged().size() >= row.Records.size(); }, 5s);
-  ASSERT_EQ(folder.Read(L"Log.dat").size(), row.Records.size() * kLogRecordSize);
+  ASSERT_EQ(folder_.Read(L"Log.dat").size(), row.Records.size() * kLogRecordSize);
   const auto logged = Logged();
   for (std::size_t i = 0; i < logged.size(); ++i) {
     SCOPED_TRACE(i);

@@ -33,9 +33,9 @@ using HoldBypassTest = PromptCase;
 TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItRun) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  HelperRun run(helper, L"--count");
+  HelperRun run(helper_, L"--count");
   ASSERT_TRUE(run.Started());
-  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  const HWND window = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(window, nullptr);
   const std::int64_t before = run.Counter();
   for (int i = 0; i < 20; ++i) {
@@ -71,9 +71,9 @@ TEST_F(HoldBypassTest, ALauncherResumingTheHeldProgramAgainAndAgainDoesNotLetItR
 TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldOnce) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  HelperRun run(helper, L"--count");
+  HelperRun run(helper_, L"--count");
   ASSERT_TRUE(run.Started());
-  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  const HWND window = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(window, nullptr);
   for (int burst = 0; burst < 2; ++burst) {
     const std::int64_t before = run.Counter();
@@ -88,7 +88,7 @@ TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldO
   auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);  // once, for both bursts
   EXPECT_EQ(logged[0].Mode, LogMode::AutoFoundRunning);
-  EXPECT_EQ(logged[0].ImagePath.Read(), Narrow(helper.Path()));
+  EXPECT_EQ(logged[0].ImagePath.Read(), Narrow(helper_.Path()));
 
   EXPECT_EQ(PromptWindow(window).Pid(), run.Pid());
   PromptWindow(window).Decide(L"阻止");
@@ -104,9 +104,9 @@ TEST_F(HoldBypassTest, AHeldProgramResumedPastKavelinsPartIsStoppedAgainAndToldO
 TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHeldOnce) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  HelperRun run(helper, L"--count", 0, /*suspended=*/true);
+  HelperRun run(helper_, L"--count", 0, /*suspended=*/true);
   ASSERT_TRUE(run.Started());
-  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  const HWND window = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(window, nullptr);
   ::ResumeThread(run.Thread());  // its launcher lets it start
   EXPECT_FALSE(run.Counting());
@@ -126,8 +126,8 @@ TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHel
 TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  HelperRun run(helper, L"--count");
-  const HWND window = WaitForPromptOf(kavelin, helper, run.Pid());
+  HelperRun run(helper_, L"--count");
+  const HWND window = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(window, nullptr);
   const PromptWindow prompt(window);
   // A right click on the program's path shows it in Explorer.
@@ -150,9 +150,9 @@ TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
 // Wine 8 drops the dot when it creates the process and runs the trusted
 // "tool.exe" itself (the helper counts), which then runs by its rule.
 TEST_F(HoldBypassTest, ATrailingDotBesideATrustedProgramIsJudgedAsTheFileThatRuns) {
-  const HelperProgram trusted{folder, L"tool.exe"};
+  const HelperProgram trusted{folder_, L"tool.exe"};
   ASSERT_TRUE(trusted.Copied());
-  folder.Write(L"Trust.dat", TrustDatTrusting(trusted.Path()));
+  folder_.Write(L"Trust.dat", TrustDatTrusting(trusted.Path()));
   // Another program under the dotted name: one that does not count.
   const std::wstring dotted = L"\\\\?\\" + trusted.Path() + L".";
   wchar_t system[MAX_PATH] = {};

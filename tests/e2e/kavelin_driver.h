@@ -112,6 +112,9 @@ class CountingProgram {
 // Window facts and actions that work across processes.
 [[nodiscard]] std::wstring WindowText(HWND window);
 [[nodiscard]] std::wstring ClassOf(HWND window);
+// The first top-level window of process pid with that class and caption
+// (either nullptr for any), only visible ones when visibleOnly.
+[[nodiscard]] HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption, bool visibleOnly);
 // The first child of that class whose text is text (any text when nullptr).
 [[nodiscard]] HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* text = nullptr);
 [[nodiscard]] std::vector<HWND> Children(HWND parent, const wchar_t* className);

@@ -69,7 +69,7 @@ struct LogViewerTest : PromptCase {
   [[nodiscard]] std::string ExpectedText() const {
     platform::win32::Win32FileSystem files;
     LogRows rows;
-    rows.ReadLog(files, platform::win32::Narrow(folder.PathOf(L"Log.dat")));
+    rows.ReadLog(files, platform::win32::Narrow(folder_.PathOf(L"Log.dat")));
     std::string text;
     for (std::int64_t row = 1; row <= rows.RowCount(); ++row) text += platform::Utf8ToAnsi(rows.RowText(row)) + "\r\n";
     return text;
@@ -80,13 +80,13 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
   for (const wchar_t* choice : {L"允许", L"阻止"}) {
-    HelperRun run(helper, L"--count");
-    const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
+    HelperRun run(helper_, L"--count");
+    const HWND prompt = WaitForPromptOf(kavelin, helper_, run.Pid());
     ASSERT_NE(prompt, nullptr);
     PromptWindow(prompt).Decide(choice);
     ASSERT_TRUE(PromptCloses(kavelin));
   }
-  ASSERT_EQ(folder.Read(L"Log.dat").size(), 2 * kLogRecordSize);
+  ASSERT_EQ(folder_.Read(L"Log.dat").size(), 2 * kLogRecordSize);
 
   const HWND viewer = OpenViewer(kavelin);
   ASSERT_NE(viewer, nullptr);
@@ -106,7 +106,7 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   const int rowHeight = (client.bottom - top) / perPage;
   ASSERT_TRUE(Choose(kavelin, viewer, kCopy, {20, top + rowHeight + rowHeight / 2}));
   EXPECT_EQ(::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
-  EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"程序> " + helper.Path(); }, 5s)) << ClipboardText();
+  EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"程序> " + helper_.Path(); }, 5s)) << ClipboardText();
   // A right click below the last row leaves no row selected.
   RightClickAt(list, {20, client.bottom - 4});
   const HWND menu = kavelin.WaitForMenu();
@@ -142,24 +142,24 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
   if (name != nullptr && FindChild(name, L"Edit") != nullptr) name = FindChild(name, L"Edit");
   if (name == nullptr) name = ::GetDlgItem(dialog, 0x480);
   ASSERT_NE(name, nullptr);
-  const std::wstring typed = folder.PathOf(L"saved log");
+  const std::wstring typed = folder_.PathOf(L"saved log");
   ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
-  ASSERT_TRUE(WaitUntil([&] { return folder.Exists(L"saved log.txt"); }));
-  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"saved log.txt") == ExpectedText(); }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return folder_.Exists(L"saved log.txt"); }));
+  EXPECT_TRUE(WaitUntil([&] { return folder_.Read(L"saved log.txt") == ExpectedText(); }, 5s));
   // The next opens where the log was saved.
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
   dialog = openSaveDialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(::lstrcmpiW(DialogFolder(dialog).c_str(), folder.Path().c_str()), 0)
-      << DialogFolder(dialog) << L" " << folder.Path();
+  EXPECT_EQ(::lstrcmpiW(DialogFolder(dialog).c_str(), folder_.Path().c_str()), 0)
+      << DialogFolder(dialog) << L" " << folder_.Path();
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
 
   // "清除日志": No leaves the file, Yes empties it and the list.
-  const std::string logged = folder.Read(L"Log.dat");
+  const std::string logged = folder_.Read(L"Log.dat");
   for (const wchar_t* answer : {L"否(&N)", L"是(&Y)"}) {
     ASSERT_TRUE(Choose(kavelin, viewer, kClear));
     const HWND box = kavelin.WaitForMessageBox();
@@ -171,11 +171,11 @@ TEST_F(LogViewerTest, DecisionsShowNewestFirstAndSaveAndClearWork) {
     ClickButton(button);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
     if (std::wstring(answer) == L"否(&N)") {
-      EXPECT_EQ(folder.Read(L"Log.dat"), logged);
+      EXPECT_EQ(folder_.Read(L"Log.dat"), logged);
       EXPECT_EQ(Rows(viewer), 14);
     }
   }
-  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Log.dat").empty() && Rows(viewer) == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return folder_.Read(L"Log.dat").empty() && Rows(viewer) == 0; }));
   EXPECT_EQ(Status(viewer), L"当前没有日志");
 }
 
@@ -183,8 +183,8 @@ TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceShowsLargeIconsAndTurnsBackOnAnEmp
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
   {
-    HelperRun run(helper, L"--count");
-    const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
+    HelperRun run(helper_, L"--count");
+    const HWND prompt = WaitForPromptOf(kavelin, helper_, run.Pid());
     ASSERT_NE(prompt, nullptr);
     PromptWindow(prompt).Decide(L"以后不再拦截", 2);
     ASSERT_TRUE(PromptCloses(kavelin));
@@ -194,7 +194,7 @@ TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceShowsLargeIconsAndTurnsBackOnAnEmp
   const auto rowsPerPage = [&] { return ::SendMessageW(List(viewer), LVM_GETCOUNTPERPAGE, 0, 0); };
   const LRESULT smallRows = rowsPerPage();
   ASSERT_TRUE(Choose(kavelin, viewer, kLarge));
-  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Set.ini").find("LargeShow=1\r\n") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return folder_.Read(L"Set.ini").find("LargeShow=1\r\n") != std::string::npos; }));
   // 32-pixel icons and a 12-point font: fewer rows fit the same list.
   EXPECT_TRUE(WaitUntil([&] { return rowsPerPage() * 3 < smallRows * 2; })) << smallRows << " " << rowsPerPage();
   EXPECT_EQ(Rows(viewer), 7);
@@ -211,11 +211,11 @@ TEST_F(LogViewerTest, LargeShowIsWrittenAtOnceShowsLargeIconsAndTurnsBackOnAnEmp
   ClickButton(yes);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box) && Rows(viewer) == 0; }));
   // The emptied Log.dat is read-only, as between any two records.
-  const DWORD attributes = ::GetFileAttributesW(folder.PathOf(L"Log.dat").c_str());
+  const DWORD attributes = ::GetFileAttributesW(folder_.PathOf(L"Log.dat").c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
   ASSERT_TRUE(Choose(kavelin, viewer, kLarge));
-  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Set.ini").find("LargeShow=0\r\n") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return folder_.Read(L"Set.ini").find("LargeShow=0\r\n") != std::string::npos; }));
   EXPECT_TRUE(WaitUntil([&] { return rowsPerPage() == smallRows; })) << smallRows << " " << rowsPerPage();
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));

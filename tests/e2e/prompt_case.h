@@ -36,19 +36,19 @@ inline platform::SystemTime Now() {
 class PromptCase : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(helper.Copied());
-    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
+    ASSERT_TRUE(helper_.Copied());
+    folder_.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
   }
 
   // Starts Kavelin in the folder; true once it waits for input.
   [[nodiscard]] bool StartKavelin() {
-    kavelin_.emplace(folder);
+    kavelin_.emplace(folder_);
     return kavelin_->WaitUntilIdle();
   }
   [[nodiscard]] const KavelinProcess& Kavelin() const { return *kavelin_; }
 
-  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(folder.Read(L"Log.dat")); }
-  [[nodiscard]] std::vector<RuleRecord> Rules() const { return test::RuleRecordsIn(folder.Read(L"Trust.dat")); }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(folder_.Read(L"Log.dat")); }
+  [[nodiscard]] std::vector<RuleRecord> Rules() const { return test::RuleRecordsIn(folder_.Read(L"Trust.dat")); }
 
   // One decision's record about a run of program, field by field.
   void ExpectLogged(const LogRecord& record, const HelperProgram& program, LogMode mode, std::int32_t detail,
@@ -64,13 +64,13 @@ class PromptCase : public ::testing::Test {
     EXPECT_EQ(record.CompanyName.Read(), "");  // the helper carries no version strings
     EXPECT_EQ(record.Mode, mode);
     EXPECT_EQ(record.Detail, detail);
-    EXPECT_LE(Ticks(started), Ticks(record.Time));
+    EXPECT_LE(Ticks(started_), Ticks(record.Time));
     EXPECT_LE(Ticks(record.Time), Ticks(Now()));
   }
 
-  TempFolder folder;
-  HelperProgram helper{folder, L"helper.exe"};
-  platform::SystemTime started = Now();
+  TempFolder folder_;
+  HelperProgram helper_{folder_, L"helper.exe"};
+  platform::SystemTime started_ = Now();
 
  private:
   std::optional<KavelinProcess> kavelin_;

@@ -83,10 +83,10 @@ class RulesWindow {
 };
 
 struct RuleManagerTest : ::testing::Test {
-  TempFolder folder;
+  TempFolder Folder;
 
   void Settings(bool protect) {
-    folder.Write(L"Set.ini", protect ? "[Set]\r\nInstall=1\r\n" : "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+    Folder.Write(L"Set.ini", protect ? "[Set]\r\nInstall=1\r\n" : "[Set]\r\nInstall=1\r\nProtect=0\r\n");
   }
   // The status window's first "查看", clicked.
   [[nodiscard]] RulesWindow Open(const KavelinProcess& kavelin) const {
@@ -97,7 +97,7 @@ struct RuleManagerTest : ::testing::Test {
     WaitUntil([&] { return window != nullptr && ::IsWindowVisible(window); }, 5s);
     return RulesWindow(window);
   }
-  [[nodiscard]] std::vector<RuleRecord> Stored() const { return test::RuleRecordsIn(folder.Read(L"Trust.dat")); }
+  [[nodiscard]] std::vector<RuleRecord> Stored() const { return test::RuleRecordsIn(Folder.Read(L"Trust.dat")); }
   // Answers the next message box with the button given; returns its text.
   std::wstring Answer(const KavelinProcess& kavelin, int button) const {
     const HWND box = kavelin.WaitForMessageBox();
@@ -115,8 +115,8 @@ TEST_F(RuleManagerTest, StatusLinkOpensTheListsOfTrustDatAndDeletesRenumberAndCo
   const std::vector<RuleRecord> rules = {Rule(L"C:\\p1.exe", 0, hash1), Rule(L"C:\\父\\p2.exe", 1, hash2),
                                          Rule(L"C:\\p3.exe", 0, hash3), Rule(L"C:\\p4.exe", 2),
                                          Rule(L"C:\\p5.exe", 0, hash5)};
-  folder.Write(L"Trust.dat", Bytes(rules));
-  KavelinProcess kavelin(folder);
+  Folder.Write(L"Trust.dat", Bytes(rules));
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const RulesWindow window = Open(kavelin);
   ASSERT_NE(window.Handle(), nullptr);
@@ -138,12 +138,12 @@ TEST_F(RuleManagerTest, StatusLinkOpensTheListsOfTrustDatAndDeletesRenumberAndCo
   ClickButton(window.Button(L"删除(&D)"));
   EXPECT_EQ(Answer(kavelin, IDYES), L"确认删除?");
   ASSERT_TRUE(WaitUntil([&] { return Stored().size() == 4; }));
-  EXPECT_EQ(folder.Read(L"Trust.dat"), Bytes({rules[0], rules[1], rules[3], rules[4]}));
+  EXPECT_EQ(Folder.Read(L"Trust.dat"), Bytes({rules[0], rules[1], rules[3], rules[4]}));
   SelectListItem(window.List(0), 0);
   ClickButton(window.Button(L"删除(&D)"));
   EXPECT_EQ(Answer(kavelin, IDYES), L"确认删除?");
   ASSERT_TRUE(WaitUntil([&] { return Stored().size() == 3; }));
-  EXPECT_EQ(folder.Read(L"Trust.dat"), Bytes({rules[0], rules[1], rules[3]}));
+  EXPECT_EQ(Folder.Read(L"Trust.dat"), Bytes({rules[0], rules[1], rules[3]}));
   EXPECT_EQ(window.Paths(0), std::vector<std::wstring>{L"C:\\p1.exe"});
   EXPECT_EQ(window.Status(), L"规则数-> 1");
 
@@ -164,9 +164,9 @@ TEST_F(RuleManagerTest, StatusLinkOpensTheListsOfTrustDatAndDeletesRenumberAndCo
 
 TEST_F(RuleManagerTest, CustomAddThroughTheOpenDialogStoresTheProgramWithItsMd5) {
   Settings(false);
-  HelperProgram helper(folder, L"tools\\helper.exe");
+  HelperProgram helper(Folder, L"tools\\helper.exe");
   ASSERT_TRUE(helper.Copied());
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const RulesWindow window = Open(kavelin);
   ASSERT_TRUE(window.Complete());
@@ -188,10 +188,10 @@ TEST_F(RuleManagerTest, CustomAddThroughTheOpenDialogStoresTheProgramWithItsMd5)
 
 TEST_F(RuleManagerTest, ABannedProgramIsEndedUnaskedAndDeletingTheBanLetsItBePresentedAgain) {
   Settings(true);
-  HelperProgram helper(folder, L"banned.exe");
+  HelperProgram helper(Folder, L"banned.exe");
   ASSERT_TRUE(helper.Copied());
-  folder.Write(L"Trust.dat", Bytes({Rule(helper.Path(), 2)}));
-  KavelinProcess kavelin(folder);
+  Folder.Write(L"Trust.dat", Bytes({Rule(helper.Path(), 2)}));
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   {
     // Without its marker folder (or, on Windows, with its manifest inside,
@@ -205,8 +205,8 @@ TEST_F(RuleManagerTest, ABannedProgramIsEndedUnaskedAndDeletingTheBanLetsItBePre
       EXPECT_EQ(banned.Counter(), 0);
     }
     EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !folder.Read(L"Log.dat").empty(); }, 5s));
-    const auto logged = test::LogRecordsIn(folder.Read(L"Log.dat"));
+    ASSERT_TRUE(WaitUntil([&] { return !Folder.Read(L"Log.dat").empty(); }, 5s));
+    const auto logged = test::LogRecordsIn(Folder.Read(L"Log.dat"));
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].Mode, LogMode::AutoBan);
     EXPECT_EQ(logged[0].ImagePath.Read(), platform::win32::Narrow(helper.Path()));
@@ -231,9 +231,9 @@ TEST_F(RuleManagerTest, ABannedProgramIsEndedUnaskedAndDeletingTheBanLetsItBePre
 
 TEST_F(RuleManagerTest, ARuleStoredAtThePromptShowsInTheOpenManager) {
   Settings(true);
-  HelperProgram helper(folder, L"trusted.exe");
+  HelperProgram helper(Folder, L"trusted.exe");
   ASSERT_TRUE(helper.Copied());
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const RulesWindow window = Open(kavelin);
   ASSERT_TRUE(window.Complete());
@@ -295,15 +295,15 @@ void MakeDistinct(const HelperProgram& program, char mark) {
 
 TEST_F(RuleManagerTest, PickerListsTheShellsProgramsAndAddAllReportsTheDuplicatesOnce) {
   Settings(false);
-  HelperProgram a(folder, L"a.exe"), b(folder, L"b.exe"), c(folder, L"c.exe");
+  HelperProgram a(Folder, L"a.exe"), b(Folder, L"b.exe"), c(Folder, L"c.exe");
   ASSERT_TRUE(a.Copied() && b.Copied() && c.Copied());
   MakeDistinct(a, 'a');
   MakeDistinct(b, 'b');
   MakeDistinct(c, 'c');
   UserAssistValues shell;
   for (const auto* program : {&a, &b, &c}) shell.Add(program->Path());
-  folder.Write(L"Trust.dat", Bytes({Rule(a.Path(), 0, Md5Of(a.Path())), Rule(b.Path(), 0, Md5Of(b.Path()))}));
-  KavelinProcess kavelin(folder);
+  Folder.Write(L"Trust.dat", Bytes({Rule(a.Path(), 0, Md5Of(a.Path())), Rule(b.Path(), 0, Md5Of(b.Path()))}));
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilIdle());
   const RulesWindow window = Open(kavelin);
   ASSERT_TRUE(window.Complete());

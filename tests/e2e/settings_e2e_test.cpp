@@ -141,19 +141,19 @@ TEST_F(SettingsTest, FiltersChangedAtOkReachSetIniAtOnceAndTheNextDecisionFollow
   EXPECT_FALSE(dialog.Enabled(L"自动操作", 1));  // the pop-up's filter follows its box at once
   dialog.Ok();
   ASSERT_TRUE(Closes(window));
-  const std::string ini = folder.Read(L"Set.ini");
+  const std::string ini = folder_.Read(L"Set.ini");
   EXPECT_NE(ini.find("LoggerType=2\r\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("ShowMessage=0\r\n"), std::string::npos) << ini;
 
   // The user's decision is neither logged nor announced now.
-  HelperRun run(helper, L"--count");
-  const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
+  HelperRun run(helper_, L"--count");
+  const HWND prompt = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(prompt, nullptr);
   PromptWindow(prompt).Decide(L"允许");
   EXPECT_TRUE(PromptCloses(kavelin));
   EXPECT_TRUE(WaitUntil([&] { return run.Counting(); }, 5s));
   EXPECT_FALSE(WaitUntil([&] { return !ShownPopUpText(kavelin).empty(); }, 1s));
-  EXPECT_EQ(folder.Read(L"Log.dat"), "");
+  EXPECT_EQ(folder_.Read(L"Log.dat"), "");
 }
 
 // Drags a window by a point of its client area, with the mouse as the user
@@ -180,8 +180,8 @@ TEST_F(SettingsTest, ThePromptOpensWhereANewPositionSettingSaysAndWhereItWasDrag
   const KavelinProcess& kavelin = Kavelin();
   // Presents the helper once more; the prompt's window rectangle, then decided.
   const auto present = [&](const std::function<void(HWND)>& meanwhile = nullptr) {
-    HelperRun run(helper, L"--count");
-    const HWND prompt = WaitForPromptOf(kavelin, helper, run.Pid());
+    HelperRun run(helper_, L"--count");
+    const HWND prompt = WaitForPromptOf(kavelin, helper_, run.Pid());
     RECT place{};
     if (prompt == nullptr) return place;
     ::GetWindowRect(prompt, &place);
@@ -242,7 +242,7 @@ TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunV
   ::RegSetValueExW(run, L"Kavelin", 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()),
                    static_cast<DWORD>((old.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(run);
-  folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  folder_.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
@@ -261,7 +261,7 @@ TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunV
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(tasks[0].back(), L')');
   EXPECT_EQ(RunValue(), L"");
-  EXPECT_NE(folder.Read(L"Set.ini").find("AutoStartup=1\r\n"), std::string::npos);
+  EXPECT_NE(folder_.Read(L"Set.ini").find("AutoStartup=1\r\n"), std::string::npos);
 
   window = OpenFromTray(kavelin);
   ASSERT_NE(window, nullptr);
@@ -271,13 +271,13 @@ TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunV
   ASSERT_TRUE(Closes(window));
   EXPECT_TRUE(KavelinTasks().empty());
   EXPECT_EQ(RunValue(), L"");
-  EXPECT_NE(folder.Read(L"Set.ini").find("AutoStartup=0\r\n"), std::string::npos);
+  EXPECT_NE(folder_.Read(L"Set.ini").find("AutoStartup=0\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, CancelEscAndTheCloseBoxChangeNothing) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
-  const std::string before = folder.Read(L"Set.ini");
+  const std::string before = folder_.Read(L"Set.ini");
   const auto leave = [](HWND window, int how) {
     switch (how) {
       case 0: ReportToWindow(SettingsDialog(window).Button(L"取消(&C)")); break;
@@ -297,7 +297,7 @@ TEST_F(SettingsTest, CancelEscAndTheCloseBoxChangeNothing) {
     dialog.Click(L"屏幕正中(&Z)");
     leave(window, how);
     ASSERT_TRUE(Closes(window)) << how;
-    EXPECT_EQ(folder.Read(L"Set.ini"), before) << how;
+    EXPECT_EQ(folder_.Read(L"Set.ini"), before) << how;
     EXPECT_EQ(RunValue(), L"") << how;
   }
   const HWND window = OpenFromTray(kavelin);

@@ -65,33 +65,33 @@ class Started {
 
 struct SignatureTest : ::testing::Test {
   void SetUp() override {
-    ASSERT_TRUE(root.Added()) << "test-root.cer is made at build time";
-    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
+    ASSERT_TRUE(Root.Added()) << "test-root.cer is made at build time";
+    Folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\n");
   }
   // The prompt of the program copied to name and started, once its
   // signature line says more than that it is being checked.
   HWND Present(const KavelinProcess& kavelin, const wchar_t* built, const wchar_t* name) {
-    const std::wstring path = folder.PathOf(name);
+    const std::wstring path = Folder.PathOf(name);
     EXPECT_TRUE(::CopyFileW(Signed(built).c_str(), path.c_str(), FALSE)) << Narrow(Signed(built));
-    runs.push_back(std::make_unique<Started>(LongPathOf(path)));
-    const HWND prompt = WaitForPromptOfPid(kavelin, runs.back()->Pid(), LongPathOf(path));
+    Runs.push_back(std::make_unique<Started>(LongPathOf(path)));
+    const HWND prompt = WaitForPromptOfPid(kavelin, Runs.back()->Pid(), LongPathOf(path));
     if (prompt == nullptr) return nullptr;
     EXPECT_TRUE(WaitUntil([&] { return SignatureLine(prompt) != L"签名>  正在检查…"; }, 10s));
     return prompt;
   }
   static std::string Narrow(const std::wstring& text) { return platform::win32::Narrow(text); }
 
-  test::TrustedTestRoot root{Signed(L"test-root.cer")};
-  TempFolder folder;
-  std::vector<std::unique_ptr<Started>> runs;
+  test::TrustedTestRoot Root{Signed(L"test-root.cer")};
+  TempFolder Folder;
+  std::vector<std::unique_ptr<Started>> Runs;
 };
 
 TEST_F(SignatureTest, ThePromptShowsEachSignatureStateOnceChecked) {
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilGuarding());
   struct Case {
-    const wchar_t* built;
-    const wchar_t* line;
+    const wchar_t* Built;
+    const wchar_t* Line;
   };
   const Case cases[] = {
       {L"signed.exe", L"签名>  有效签名: Kavelin Test Signer"},
@@ -100,11 +100,11 @@ TEST_F(SignatureTest, ThePromptShowsEachSignatureStateOnceChecked) {
       {L"untrusted.exe", L"签名>  签名无效 (证书不受信任): Kavelin Test Signer"},
   };
   for (const auto& c : cases) {
-    const HWND prompt = Present(kavelin, c.built, c.built);
-    ASSERT_NE(prompt, nullptr) << Narrow(c.built);
-    EXPECT_EQ(SignatureLine(prompt), c.line) << Narrow(c.built);
+    const HWND prompt = Present(kavelin, c.Built, c.Built);
+    ASSERT_NE(prompt, nullptr) << Narrow(c.Built);
+    EXPECT_EQ(SignatureLine(prompt), c.Line) << Narrow(c.Built);
     EXPECT_NE(SignatureLine(prompt, 1), L"") << "the parent's line";
-    if (c.built == cases[0].built) SaveScreenshot("prompt-signed");
+    if (c.Built == cases[0].Built) SaveScreenshot("prompt-signed");
     PromptWindow(prompt).Decide(L"阻止");
     ASSERT_TRUE(PromptCloses(kavelin));
   }
@@ -112,7 +112,7 @@ TEST_F(SignatureTest, ThePromptShowsEachSignatureStateOnceChecked) {
 
 TEST_F(SignatureTest, ATrustedProgramReplacedAtItsPlaceIsToldAndTrustedAgainInItsOneRecord) {
   // Trusted as signed.exe; then another build is written at the same place.
-  const std::wstring path = LongPathOf(folder.PathOf(L"tool.exe"));
+  const std::wstring path = LongPathOf(Folder.PathOf(L"tool.exe"));
   ASSERT_TRUE(::CopyFileW(Signed(L"signed.exe").c_str(), path.c_str(), FALSE));
   platform::win32::Win32FileSystem files;
   const std::string oldHash = GetFileMd5(files, Narrow(path));
@@ -121,10 +121,10 @@ TEST_F(SignatureTest, ATrustedProgramReplacedAtItsPlaceIsToldAndTrustedAgainInIt
   rule.Hash.Assign(oldHash);
   rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
   const RuleRecordBytes record = EncodeRuleRecord(rule);
-  folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
-  folder.Write(L"Signers.dat", oldHash + "\tKavelin Test Signer\r\n");
+  Folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  Folder.Write(L"Signers.dat", oldHash + "\tKavelin Test Signer\r\n");
 
-  KavelinProcess kavelin(folder);
+  KavelinProcess kavelin(Folder);
   ASSERT_TRUE(kavelin.WaitUntilGuarding());
   const HWND prompt = Present(kavelin, L"unsigned.exe", L"tool.exe");
   ASSERT_NE(prompt, nullptr);
@@ -136,7 +136,7 @@ TEST_F(SignatureTest, ATrustedProgramReplacedAtItsPlaceIsToldAndTrustedAgainInIt
 
   const std::string newHash = GetFileMd5(files, Narrow(path));
   ASSERT_NE(newHash, oldHash);
-  const auto rules = test::RuleRecordsIn(folder.Read(L"Trust.dat"));
+  const auto rules = test::RuleRecordsIn(Folder.Read(L"Trust.dat"));
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0].Hash.Read(), newHash);
   EXPECT_EQ(rules[0].Path.Read(), Narrow(path));

@@ -15,7 +15,7 @@ std::span<const std::byte> BytesOf(std::string_view text) { return std::as_bytes
 TEST(Md5Test, Rfc1321Vectors) {
   // The same table runs against OpenSSL on the host and the CryptoAPI under Windows.
   struct Case {
-    std::string_view input, hex;
+    std::string_view Input, Hex;
   } cases[] = {
       {"", "D41D8CD98F00B204E9800998ECF8427E"},
       {"a", "0CC175B9C0F1B6A831C399E269772661"},
@@ -26,7 +26,7 @@ TEST(Md5Test, Rfc1321Vectors) {
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57EDF4A22BE3C955AC49DA2E2107B67A"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Md5Hex(BytesOf(c.input)), c.hex) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(Md5Hex(BytesOf(c.Input)), c.Hex) << c.Input;
 }
 
 TEST(Md5Test, BytesToHexIsUpperCaseAndZeroPadded) {
@@ -41,14 +41,14 @@ TEST(FileMd5Test, FilesWithoutAHashGiveTheEmptyText) {
   scratch.Write("empty.txt", "");
   ASSERT_TRUE(scratch.Files().MakeDirectory(scratch.PathOf("folder")));
   struct Case {
-    std::string_view name, hash;
+    std::string_view Name, Hash;
   } cases[] = {
       {"abc.txt", "900150983CD24FB0D6963F7D28E17F72"},
       {"empty.txt", ""},  // an empty file has no hash, not the MD5 of no bytes
       {"folder", ""},
       {"missing.txt", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(GetFileMd5(scratch.Files(), scratch.PathOf(c.name)), c.hash) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(GetFileMd5(scratch.Files(), scratch.PathOf(c.Name)), c.Hash) << c.Name;
 }
 
 TEST(FileMd5Test, FileOfSeveralBlocksHashesAsAWhole) {
@@ -90,7 +90,7 @@ class VersionStringTest : public ::testing::Test {
 
 TEST_F(VersionStringTest, NamedStringOfTheFirstTranslation) {
   struct Case {
-    std::string file, name, value;
+    std::string File, Name, Value;
   } cases[] = {
       {"chinese_080404b0.exe", "CompanyName", "测试公司"},
       {"chinese_080404b0.exe", "FileDescription", ""},  // not in its string table
@@ -100,7 +100,7 @@ TEST_F(VersionStringTest, NamedStringOfTheFirstTranslation) {
       {"second_translation_only.exe", "CompanyName", ""},  // no other translation is tried
       {"no_version.exe", "CompanyName", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Get(Install(c.file), c.name), c.value) << c.file << " " << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Get(Install(c.File), c.Name), c.Value) << c.File << " " << c.Name;
 }
 
 TEST_F(VersionStringTest, LongValuesAreCutTo255AnsiBytesWithoutSplittingACharacter) {

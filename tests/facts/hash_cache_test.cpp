@@ -28,10 +28,10 @@ platform::FileIdentity IdentityOf(platform::fake::FakeFileSystem& files) {
 
 TEST(HashCacheTest, AnsweredFromTheCacheOnlyWhileTheFileIsAsItWas) {
   struct Case {
-    const char* change;
-    bool journal;  // the volume keeps a change journal
-    std::function<void(platform::fake::FakeFileSystem&)> apply;
-    bool hit;
+    const char* Change;
+    bool Journal;  // the volume keeps a change journal
+    std::function<void(platform::fake::FakeFileSystem&)> Apply;
+    bool Hit;
   } cases[] = {
       {"nothing", true, [](auto&) {}, true},
       {"nothing, on a volume without a journal", false, [](auto&) {}, false},
@@ -67,20 +67,20 @@ TEST(HashCacheTest, AnsweredFromTheCacheOnlyWhileTheFileIsAsItWas) {
   };
   for (const Case& c : cases) {
     platform::fake::FakeFileSystem files;
-    files.KeepsNoJournal = !c.journal;
+    files.KeepsNoJournal = !c.Journal;
     files.PutFile(kProgram, "program");
     HashCache cache;
     ASSERT_EQ(cache.Md5Of(files, kProgram), GetFileMd5(files, kProgram));
-    c.apply(files);
+    c.Apply(files);
     const std::string now = GetFileMd5(files, kProgram);
     const std::size_t reads = files.ReadCalls;
     std::string cached;
-    EXPECT_EQ(cache.Cached(files, kProgram, cached), c.hit) << c.change;
-    EXPECT_EQ(cached, c.hit ? now : "") << c.change;
-    EXPECT_EQ(cache.Md5Of(files, kProgram), now) << c.change;
-    EXPECT_EQ(cache.Hits(), c.hit ? 2u : 0u) << c.change;
+    EXPECT_EQ(cache.Cached(files, kProgram, cached), c.Hit) << c.Change;
+    EXPECT_EQ(cached, c.Hit ? now : "") << c.Change;
+    EXPECT_EQ(cache.Md5Of(files, kProgram), now) << c.Change;
+    EXPECT_EQ(cache.Hits(), c.Hit ? 2u : 0u) << c.Change;
     // Cached never reads the contents; Md5Of reads them on a miss only.
-    EXPECT_EQ(files.ReadCalls - reads, c.hit ? 0u : 1u) << c.change;
+    EXPECT_EQ(files.ReadCalls - reads, c.Hit ? 0u : 1u) << c.Change;
   }
 }
 

@@ -22,8 +22,8 @@ Signature Signed(SignatureState state, std::string signer = "", bool catalogue =
 
 TEST(SignatureTextTest, EachStateInAFewWords) {
   struct Case {
-    std::optional<Signature> signature;
-    const char* text;
+    std::optional<Signature> Checked;
+    const char* Text;
   };
   const Case cases[] = {
       {Signed(SignatureState::Valid, "Contoso Ltd"), "签名>  有效签名: Contoso Ltd"},
@@ -38,71 +38,71 @@ TEST(SignatureTextTest, EachStateInAFewWords) {
       // A name that would draw a line of its own stays on one line.
       {Signed(SignatureState::Valid, "Evil\r\n公司>  Microsoft"), "签名>  有效签名: Evil  公司>  Microsoft"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SignatureText(c.signature), c.text);
+  for (const auto& c : cases) EXPECT_EQ(SignatureText(c.Checked), c.Text);
 }
 
 // A checker over fakes, with a way to wait for its wake-ups.
 struct SignatureCheckerTest : ::testing::Test {
   SignatureCheckerTest() {
-    files.PutFile("C:\\a.exe", "a");
-    files.PutFile("C:\\b.exe", "b");
-    signatures.Files["C:\\a.exe"] = Signed(SignatureState::Valid, "A Ltd");
+    Files.PutFile("C:\\a.exe", "a");
+    Files.PutFile("C:\\b.exe", "b");
+    Signatures.Files["C:\\a.exe"] = Signed(SignatureState::Valid, "A Ltd");
   }
 
   SignatureChecker::Result Await(SignatureChecker::Ticket ticket) {
     SignatureChecker::Result result;
-    std::unique_lock lock(mutex);
-    EXPECT_TRUE(woken.wait_for(lock, std::chrono::seconds(5), [&] { return checker.Take(ticket, result); }));
+    std::unique_lock lock(Mutex);
+    EXPECT_TRUE(Woken.wait_for(lock, std::chrono::seconds(5), [&] { return Checker.Take(ticket, result); }));
     return result;
   }
 
-  platform::fake::FakeFileSystem files;
-  platform::fake::FakeSignatures signatures;
-  std::mutex mutex;
-  std::condition_variable woken;
-  SignatureChecker checker{files, signatures, [this] {
-                             const std::lock_guard lock(mutex);
-                             woken.notify_all();
+  platform::fake::FakeFileSystem Files;
+  platform::fake::FakeSignatures Signatures;
+  std::mutex Mutex;
+  std::condition_variable Woken;
+  SignatureChecker Checker{Files, Signatures, [this] {
+                             const std::lock_guard lock(Mutex);
+                             Woken.notify_all();
                            }};
 };
 
 TEST_F(SignatureCheckerTest, AnswersEachTicketOnceAndAFileThatCannotBeReadAsUnchecked) {
-  ASSERT_TRUE(checker.Start());
-  const auto a = checker.Request("C:\\a.exe");
-  const auto b = checker.Request("C:\\b.exe");  // the fake cannot check it
+  ASSERT_TRUE(Checker.Start());
+  const auto a = Checker.Request("C:\\a.exe");
+  const auto b = Checker.Request("C:\\b.exe");  // the fake cannot check it
   ASSERT_NE(a, 0u);
   EXPECT_EQ(Await(a), (Signed(SignatureState::Valid, "A Ltd")));
   EXPECT_EQ(Await(b), std::nullopt);
   SignatureChecker::Result again;
-  EXPECT_FALSE(checker.Take(a, again));  // spent
+  EXPECT_FALSE(Checker.Take(a, again));  // spent
 }
 
 TEST_F(SignatureCheckerTest, AResultIsKeptOnlyWhileTheFileProvablyStaysAsItWas) {
-  ASSERT_TRUE(checker.Start());
-  ASSERT_TRUE(Await(checker.Request("C:\\a.exe")));
-  ASSERT_TRUE(Await(checker.Request("C:\\a.exe")));
-  EXPECT_EQ(signatures.Asked.size(), 1u) << "checked once while the journal says unchanged";
+  ASSERT_TRUE(Checker.Start());
+  ASSERT_TRUE(Await(Checker.Request("C:\\a.exe")));
+  ASSERT_TRUE(Await(Checker.Request("C:\\a.exe")));
+  EXPECT_EQ(Signatures.Asked.size(), 1u) << "checked once while the journal says unchanged";
 
-  files.PutFile("C:\\a.exe", "rewritten");
-  signatures.Files["C:\\a.exe"] = Signed(SignatureState::Altered, "A Ltd");
-  EXPECT_EQ(Await(checker.Request("C:\\a.exe"))->State, SignatureState::Altered);
+  Files.PutFile("C:\\a.exe", "rewritten");
+  Signatures.Files["C:\\a.exe"] = Signed(SignatureState::Altered, "A Ltd");
+  EXPECT_EQ(Await(Checker.Request("C:\\a.exe"))->State, SignatureState::Altered);
 
-  files.KeepsNoJournal = true;  // FAT, shares, Wine: every request checks again
-  ASSERT_TRUE(Await(checker.Request("C:\\a.exe")));
-  ASSERT_TRUE(Await(checker.Request("C:\\a.exe")));
-  EXPECT_EQ(signatures.Asked.size(), 4u);
+  Files.KeepsNoJournal = true;  // FAT, shares, Wine: every request checks again
+  ASSERT_TRUE(Await(Checker.Request("C:\\a.exe")));
+  ASSERT_TRUE(Await(Checker.Request("C:\\a.exe")));
+  EXPECT_EQ(Signatures.Asked.size(), 4u);
 }
 
 TEST_F(SignatureCheckerTest, ADroppedRequestIsNeitherCheckedNorAnsweredAndAWarmUpAnswersNobody) {
-  checker.WarmUp("C:\\a.exe");
-  const auto dropped = checker.Request("C:\\a.exe");
-  checker.Drop(dropped);
-  const auto kept = checker.Request("C:\\b.exe");
-  ASSERT_TRUE(checker.Start());
+  Checker.WarmUp("C:\\a.exe");
+  const auto dropped = Checker.Request("C:\\a.exe");
+  Checker.Drop(dropped);
+  const auto kept = Checker.Request("C:\\b.exe");
+  ASSERT_TRUE(Checker.Start());
   (void)Await(kept);
   SignatureChecker::Result result;
-  EXPECT_FALSE(checker.Take(dropped, result));
-  EXPECT_EQ(signatures.Asked, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe"}));
+  EXPECT_FALSE(Checker.Take(dropped, result));
+  EXPECT_EQ(Signatures.Asked, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe"}));
 }
 
 }  // namespace

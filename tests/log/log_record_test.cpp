@@ -89,21 +89,21 @@ TEST(LogRecordTest, PathsAreCutToTheFieldWidth) {
 
 TEST(DecisionFilterTest, EnabledFlagAndFilterTypeSelectManualOrAutomaticModes) {
   struct Case {
-    bool enabled;
-    std::int32_t filterType;
-    bool manualPasses, automaticPasses;
+    bool Enabled;
+    std::int32_t FilterType;
+    bool ManualPasses, AutomaticPasses;
   } cases[] = {
       {true, 0, true, true},  {true, 1, true, false},   {true, 2, false, true},   {true, 7, true, true},
       {true, -1, true, true}, {false, 0, false, false}, {false, 1, false, false}, {false, 2, false, false},
   };
   for (const auto& c : cases) {
     for (std::int32_t mode : {0, 1, 2, 3, 7, 8}) {
-      EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, static_cast<LogMode>(mode)), c.manualPasses)
-          << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
+      EXPECT_EQ(DecisionPassesFilter(c.Enabled, c.FilterType, static_cast<LogMode>(mode)), c.ManualPasses)
+          << "type " << c.FilterType << " enabled " << c.Enabled << " mode " << mode;
     }
     for (std::int32_t mode : {4, 5, 6, 9, 10}) {
-      EXPECT_EQ(DecisionPassesFilter(c.enabled, c.filterType, static_cast<LogMode>(mode)), c.automaticPasses)
-          << "type " << c.filterType << " enabled " << c.enabled << " mode " << mode;
+      EXPECT_EQ(DecisionPassesFilter(c.Enabled, c.FilterType, static_cast<LogMode>(mode)), c.AutomaticPasses)
+          << "type " << c.FilterType << " enabled " << c.Enabled << " mode " << mode;
     }
   }
 }

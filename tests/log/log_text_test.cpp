@@ -7,21 +7,21 @@ namespace {
 
 TEST(LogTextTest, FormatLogTimePadsEveryPart) {
   struct Case {
-    platform::SystemTime time;
-    const char* text;
+    platform::SystemTime Time;
+    const char* Text;
   } cases[] = {
       {{2013, 12, 2, 31, 23, 59, 59, 999}, "2013-12-31 23:59:59"},
       {{2013, 1, 6, 5, 9, 3, 7, 0}, "2013-01-05 09:03:07"},
       {{999, 2, 0, 3, 0, 0, 0, 0}, "0999-02-03 00:00:00"},
       {{7, 1, 0, 1, 1, 1, 1, 0}, "0007-01-01 01:01:01"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatLogTime(c.time), c.text);
+  for (const auto& c : cases) EXPECT_EQ(FormatLogTime(c.Time), c.Text);
 }
 
 TEST(LogTextTest, OutcomeTextByModeAndDetail) {
   struct Case {
-    std::int32_t mode, detail;
-    const char* text;
+    std::int32_t Mode, Detail;
+    const char* Text;
   } cases[] = {
       {0, 0, "结果-> 允许"},
       {0, 1, "结果-> 允许"},
@@ -46,9 +46,9 @@ TEST(LogTextTest, OutcomeTextByModeAndDetail) {
   };
   for (const auto& c : cases) {
     LogRecord record;
-    record.Mode = static_cast<LogMode>(c.mode);
-    record.Detail = c.detail;
-    EXPECT_EQ(LogOutcomeText(record), c.text) << c.mode << "/" << c.detail;
+    record.Mode = static_cast<LogMode>(c.Mode);
+    record.Detail = c.Detail;
+    EXPECT_EQ(LogOutcomeText(record), c.Text) << c.Mode << "/" << c.Detail;
   }
 }
 

@@ -55,34 +55,34 @@ class RecordingLocator final : public FileLocator {
 };
 
 struct LogViewerTest : ::testing::Test {
-  test::ScratchFiles scratch;
-  LogStore store{scratch.Files(), scratch.PathOf("Log.dat")};
-  platform::fake::FakeMessageBoxes boxes;
-  NullProfile profile;
-  RecordingLocator locator;
-  platform::fake::FakeClipboard clipboard;
-  platform::fake::FakeShellFolders shellFolders;
-  SaveFolder saveFolder{scratch.Files(), shellFolders};
-  Settings settings;
-  LogViewerServices services{scratch.Files(), boxes, profile, clipboard, store, locator, saveFolder};
-  LogViewer viewer{services, settings, "C:\\Kavelin"};
-  int window = 0;
+  test::ScratchFiles Scratch;
+  LogStore Store{Scratch.Files(), Scratch.PathOf("Log.dat")};
+  platform::fake::FakeMessageBoxes Boxes;
+  NullProfile Profile;
+  RecordingLocator Locator;
+  platform::fake::FakeClipboard Clipboard;
+  platform::fake::FakeShellFolders ShellFolders;
+  SaveFolder Folder{Scratch.Files(), ShellFolders};
+  Settings UserSettings;
+  LogViewerServices Services{Scratch.Files(), Boxes, Profile, Clipboard, Store, Locator, Folder};
+  LogViewer Viewer{Services, UserSettings, "C:\\Kavelin"};
+  int Window = 0;
 
   // Three records, oldest first: a user's block of the parent too, a trust of
   // both files, and an automatic allowance by the parent's rule.
   void WriteThree() {
-    store.WriteLog(Record("C:\\a.exe", "(n/a)", 1, 1, 1));
-    store.WriteLog(Record("C:\\b.exe", "C:\\a.exe", 2, 2, 2));
-    store.WriteLog(Record("C:\\程序\\c.exe", "C:\\Windows\\explorer.exe", 5, 0, 3));
-    viewer.ReadLog();
+    Store.WriteLog(Record("C:\\a.exe", "(n/a)", 1, 1, 1));
+    Store.WriteLog(Record("C:\\b.exe", "C:\\a.exe", 2, 2, 2));
+    Store.WriteLog(Record("C:\\程序\\c.exe", "C:\\Windows\\explorer.exe", 5, 0, 3));
+    Viewer.ReadLog();
   }
 };
 
 TEST_F(LogViewerTest, EachRecordIsSevenRowsNewestFirst) {
   WriteThree();
-  const LogRows& rows = viewer.Rows();
+  const LogRows& rows = Viewer.Rows();
   ASSERT_EQ(rows.RowCount(), 21);
-  EXPECT_EQ(viewer.StatusText(), "日志-> 3");
+  EXPECT_EQ(Viewer.StatusText(), "日志-> 3");
   // The newest record, an automatic allowance by the parent's rule, line by line.
   const std::vector<std::string> newest = {
       "时间> 2013-01-05 09:03:03",
@@ -114,13 +114,13 @@ TEST_F(LogViewerTest, EachRecordIsSevenRowsNewestFirst) {
 
 TEST_F(LogViewerTest, RowNumbersGiveBlockAndPlace) {
   struct Case {
-    std::int64_t row, block;
-    std::int32_t place;
+    std::int64_t Row, Block;
+    std::int32_t Place;
   };
   for (const Case c : {Case{1, 1, 1}, Case{2, 1, 2}, Case{7, 1, 7}, Case{8, 2, 1}, Case{9, 2, 2}, Case{12, 2, 5},
                        Case{14, 2, 7}, Case{15, 3, 1}}) {
-    EXPECT_EQ(PlaceOfRow(c.row).Block, c.block) << c.row;
-    EXPECT_EQ(PlaceOfRow(c.row).Row, c.place) << c.row;
+    EXPECT_EQ(PlaceOfRow(c.Row).Block, c.Block) << c.Row;
+    EXPECT_EQ(PlaceOfRow(c.Row).Row, c.Place) << c.Row;
   }
 }
 
@@ -131,78 +131,78 @@ TEST_F(LogViewerTest, MenuEnablingFollowsRowsAndSelection) {
   const LogMenuEnabling copyOnly{.Copy = true, .Save = true, .Clear = true};
   const LogMenuEnabling all{.Locate = true, .Copy = true, .Save = true, .Clear = true};
   struct Case {
-    std::int64_t rows, selected;
-    LogMenuEnabling expected;
+    std::int64_t Rows, Selected;
+    LogMenuEnabling Expected;
   } cases[] = {
       {0, 0, empty},     {21, 0, noSelection},  // an empty log; a click below the last row
       {21, 9, all},      {21, 12, all},        {21, 2, all},       {21, 19, all},
       {21, 8, copyOnly}, {21, 13, copyOnly},   {21, 14, copyOnly}, {21, 22, noSelection},
   };
-  for (const auto& c : cases) EXPECT_EQ(MenuEnablingFor(c.rows, c.selected), c.expected) << c.selected;
+  for (const auto& c : cases) EXPECT_EQ(MenuEnablingFor(c.Rows, c.Selected), c.Expected) << c.Selected;
 }
 
 TEST_F(LogViewerTest, LocateHandsOnThePathAloneAndCopyTheWholeRow) {
   WriteThree();
-  viewer.LocateRow(12, &window);  // the parent row of the second block
-  viewer.LocateRow(19, &window);
-  viewer.LocateRow(0, &window);  // nothing selected
-  EXPECT_EQ(locator.Paths, (std::vector<std::string>{"C:\\a.exe", "(n/a)"}));
-  EXPECT_EQ(locator.Owner, &window);
+  Viewer.LocateRow(12, &Window);  // the parent row of the second block
+  Viewer.LocateRow(19, &Window);
+  Viewer.LocateRow(0, &Window);  // nothing selected
+  EXPECT_EQ(Locator.Paths, (std::vector<std::string>{"C:\\a.exe", "(n/a)"}));
+  EXPECT_EQ(Locator.Owner, &Window);
   EXPECT_EQ(LocatePathOf("no mark"), "o mark");
-  viewer.CopyRow(6);  // a result row, whole
-  viewer.CopyRow(0);  // nothing selected: the clipboard keeps it
-  EXPECT_EQ(clipboard.Text, "结果-> 允许  自动-> 父程序规则");
-  EXPECT_EQ(clipboard.Puts, 1);
+  Viewer.CopyRow(6);  // a result row, whole
+  Viewer.CopyRow(0);  // nothing selected: the clipboard keeps it
+  EXPECT_EQ(Clipboard.Text, "结果-> 允许  自动-> 父程序规则");
+  EXPECT_EQ(Clipboard.Puts, 1);
 }
 
 TEST_F(LogViewerTest, SavedTextIsEveryRowWithCrLfInTheAnsiCodePage) {
-  store.WriteLog(Record("C:\\a.exe", "(n/a)", 0, 0, 1));
-  store.WriteLog(Record("C:\\程序\\c.exe", "C:\\a.exe", 3, 1, 2));
-  viewer.ReadLog();
-  viewer.SaveTo(scratch.PathOf("log.txt"), &window);
+  Store.WriteLog(Record("C:\\a.exe", "(n/a)", 0, 0, 1));
+  Store.WriteLog(Record("C:\\程序\\c.exe", "C:\\a.exe", 3, 1, 2));
+  Viewer.ReadLog();
+  Viewer.SaveTo(Scratch.PathOf("log.txt"), &Window);
   std::string expected;
-  for (std::int64_t row = 1; row <= viewer.Rows().RowCount(); ++row) {
-    expected += platform::Utf8ToAnsi(viewer.Rows().RowText(row)) + "\r\n";
+  for (std::int64_t row = 1; row <= Viewer.Rows().RowCount(); ++row) {
+    expected += platform::Utf8ToAnsi(Viewer.Rows().RowText(row)) + "\r\n";
   }
-  const std::string saved = scratch.Read("log.txt");
+  const std::string saved = Scratch.Read("log.txt");
   EXPECT_EQ(saved, expected);
   std::size_t lines = 0;
   for (std::size_t at = saved.find("\r\n"); at != std::string::npos; at = saved.find("\r\n", at + 2)) ++lines;
   EXPECT_EQ(lines, 14u);
   EXPECT_NE(saved.find(platform::Utf8ToAnsi("程序> C:\\程序\\c.exe\r\n")), std::string::npos);
-  EXPECT_TRUE(boxes.Calls.empty());
+  EXPECT_TRUE(Boxes.Calls.empty());
 
-  viewer.SaveTo("", &window);         // cancelled
-  if (auto* fake = scratch.Fake()) {  // the real disk refuses a missing folder by itself
+  Viewer.SaveTo("", &Window);         // cancelled
+  if (auto* fake = Scratch.Fake()) {  // the real disk refuses a missing folder by itself
     fake->FailWhen = [](platform::fake::FileOperation operation, const std::string& path) {
       return operation == platform::fake::FileOperation::Write && path.find("missing folder") != std::string::npos;
     };
   }
-  viewer.SaveTo(scratch.PathOf("missing folder\\log.txt"), &window);
-  ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Text, "无法完成操作");
-  EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbIconWarning);
-  EXPECT_EQ(boxes.Calls[0].Owner, &window);
+  Viewer.SaveTo(Scratch.PathOf("missing folder\\log.txt"), &Window);
+  ASSERT_EQ(Boxes.Calls.size(), 1u);
+  EXPECT_EQ(Boxes.Calls[0].Text, "无法完成操作");
+  EXPECT_EQ(Boxes.Calls[0].Flags, platform::kMbIconWarning);
+  EXPECT_EQ(Boxes.Calls[0].Owner, &Window);
 }
 
 TEST_F(LogViewerTest, SaveDialogOpensWhereTheLogWasLastSavedElseInTheDocuments) {
   constexpr const char* kDocuments = "C:\\Users\\user\\Documents";
-  EXPECT_EQ(viewer.SaveDialogFolder(), "");  // nothing known: the dialog chooses
-  shellFolders.Folders[kDocumentsFolderId] = kDocuments;
-  EXPECT_EQ(viewer.SaveDialogFolder(), kDocuments);
+  EXPECT_EQ(Viewer.SaveDialogFolder(), "");  // nothing known: the dialog chooses
+  ShellFolders.Folders[kDocumentsFolderId] = kDocuments;
+  EXPECT_EQ(Viewer.SaveDialogFolder(), kDocuments);
   WriteThree();
-  if (auto* fake = scratch.Fake()) {
+  if (auto* fake = Scratch.Fake()) {
     fake->FailWhen = [](platform::fake::FileOperation operation, const std::string& path) {
       return operation == platform::fake::FileOperation::Write && path.find("missing folder") != std::string::npos;
     };
   }
-  viewer.SaveTo(scratch.PathOf("missing folder\\log.txt"), &window);
-  EXPECT_EQ(viewer.SaveDialogFolder(), kDocuments);  // a failed save is no place to return to
-  viewer.SaveTo(scratch.PathOf("log.txt"), &window);
-  const std::string scratchFolder = FolderOfPath(scratch.PathOf("log.txt"));
-  EXPECT_EQ(viewer.SaveDialogFolder(), scratchFolder);
+  Viewer.SaveTo(Scratch.PathOf("missing folder\\log.txt"), &Window);
+  EXPECT_EQ(Viewer.SaveDialogFolder(), kDocuments);  // a failed save is no place to return to
+  Viewer.SaveTo(Scratch.PathOf("log.txt"), &Window);
+  const std::string scratchFolder = FolderOfPath(Scratch.PathOf("log.txt"));
+  EXPECT_EQ(Viewer.SaveDialogFolder(), scratchFolder);
   // The viewer's window is made anew at each opening; the folder stays for the run.
-  const LogViewer reopened{services, settings, "C:\\Kavelin"};
+  const LogViewer reopened{Services, UserSettings, "C:\\Kavelin"};
   EXPECT_EQ(reopened.SaveDialogFolder(), scratchFolder);
 }
 
@@ -220,61 +220,61 @@ TEST(SaveFolderTest, TheLastFolderSavedToWhileItExistsElseTheDocuments) {
   EXPECT_EQ(folder.InitialFolder(), "C:\\Docs");
 
   struct Case {
-    const char* path;
-    const char* folder;
+    const char* Path;
+    const char* Folder;
   } cases[] = {
       {"C:\\Logs\\a.txt", "C:\\Logs"},
       {"C:\\a.txt", "C:\\"},  // the root, not the drive's current folder
       {"\\\\server\\share\\a.txt", "\\\\server\\share"},
       {"a.txt", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.Path), c.Folder) << c.Path;
 }
 
 TEST_F(LogViewerTest, OnlyWholeRecordsAreShown) {
-  viewer.ReadLog();  // no Log.dat
-  EXPECT_EQ(viewer.Rows().RowCount(), 0);
-  EXPECT_EQ(viewer.StatusText(), "当前没有日志");
-  store.WriteLog(Record("C:\\a.exe", "(n/a)", 0, 0, 1));
-  scratch.SetReadOnly("Log.dat", false);
-  scratch.Write("Log.dat", scratch.Read("Log.dat") + std::string(68, 'y'));
-  viewer.ReadLog();
-  EXPECT_EQ(viewer.Rows().RowCount(), 7);
-  EXPECT_EQ(viewer.StatusText(), "日志-> 1");
+  Viewer.ReadLog();  // no Log.dat
+  EXPECT_EQ(Viewer.Rows().RowCount(), 0);
+  EXPECT_EQ(Viewer.StatusText(), "当前没有日志");
+  Store.WriteLog(Record("C:\\a.exe", "(n/a)", 0, 0, 1));
+  Scratch.SetReadOnly("Log.dat", false);
+  Scratch.Write("Log.dat", Scratch.Read("Log.dat") + std::string(68, 'y'));
+  Viewer.ReadLog();
+  EXPECT_EQ(Viewer.Rows().RowCount(), 7);
+  EXPECT_EQ(Viewer.StatusText(), "日志-> 1");
 }
 
 TEST_F(LogViewerTest, ClearingAsksFirstAndNoLeavesEverything) {
   WriteThree();
-  const std::string before = scratch.Read("Log.dat");
-  boxes.Answers = {platform::kIdNo, platform::kIdYes};
-  EXPECT_FALSE(viewer.ClearLog(&window));
-  EXPECT_EQ(viewer.Rows().RowCount(), 21);
-  EXPECT_EQ(scratch.Read("Log.dat"), before);
-  EXPECT_TRUE(viewer.ClearLog(&window));
-  EXPECT_EQ(viewer.Rows().RowCount(), 0);
-  EXPECT_EQ(scratch.Read("Log.dat"), "");
-  EXPECT_TRUE(scratch.IsReadOnly("Log.dat"));
-  ASSERT_EQ(boxes.Calls.size(), 2u);
-  EXPECT_EQ(boxes.Calls[0].Text, "确认清除?");
-  EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbYesNo | platform::kMbIconInformation);
-  EXPECT_EQ(boxes.Calls[0].Owner, &window);
+  const std::string before = Scratch.Read("Log.dat");
+  Boxes.Answers = {platform::kIdNo, platform::kIdYes};
+  EXPECT_FALSE(Viewer.ClearLog(&Window));
+  EXPECT_EQ(Viewer.Rows().RowCount(), 21);
+  EXPECT_EQ(Scratch.Read("Log.dat"), before);
+  EXPECT_TRUE(Viewer.ClearLog(&Window));
+  EXPECT_EQ(Viewer.Rows().RowCount(), 0);
+  EXPECT_EQ(Scratch.Read("Log.dat"), "");
+  EXPECT_TRUE(Scratch.IsReadOnly("Log.dat"));
+  ASSERT_EQ(Boxes.Calls.size(), 2u);
+  EXPECT_EQ(Boxes.Calls[0].Text, "确认清除?");
+  EXPECT_EQ(Boxes.Calls[0].Flags, platform::kMbYesNo | platform::kMbIconInformation);
+  EXPECT_EQ(Boxes.Calls[0].Owner, &Window);
 }
 
 TEST_F(LogViewerTest, LargeShowTogglesSizesAndIsWrittenAtOnce) {
   WriteThree();
-  EXPECT_EQ(viewer.DisplaySize().IconPixels, 16);
-  viewer.ToggleLargeShow();
-  EXPECT_TRUE(settings.LargeShow);
-  const LogDisplaySize large = viewer.DisplaySize();
+  EXPECT_EQ(Viewer.DisplaySize().IconPixels, 16);
+  Viewer.ToggleLargeShow();
+  EXPECT_TRUE(UserSettings.LargeShow);
+  const LogDisplaySize large = Viewer.DisplaySize();
   EXPECT_EQ(large.IconPixels, 32);
   EXPECT_EQ(large.FontPoints, 12);
   EXPECT_EQ(large.ColumnTwips, 12000);
-  EXPECT_EQ(viewer.Rows().RowCount(), 21);  // read again
-  ASSERT_EQ(profile.Writes.size(), 10u);    // the whole section, as at the exit
-  EXPECT_EQ(profile.Writes.back(), "LargeShow=1");
-  viewer.ToggleLargeShow();
-  EXPECT_EQ(profile.Writes.back(), "LargeShow=0");
-  EXPECT_EQ(viewer.DisplaySize().ColumnTwips, 8000);
+  EXPECT_EQ(Viewer.Rows().RowCount(), 21);  // read again
+  ASSERT_EQ(Profile.Writes.size(), 10u);    // the whole section, as at the exit
+  EXPECT_EQ(Profile.Writes.back(), "LargeShow=1");
+  Viewer.ToggleLargeShow();
+  EXPECT_EQ(Profile.Writes.back(), "LargeShow=0");
+  EXPECT_EQ(Viewer.DisplaySize().ColumnTwips, 8000);
 }
 
 TEST(LogListPlaceTest, ListFillsTheClientAreaAboveTheStatusBarUnlessTheWindowIsTooSmall) {

@@ -22,13 +22,13 @@ class Announcements final : public InfoAnnouncer {
 };
 
 struct DecisionRecorderTest : testing::Test {
-  platform::fake::FakeFileSystem files;
-  LogStore log{files, kLogPath};
-  Announcements info;
-  Settings settings;
-  DecisionRecorder recorder{settings, log, info};
+  platform::fake::FakeFileSystem Files;
+  LogStore Log{Files, kLogPath};
+  Announcements Info;
+  Settings UserSettings;
+  DecisionRecorder Recorder{UserSettings, Log, Info};
 
-  [[nodiscard]] std::vector<LogRecord> Logged() const { return LogRecordsIn(files.Contents(kLogPath)); }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return LogRecordsIn(Files.Contents(kLogPath)); }
 };
 
 const DecidedProcess kSetup{"C:\\Down\\setup.exe", "\"C:\\Down\\setup.exe\" /S", "C:\\Windows\\explorer.exe", "某公司",
@@ -41,11 +41,11 @@ TEST_F(DecisionRecorderTest, EachFilterDecidesForItsOwnWindowAtEveryDecision) {
   constexpr LogMode kAutomatic[] = {LogMode::AutoProgramRule, LogMode::AutoParentRule, LogMode::AutoNotHeld,
                                     LogMode::AutoBan, LogMode::AutoFoundRunning};
   struct Case {
-    bool logger;
-    std::int32_t loggerType;
-    bool showMessage;
-    std::int32_t messageType;
-    bool manualLogged, automaticLogged, manualShown, automaticShown;
+    bool Logger;
+    std::int32_t LoggerType;
+    bool ShowMessage;
+    std::int32_t MessageType;
+    bool ManualLogged, AutomaticLogged, ManualShown, AutomaticShown;
   };
   const Case cases[] = {
       {true, kFilterAll, true, kFilterAll, true, true, true, true},
@@ -58,27 +58,27 @@ TEST_F(DecisionRecorderTest, EachFilterDecidesForItsOwnWindowAtEveryDecision) {
       {true, 7, true, -1, true, true, true, true},
   };
   for (const Case& c : cases) {
-    settings.Logger = c.logger;
-    settings.LoggerType = c.loggerType;
-    settings.ShowMessage = c.showMessage;
-    settings.MessageType = c.messageType;
+    UserSettings.Logger = c.Logger;
+    UserSettings.LoggerType = c.LoggerType;
+    UserSettings.ShowMessage = c.ShowMessage;
+    UserSettings.MessageType = c.MessageType;
     const auto check = [&](LogMode mode, bool logged, bool shown) {
-      const std::size_t loggedBefore = Logged().size(), shownBefore = info.Shown.size();
-      recorder.Record(kSetup, kTime, mode, 1);
-      const auto where = testing::Message() << "mode " << static_cast<int>(mode) << " log " << c.logger << "/"
-                                            << c.loggerType << " message " << c.showMessage << "/" << c.messageType;
+      const std::size_t loggedBefore = Logged().size(), shownBefore = Info.Shown.size();
+      Recorder.Record(kSetup, kTime, mode, 1);
+      const auto where = testing::Message() << "mode " << static_cast<int>(mode) << " log " << c.Logger << "/"
+                                            << c.LoggerType << " message " << c.ShowMessage << "/" << c.MessageType;
       ASSERT_EQ(Logged().size(), loggedBefore + (logged ? 1 : 0)) << where;
-      ASSERT_EQ(info.Shown.size(), shownBefore + (shown ? 1 : 0)) << where;
+      ASSERT_EQ(Info.Shown.size(), shownBefore + (shown ? 1 : 0)) << where;
       const LogRecordBytes expected = EncodeLogRecord(DecisionRecord(kSetup, kTime, mode, 1));
       if (logged) {
         EXPECT_EQ(EncodeLogRecord(Logged().back()), expected) << where;
       }
       if (shown) {
-        EXPECT_EQ(EncodeLogRecord(info.Shown.back()), expected) << where;
+        EXPECT_EQ(EncodeLogRecord(Info.Shown.back()), expected) << where;
       }
     };
-    for (const LogMode mode : kManual) check(mode, c.manualLogged, c.manualShown);
-    for (const LogMode mode : kAutomatic) check(mode, c.automaticLogged, c.automaticShown);
+    for (const LogMode mode : kManual) check(mode, c.ManualLogged, c.ManualShown);
+    for (const LogMode mode : kAutomatic) check(mode, c.AutomaticLogged, c.AutomaticShown);
   }
 }
 
@@ -104,11 +104,11 @@ TEST_F(DecisionRecorderTest, NoRecordCarriesAFieldOfThePreviousDecision) {
   for (const bool firstLogged : {false, true}) {
     for (const bool secondLogged : {false, true}) {
       const auto where = testing::Message() << "first logged " << firstLogged << ", second " << secondLogged;
-      settings.Logger = firstLogged;
-      recorder.Record(kSetup, kTime, LogMode::UserTrust, 2);
-      settings.Logger = secondLogged;
-      recorder.Record(bare, kLater, LogMode::AutoNotHeld);
-      std::vector<LogRecord> records{info.Shown.back()};
+      UserSettings.Logger = firstLogged;
+      Recorder.Record(kSetup, kTime, LogMode::UserTrust, 2);
+      UserSettings.Logger = secondLogged;
+      Recorder.Record(bare, kLater, LogMode::AutoNotHeld);
+      std::vector<LogRecord> records{Info.Shown.back()};
       if (secondLogged) records.push_back(Logged().back());
       for (const LogRecord& record : records) {
         EXPECT_EQ(record.CompanyName.Read(), "") << where;

@@ -19,9 +19,9 @@ LogRecord Record(std::int32_t mode) {
 
 TEST(InfoMessageTest, FourLinesOfMessageAndTheActionByModeOnItsOwn) {
   struct Case {
-    std::int32_t mode;
-    const char* action;
-    InfoIcon icon;
+    std::int32_t Mode;
+    const char* Action;
+    InfoIcon Icon;
   } cases[] = {
       {0, "操作-> 允许", InfoIcon::Allow},
       {1, "操作-> 阻止", InfoIcon::Block},
@@ -36,12 +36,12 @@ TEST(InfoMessageTest, FourLinesOfMessageAndTheActionByModeOnItsOwn) {
       {10, "操作-> 被其它程序放行, 已重新拦截", InfoIcon::Block},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(InfoMessageText(Record(c.mode)),
+    EXPECT_EQ(InfoMessageText(Record(c.Mode)),
               "2013-01-05 09:03:07\r\n程序: C:\\Tools\\App.exe\r\n参数: \"C:\\Tools\\App.exe\" /x\r\n"
               "父程序: (n/a)")
-        << c.mode;
-    EXPECT_EQ(InfoOutcomeText(Record(c.mode)), c.action) << c.mode;
-    EXPECT_EQ(InfoIconFor(static_cast<LogMode>(c.mode)), c.icon) << c.mode;
+        << c.Mode;
+    EXPECT_EQ(InfoOutcomeText(Record(c.Mode)), c.Action) << c.Mode;
+    EXPECT_EQ(InfoIconFor(static_cast<LogMode>(c.Mode)), c.Icon) << c.Mode;
   }
 }
 

@@ -68,125 +68,125 @@ LogRecord Record(std::int32_t mode, const char* path) {
 constexpr TwipPoint kDefaultCorner{15360 - 4935 - 600, 11520 - 1635 - 550};
 
 struct InfoPopupTest : testing::Test {
-  TestInfoView view;
-  InfoPopup popup{view};
+  TestInfoView View;
+  InfoPopup Popup{View};
 
   void FadeIn() {
-    for (int i = 0; i < 51; ++i) popup.FadeTimerTick();
+    for (int i = 0; i < 51; ++i) Popup.FadeTimerTick();
   }
   void FadeOut() {
-    popup.HoldTimerTick();
-    for (int i = 0; i < 63; ++i) popup.FadeTimerTick();
+    Popup.HoldTimerTick();
+    for (int i = 0; i < 63; ++i) Popup.FadeTimerTick();
   }
 };
 
 TEST_F(InfoPopupTest, OneAnnouncementFadesInHoldsFadesOutAndCloses) {
-  popup.ShowInfo(Record(5, "C:\\A\\a.exe"));
-  EXPECT_EQ(view.Created, 1);
-  EXPECT_EQ(view.Place, kDefaultCorner);
-  EXPECT_EQ(view.Shows, 1);
-  EXPECT_EQ(view.Alpha, 55);
-  EXPECT_TRUE(view.FadeOn);
-  EXPECT_FALSE(view.HoldOn);
-  EXPECT_TRUE(popup.InfoVisible());
-  EXPECT_EQ(view.Outcome, "操作-> 允许 (自动)");
-  EXPECT_EQ(view.Icon, InfoIcon::Allow);
+  Popup.ShowInfo(Record(5, "C:\\A\\a.exe"));
+  EXPECT_EQ(View.Created, 1);
+  EXPECT_EQ(View.Place, kDefaultCorner);
+  EXPECT_EQ(View.Shows, 1);
+  EXPECT_EQ(View.Alpha, 55);
+  EXPECT_TRUE(View.FadeOn);
+  EXPECT_FALSE(View.HoldOn);
+  EXPECT_TRUE(Popup.InfoVisible());
+  EXPECT_EQ(View.Outcome, "操作-> 允许 (自动)");
+  EXPECT_EQ(View.Icon, InfoIcon::Allow);
 
   FadeIn();
-  EXPECT_EQ(view.Alpha, 255);
-  EXPECT_FALSE(view.FadeOn);
-  EXPECT_TRUE(view.HoldOn);
+  EXPECT_EQ(View.Alpha, 255);
+  EXPECT_FALSE(View.FadeOn);
+  EXPECT_TRUE(View.HoldOn);
 
-  popup.HoldTimerTick();
-  EXPECT_TRUE(view.FadeOn);
-  EXPECT_FALSE(view.HoldOn);
-  for (int i = 0; i < 62; ++i) popup.FadeTimerTick();
-  EXPECT_EQ(view.Alpha, 5);
-  EXPECT_TRUE(view.Exists);
-  popup.FadeTimerTick();  // the 63rd
-  EXPECT_FALSE(view.Exists);
-  EXPECT_FALSE(popup.InfoVisible());
+  Popup.HoldTimerTick();
+  EXPECT_TRUE(View.FadeOn);
+  EXPECT_FALSE(View.HoldOn);
+  for (int i = 0; i < 62; ++i) Popup.FadeTimerTick();
+  EXPECT_EQ(View.Alpha, 5);
+  EXPECT_TRUE(View.Exists);
+  Popup.FadeTimerTick();  // the 63rd
+  EXPECT_FALSE(View.Exists);
+  EXPECT_FALSE(Popup.InfoVisible());
 }
 
 TEST_F(InfoPopupTest, SecondAnnouncementReplacesTextAndIconInPlaceAtFullOpacity) {
-  popup.ShowInfo(Record(4, "C:\\A\\a.exe"));
+  Popup.ShowInfo(Record(4, "C:\\A\\a.exe"));
   FadeIn();
-  popup.HoldTimerTick();
-  for (int i = 0; i < 20; ++i) popup.FadeTimerTick();  // fading out
+  Popup.HoldTimerTick();
+  for (int i = 0; i < 20; ++i) Popup.FadeTimerTick();  // fading out
 
-  const int holdStarts = view.HoldStarts;
-  popup.ShowInfo(Record(3, "C:\\B\\b.exe"));
-  EXPECT_EQ(view.Created, 1);
-  EXPECT_EQ(view.Shows, 1);
-  EXPECT_NE(view.Message.find("程序: C:\\B\\b.exe"), std::string::npos);
-  EXPECT_EQ(view.Outcome, "操作-> 阻止");
-  EXPECT_EQ(view.Icon, InfoIcon::Block);
-  EXPECT_EQ(view.Alpha, 255);
-  EXPECT_FALSE(view.FadeOn);
-  EXPECT_EQ(view.HoldStarts, holdStarts + 1);
+  const int holdStarts = View.HoldStarts;
+  Popup.ShowInfo(Record(3, "C:\\B\\b.exe"));
+  EXPECT_EQ(View.Created, 1);
+  EXPECT_EQ(View.Shows, 1);
+  EXPECT_NE(View.Message.find("程序: C:\\B\\b.exe"), std::string::npos);
+  EXPECT_EQ(View.Outcome, "操作-> 阻止");
+  EXPECT_EQ(View.Icon, InfoIcon::Block);
+  EXPECT_EQ(View.Alpha, 255);
+  EXPECT_FALSE(View.FadeOn);
+  EXPECT_EQ(View.HoldStarts, holdStarts + 1);
 }
 
 TEST_F(InfoPopupTest, MouseAndArrowsReArmOnlyOnceTheFadeInIsOver) {
-  popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
-  popup.FadeTimerTick();
-  popup.ScrollClick(true);
-  popup.MouseActivity();
-  EXPECT_EQ(view.Scrolls, "v");  // the arrow scrolls all the same
-  EXPECT_EQ(view.Alpha, 59);
-  EXPECT_TRUE(view.FadeOn);
-  EXPECT_EQ(view.HoldStarts, 0);
+  Popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
+  Popup.FadeTimerTick();
+  Popup.ScrollClick(true);
+  Popup.MouseActivity();
+  EXPECT_EQ(View.Scrolls, "v");  // the arrow scrolls all the same
+  EXPECT_EQ(View.Alpha, 59);
+  EXPECT_TRUE(View.FadeOn);
+  EXPECT_EQ(View.HoldStarts, 0);
 
   FadeIn();
-  popup.HoldTimerTick();
-  popup.FadeTimerTick();
-  popup.ScrollClick(false);
-  EXPECT_EQ(view.Scrolls, "v^");
-  EXPECT_EQ(view.Alpha, 255);
-  EXPECT_FALSE(view.FadeOn);
-  EXPECT_EQ(view.HoldStarts, 2);
+  Popup.HoldTimerTick();
+  Popup.FadeTimerTick();
+  Popup.ScrollClick(false);
+  EXPECT_EQ(View.Scrolls, "v^");
+  EXPECT_EQ(View.Alpha, 255);
+  EXPECT_FALSE(View.FadeOn);
+  EXPECT_EQ(View.HoldStarts, 2);
 }
 
 TEST_F(InfoPopupTest, AnnouncementDuringTheFadeInLeavesAWindowTheMouseCannotHold) {
-  popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
-  for (int i = 0; i < 5; ++i) popup.FadeTimerTick();
-  popup.ShowInfo(Record(1, "C:\\B\\b.exe"));
-  EXPECT_EQ(view.Alpha, 255);
-  EXPECT_TRUE(view.HoldOn);
-  popup.HoldTimerTick();
-  popup.MouseActivity();
-  EXPECT_TRUE(view.FadeOn);  // still fading out
-  for (int i = 0; i < 63; ++i) popup.FadeTimerTick();
-  EXPECT_FALSE(view.Exists);
+  Popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
+  for (int i = 0; i < 5; ++i) Popup.FadeTimerTick();
+  Popup.ShowInfo(Record(1, "C:\\B\\b.exe"));
+  EXPECT_EQ(View.Alpha, 255);
+  EXPECT_TRUE(View.HoldOn);
+  Popup.HoldTimerTick();
+  Popup.MouseActivity();
+  EXPECT_TRUE(View.FadeOn);  // still fading out
+  for (int i = 0; i < 63; ++i) Popup.FadeTimerTick();
+  EXPECT_FALSE(View.Exists);
 }
 
 TEST_F(InfoPopupTest, NextPopUpOpensWhereTheLastWasLeftUnlessThatWasTheOrigin) {
   struct Case {
-    TwipPoint leftAt;
-    TwipPoint nextAt;
+    TwipPoint LeftAt;
+    TwipPoint NextAt;
   } cases[] = {{{300, 450}, {300, 450}}, {{0, 0}, kDefaultCorner}, {{0, 450}, {0, 450}}};
   for (const auto& c : cases) {
-    popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
-    view.Place = c.leftAt;  // dragged there
-    popup.Close();          // "x"
-    EXPECT_FALSE(view.Exists);
-    EXPECT_EQ(popup.InfoPos(), c.leftAt);
-    popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
-    EXPECT_EQ(view.Place, c.nextAt);
+    Popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
+    View.Place = c.LeftAt;  // dragged there
+    Popup.Close();          // "x"
+    EXPECT_FALSE(View.Exists);
+    EXPECT_EQ(Popup.InfoPos(), c.LeftAt);
+    Popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
+    EXPECT_EQ(View.Place, c.NextAt);
     FadeIn();
     FadeOut();
-    EXPECT_FALSE(popup.InfoVisible());
+    EXPECT_FALSE(Popup.InfoVisible());
   }
 }
 
 TEST_F(InfoPopupTest, WindowThatCannotBeMadeShowsNothingAndTheNextAnnouncementTriesAgain) {
-  view.CanCreate = false;
-  popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
-  EXPECT_FALSE(popup.InfoVisible());
-  EXPECT_EQ(view.Shows, 0);
-  view.CanCreate = true;
-  popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
-  EXPECT_TRUE(popup.InfoVisible());
-  EXPECT_EQ(view.Created, 2);
+  View.CanCreate = false;
+  Popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
+  EXPECT_FALSE(Popup.InfoVisible());
+  EXPECT_EQ(View.Shows, 0);
+  View.CanCreate = true;
+  Popup.ShowInfo(Record(0, "C:\\A\\a.exe"));
+  EXPECT_TRUE(Popup.InfoVisible());
+  EXPECT_EQ(View.Created, 2);
 }
 
 }  // namespace

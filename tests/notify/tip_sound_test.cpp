@@ -9,10 +9,10 @@ namespace {
 
 TEST(PlayTipSoundTest, PlaysKavelinWavBesideTheProgramOnlyWhenItIsAFile) {
   struct Case {
-    const char* name;
-    bool file;
-    bool folder;
-    bool played;
+    const char* Name;
+    bool File;
+    bool Folder;
+    bool Played;
   } cases[] = {
       {"file", true, false, true},
       {"missing", false, false, false},
@@ -21,15 +21,15 @@ TEST(PlayTipSoundTest, PlaysKavelinWavBesideTheProgramOnlyWhenItIsAFile) {
   for (const auto& c : cases) {
     platform::fake::FakeFileSystem files;
     platform::fake::FakeSoundPlayer player;
-    if (c.file) {
+    if (c.File) {
       files.PutFile("C:\\Kavelin\\Kavelin.wav", "RIFF");
     }
-    if (c.folder) {
+    if (c.Folder) {
       ASSERT_TRUE(files.MakeDirectory("C:\\Kavelin\\Kavelin.wav"));
     }
     PlayTipSound(files, player, "C:\\Kavelin");
-    EXPECT_EQ(player.Played.size(), c.played ? 1u : 0u) << c.name;
-    if (c.played) {
+    EXPECT_EQ(player.Played.size(), c.Played ? 1u : 0u) << c.Name;
+    if (c.Played) {
       EXPECT_EQ(player.Played[0], "C:\\Kavelin\\Kavelin.wav");
     }
   }

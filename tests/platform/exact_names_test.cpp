@@ -26,9 +26,9 @@ std::u16string Substituted(std::string_view text) {
 
 TEST(Wtf8Test, EveryUnitSequenceHasOneFormThatReadsBackExactly) {
   struct Case {
-    const char* what;
-    std::u16string units;
-    std::string text;
+    const char* What;
+    std::u16string Units;
+    std::string Text;
   } cases[] = {
       {"lone high surrogate", u"\xD800"s, "\xED\xA0\x80"},
       {"lone low surrogate",
@@ -45,8 +45,8 @@ TEST(Wtf8Test, EveryUnitSequenceHasOneFormThatReadsBackExactly) {
       {"empty", u""s, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Wtf8FromUnits(std::u16string_view(c.units)), c.text) << c.what;
-    EXPECT_EQ(Exact(c.text), c.units) << c.what;
+    EXPECT_EQ(Wtf8FromUnits(std::u16string_view(c.Units)), c.Text) << c.What;
+    EXPECT_EQ(Exact(c.Text), c.Units) << c.What;
   }
   // The name with a lone surrogate and the name with U+FFFD stay two names.
   EXPECT_NE(Wtf8FromUnits(std::u16string_view(u"a\xD800"s)), Wtf8FromUnits(std::u16string_view(u"a\xFFFD"s)));
@@ -54,9 +54,9 @@ TEST(Wtf8Test, EveryUnitSequenceHasOneFormThatReadsBackExactly) {
 
 TEST(Wtf8Test, BytesThatAreNoFormFailExactlyOrBecomeReplacementCharacters) {
   struct Case {
-    const char* what;
-    std::string text;
-    std::u16string substituted;
+    const char* What;
+    std::string Text;
+    std::u16string Substituted;
   } cases[] = {
       {"byte that starts nothing",
        "a\xFF"
@@ -78,8 +78,8 @@ TEST(Wtf8Test, BytesThatAreNoFormFailExactlyOrBecomeReplacementCharacters) {
       {"pair as two halves", "\xED\xA0\xBD\xED\xB8\x80", u"\xD83D\xDE00"s},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Exact(c.text), u"(fails)") << c.what;
-    EXPECT_EQ(Substituted(c.text), c.substituted) << c.what;
+    EXPECT_EQ(Exact(c.Text), u"(fails)") << c.What;
+    EXPECT_EQ(Substituted(c.Text), c.Substituted) << c.What;
   }
   std::u16string units = u"kept";
   EXPECT_FALSE(UnitsFromWtf8("\xFF", units, Wtf8Errors::Fail));
@@ -88,8 +88,8 @@ TEST(Wtf8Test, BytesThatAreNoFormFailExactlyOrBecomeReplacementCharacters) {
 
 TEST(ExtendedPathTest, AbsolutePathsTakeTheLiteralFormAndNameWhatTheyNamedBefore) {
   struct Case {
-    const char* path;
-    const char* extended;
+    const char* Path;
+    const char* Extended;
   } cases[] = {
       {"C:\\dir\\tool.exe.", "\\\\?\\C:\\dir\\tool.exe."},
       {"C:\\dir \\tool.exe ", "\\\\?\\C:\\dir \\tool.exe "},
@@ -115,21 +115,21 @@ TEST(ExtendedPathTest, AbsolutePathsTakeTheLiteralFormAndNameWhatTheyNamedBefore
       {"dir\\tool.exe.", "dir\\tool.exe."},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ExtendedLengthPath(c.path), c.extended) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(ExtendedLengthPath(c.Path), c.Extended) << c.Path;
 }
 
 TEST(ExtendedPathTest, AnswersComeBackInThePlainFormOnlyWhereThePrefixWasAdded) {
   struct Case {
-    const char* asked;
-    const char* answer;
-    const char* plain;
+    const char* Asked;
+    const char* Answer;
+    const char* Plain;
   } cases[] = {
       {"C:\\PROGRA~1\\a.exe.", "\\\\?\\C:\\Program Files\\a.exe.", "C:\\Program Files\\a.exe."},
       {"\\\\s\\sh\\a", "\\\\?\\UNC\\s\\sh\\a", "\\\\s\\sh\\a"},
       {"\\\\?\\C:\\a", "\\\\?\\C:\\a", "\\\\?\\C:\\a"},
       {"rel\\a", "rel\\a", "rel\\a"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PlainPathAgain(c.asked, c.answer), c.plain) << c.asked;
+  for (const Case& c : cases) EXPECT_EQ(PlainPathAgain(c.Asked, c.Answer), c.Plain) << c.Asked;
 }
 
 }  // namespace

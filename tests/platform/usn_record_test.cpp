@@ -26,9 +26,9 @@ std::vector<std::byte> Record(std::uint16_t major, std::uint32_t length, std::si
 TEST(UsnRecordTest, ReadsTheUsnOfVersionTwoAndThreeRecordsOnlyWhenWhole) {
   constexpr std::uint64_t kUsn = 0x0123456789ABCDEF;
   struct Case {
-    const char* what;
-    std::vector<std::byte> bytes;
-    bool read;
+    const char* What;
+    std::vector<std::byte> Bytes;
+    bool Read;
   } cases[] = {
       {"version 2 with its name", Record(2, 80, 24, kUsn, 96), true},
       {"version 3 with its name", Record(3, 96, 40, kUsn, 96), true},
@@ -40,8 +40,8 @@ TEST(UsnRecordTest, ReadsTheUsnOfVersionTwoAndThreeRecordsOnlyWhenWhole) {
   };
   for (const Case& c : cases) {
     std::uint64_t usn = 7;
-    EXPECT_EQ(UsnOfRecord(c.bytes, usn), c.read) << c.what;
-    EXPECT_EQ(usn, c.read ? kUsn : 7u) << c.what;
+    EXPECT_EQ(UsnOfRecord(c.Bytes, usn), c.Read) << c.What;
+    EXPECT_EQ(usn, c.Read ? kUsn : 7u) << c.What;
   }
 }
 

@@ -12,11 +12,11 @@ constexpr const char* kLongPath = "C:\\Program Files\\Some Vendor\\Some Product\
 constexpr const char* kLauncher = "C:\\Tools\\Launcher.exe";
 
 TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
-  versions.Strings["C:\\Tools\\Launcher.exe|CompanyName"] = "启动器公司";
+  Versions.Strings["C:\\Tools\\Launcher.exe|CompanyName"] = "启动器公司";
   Intercept(700, 600, kLongPath, kLauncher);
-  versions.Strings["C:\\Tools\\Launcher.exe|CompanyName"] = "Read at presentation";
+  Versions.Strings["C:\\Tools\\Launcher.exe|CompanyName"] = "Read at presentation";
   Intercept(701, 600, "C:\\Tools\\App.exe", kLauncher);
-  queue.Queue.Enqueue({});  // hand-made: no size, an unknown parent
+  Queue.Queue.Enqueue({});  // hand-made: no size, an unknown parent
   PendingProcess handMade;
   handMade.ImagePath = "C:\\Tools\\App.exe";
   handMade.CommandLine = std::string(60, 'x');
@@ -24,94 +24,94 @@ TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
   handMade.ParentPath = "(n/a)";
   handMade.ParentPid = -1;
   handMade.FileSize = -1;
-  const_cast<PendingProcess&>(queue.Queue.Entry(2)) = handMade;
+  const_cast<PendingProcess&>(Queue.Queue.Entry(2)) = handMade;
 
-  const DetailsPanel& first = view.Details;
+  const DetailsPanel& first = View.Details;
   EXPECT_EQ(first.FileName, "C:\\...\\Some Product\\bin\\application.exe");
   EXPECT_TRUE(first.NameCut);
   EXPECT_EQ(first.Parent, kLauncher);
   EXPECT_FALSE(first.ParentCut);
   EXPECT_EQ(first.Pid, "700");
   EXPECT_EQ(first.ParentPid, "600");
-  EXPECT_EQ(first.Size, "大小>  " + std::to_string(files.Contents(kLongPath).size()) + " 字节");
+  EXPECT_EQ(first.Size, "大小>  " + std::to_string(Files.Contents(kLongPath).size()) + " 字节");
   EXPECT_EQ(first.Company, "公司>  Maker of " + std::string(kLongPath));
   EXPECT_EQ(first.Description, "描述>  Tool");
   EXPECT_EQ(first.ParentCompany, "公司>  启动器公司");
   EXPECT_EQ(first.ParentDescription, "描述>  ");
-  EXPECT_EQ(view.Icons, (std::pair<std::string, std::string>{kLongPath, kLauncher}));
+  EXPECT_EQ(View.Icons, (std::pair<std::string, std::string>{kLongPath, kLauncher}));
 
-  prompt.Commit();
-  EXPECT_EQ(view.Details.ParentCompany, "公司>  Read at presentation");  // the parent's file, read now
-  EXPECT_FALSE(view.Details.NameCut);
+  Prompt.Commit();
+  EXPECT_EQ(View.Details.ParentCompany, "公司>  Read at presentation");  // the parent's file, read now
+  EXPECT_FALSE(View.Details.NameCut);
 
-  prompt.Commit();
-  const DetailsPanel& third = view.Details;
+  Prompt.Commit();
+  const DetailsPanel& third = View.Details;
   EXPECT_EQ(third.Param, std::string(37, 'x') + "...");
   EXPECT_TRUE(third.ParamCut);
   EXPECT_EQ(third.Parent, "(n/a)");
   EXPECT_EQ(third.ParentPid, "-1");
   EXPECT_EQ(third.Size, "大小>  -1 字节");
   EXPECT_EQ(third.ParentCompany, "公司>  ");
-  EXPECT_EQ(view.Icons.second, "(n/a)");
+  EXPECT_EQ(View.Icons.second, "(n/a)");
 }
 
 TEST_F(PromptTest, TipShowsTheFullTextOfAShortenedLabelOnly) {
   Intercept(700, 600, kLongPath, kLauncher);
-  prompt.HoverText(PanelText::Parent);  // shown in full: no tip
-  EXPECT_FALSE(view.Tip.has_value());
+  Prompt.HoverText(PanelText::Parent);  // shown in full: no tip
+  EXPECT_FALSE(View.Tip.has_value());
 
-  prompt.HoverText(PanelText::FileName);
-  ASSERT_TRUE(view.Tip.has_value());
-  EXPECT_EQ(view.Tip->Text, kLongPath);
-  EXPECT_TRUE(view.Tip->Hand);
+  Prompt.HoverText(PanelText::FileName);
+  ASSERT_TRUE(View.Tip.has_value());
+  EXPECT_EQ(View.Tip->Text, kLongPath);
+  EXPECT_TRUE(View.Tip->Hand);
   // The prompt stands at the right of the screen: the tip ends at the screen's edge.
-  EXPECT_EQ(view.Tip->Left, 15360 - 61 * TestPromptView::kTwipsPerByte);
-  EXPECT_EQ(view.Tip->Top, view.Position_.Top + 300);
+  EXPECT_EQ(View.Tip->Left, 15360 - 61 * TestPromptView::kTwipsPerByte);
+  EXPECT_EQ(View.Tip->Top, View.Location.Top + 300);
 
-  prompt.HoverPanel();
-  EXPECT_FALSE(view.Tip.has_value());
+  Prompt.HoverPanel();
+  EXPECT_FALSE(View.Tip.has_value());
 
   // Clicking a path tip hides it and shows the file in Explorer.
-  prompt.HoverText(PanelText::FileName);
-  prompt.ClickTip();
-  EXPECT_FALSE(view.Tip.has_value());
-  ASSERT_EQ(shell.Calls.size(), 1u);
-  EXPECT_EQ(shell.Calls[0],
+  Prompt.HoverText(PanelText::FileName);
+  Prompt.ClickTip();
+  EXPECT_FALSE(View.Tip.has_value());
+  ASSERT_EQ(Shell.Calls.size(), 1u);
+  EXPECT_EQ(Shell.Calls[0],
             (platform::fake::FakeShell::Call{"explorer.exe", "/select,\"" + std::string(kLongPath) + "\""}));
 }
 
 TEST_F(PromptTest, CommandLineTipHasTheArrowAndAClickOnlyHidesIt) {
   Intercept(700, 600, kLongPath, kLauncher);  // its command line is 70 bytes
-  prompt.HoverText(PanelText::Param);
-  ASSERT_TRUE(view.Tip.has_value());
-  EXPECT_FALSE(view.Tip->Hand);
-  prompt.ClickTip();
-  EXPECT_FALSE(view.Tip.has_value());
-  EXPECT_TRUE(shell.Calls.empty());
+  Prompt.HoverText(PanelText::Param);
+  ASSERT_TRUE(View.Tip.has_value());
+  EXPECT_FALSE(View.Tip->Hand);
+  Prompt.ClickTip();
+  EXPECT_FALSE(View.Tip.has_value());
+  EXPECT_TRUE(Shell.Calls.empty());
 }
 
 TEST(TipLeftTest, EndsAtTheScreensRightEdgeWhenItWouldRunPastIt) {
   struct Case {
-    std::int32_t labelLeft, tipWidth, screenWidth, left;
+    std::int32_t LabelLeft, TipWidth, ScreenWidth, Left;
   } cases[] = {
       {12000, 3000, 15360, 12000},  // fits
       {13000, 3000, 15360, 12360},  // pushed left to end at the edge
       {1000, 16000, 15360, 1000},   // wider than the screen: stays
   };
-  for (const auto& c : cases) EXPECT_EQ(TipLeft(c.labelLeft, c.tipWidth, c.screenWidth), c.left) << c.labelLeft;
+  for (const auto& c : cases) EXPECT_EQ(TipLeft(c.LabelLeft, c.TipWidth, c.ScreenWidth), c.Left) << c.LabelLeft;
 }
 
 TEST(PromptPlacementTest, ByMonLocateUnlessDragged) {
   struct Case {
-    std::int32_t monLocate;
-    std::optional<PromptPos> draggedTo;
-    PromptPlace place;
+    std::int32_t MonLocate;
+    std::optional<PromptPos> DraggedTo;
+    PromptPlace Place;
   } cases[] = {
       {0, {}, {9420, 5120}}, {1, {}, {9420, 2835}},     {2, {}, {5010, 2835}},
       {7, {}, {5010, 2835}}, {0, {{300, 0}}, {300, 0}}, {1, {{0, 0}}, {0, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PromptPlacement(c.monLocate, c.draggedTo, 15360, 11520, 5340, 5850), c.place) << c.monLocate;
+    EXPECT_EQ(PromptPlacement(c.MonLocate, c.DraggedTo, 15360, 11520, 5340, 5850), c.Place) << c.MonLocate;
   }
   EXPECT_EQ(PromptPlacement(2, {}, 15361, 11521, 5340, 5850), (PromptPlace{5010.5, 2835.5}));  // exact halves
 }

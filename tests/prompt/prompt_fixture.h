@@ -99,9 +99,9 @@ class TestPromptView final : public PromptView {
   }
   void MoveTo(PromptPlace place) noexcept override {
     Placed = place;
-    Position_ = {static_cast<std::int32_t>(place.Left), static_cast<std::int32_t>(place.Top)};
+    Location = {static_cast<std::int32_t>(place.Left), static_cast<std::int32_t>(place.Top)};
   }
-  void Position(PromptPos& place) noexcept override { place = Position_; }
+  void Position(PromptPos& place) noexcept override { place = Location; }
   void MakeTopmost() noexcept override { Topmost = true; }
   void ShowChoices(const PromptChoices& choices) noexcept override { Choices = choices; }
   std::int32_t TextWidth(PanelText, const std::string& text) noexcept override { return AnsiLen(text) * kTwipsPerByte; }
@@ -113,8 +113,8 @@ class TestPromptView final : public PromptView {
     Icons = {programPath, parentPath};
   }
   void TextScreenPlace(PanelText label, std::int32_t& left, std::int32_t& top) noexcept override {
-    left = Position_.Left + 1440;
-    top = Position_.Top + 300 * (static_cast<std::int32_t>(label) + 1);
+    left = Location.Left + 1440;
+    top = Location.Top + 300 * (static_cast<std::int32_t>(label) + 1);
   }
   void TipSize(const std::string& text, std::int32_t& width, std::int32_t& height) noexcept override {
     width = AnsiLen(text) * kTwipsPerByte;
@@ -130,7 +130,7 @@ class TestPromptView final : public PromptView {
   bool Visible = false;
   bool Topmost = false;
   PromptPlace Placed;
-  PromptPos Position_;  // a test moves the window by setting it
+  PromptPos Location;  // a test moves the window by setting it
   PromptChoices Choices;
   DetailsPanel Details;
   std::pair<std::string, std::string> Icons;
@@ -145,94 +145,94 @@ inline constexpr const char* kSignersPath = "C:\\Kavelin\\Signers.dat";
 
 // One prompt with everything it works with; table cases make one each.
 struct PromptRig {
-  platform::fake::FakeProcesses processes;
-  platform::fake::FakeFileSystem files;
-  TestVersions versions;
-  platform::fake::FakeClock clock;
-  platform::fake::FakeMessagePump pump;
-  platform::fake::FakeMessageBoxes boxes;
-  platform::fake::FakeSoundPlayer sound;
-  platform::fake::FakeShell shell;
-  RuleStore rules{files, kTrustPath};
-  LogStore log{files, kLogPath};
-  TestAnnouncer info;
-  TestRuleManager ruleManager;
-  TestQueue queue;
-  HeldProcesses held;
-  Settings settings;
-  TestPromptView view;
+  platform::fake::FakeProcesses Processes;
+  platform::fake::FakeFileSystem Files;
+  TestVersions Versions;
+  platform::fake::FakeClock Clock;
+  platform::fake::FakeMessagePump Pump;
+  platform::fake::FakeMessageBoxes Boxes;
+  platform::fake::FakeSoundPlayer Sound;
+  platform::fake::FakeShell Shell;
+  RuleStore RuleFile{Files, kTrustPath};
+  LogStore Log{Files, kLogPath};
+  TestAnnouncer Info;
+  TestRuleManager RuleManager;
+  TestQueue Queue;
+  HeldProcesses Held;
+  Settings UserSettings;
+  TestPromptView View;
   // Signatures are checked on the checker's own thread; AwaitSignatures
   // waits for its answers, which the test then hands to the prompt.
-  platform::fake::FakeSignatures signatures;
-  std::mutex answeredMutex;
-  std::condition_variable answeredChanged;
-  int answered = 0;
-  SignatureChecker checker{files, signatures, [this] {
-                             const std::lock_guard lock(answeredMutex);
-                             ++answered;
-                             answeredChanged.notify_all();
+  platform::fake::FakeSignatures Signatures;
+  std::mutex AnsweredMutex;
+  std::condition_variable AnsweredChanged;
+  int Answered = 0;
+  SignatureChecker Checker{Files, Signatures, [this] {
+                             const std::lock_guard lock(AnsweredMutex);
+                             ++Answered;
+                             AnsweredChanged.notify_all();
                            }};
-  SignerBook signers{files, kSignersPath};
-  platform::fake::FakeClipboard clipboard;
-  DecisionPrompt prompt{{processes, files, versions, clock, pump, boxes, sound, shell, rules, log, info, ruleManager,
-                         queue, held, checker, signers, clipboard},
-                        settings,
+  SignerBook Signers{Files, kSignersPath};
+  platform::fake::FakeClipboard Clipboard;
+  DecisionPrompt Prompt{{Processes, Files, Versions, Clock, Pump, Boxes, Sound, Shell, RuleFile, Log, Info, RuleManager,
+                         Queue, Held, Checker, Signers, Clipboard},
+                        UserSettings,
                         kProgramDir,
-                        view};
+                        View};
 
   PromptRig() {
-    clock.Now = {2024, 5, 5, 3, 17, 9, 30, 0};
-    EXPECT_TRUE(checker.Start());
+    Clock.Now = {2024, 5, 5, 3, 17, 9, 30, 0};
+    EXPECT_TRUE(Checker.Start());
   }
 
   // Waits until the checker has answered count requests in all, then lets
   // the prompt take the answers.
   void AwaitSignatures(int count) {
     {
-      std::unique_lock lock(answeredMutex);
-      EXPECT_TRUE(answeredChanged.wait_for(lock, std::chrono::seconds(5), [&] { return answered >= count; }));
+      std::unique_lock lock(AnsweredMutex);
+      EXPECT_TRUE(AnsweredChanged.wait_for(lock, std::chrono::seconds(5), [&] { return Answered >= count; }));
     }
-    prompt.SignaturesReady();
+    Prompt.SignaturesReady();
   }
 
   // Starts the program (and its parent, when not running), suspends and
   // queues it and opens the prompt, as the watch does. A parentPid of 0 is a
   // parent the watch did not find.
   void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path, const std::string& parentPath) {
-    if (parentPid != 0 && processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
+    if (parentPid != 0 && Processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
     StartProgram(pid, parentPid, path);
     PendingProcess entry;
-    entry.Hold = held.Hold(processes.Open(pid), HeldProcess{pid, processes.Find(pid)->CreationTime});
+    entry.Hold = Held.Hold(Processes.Open(pid), HeldProcess{pid, Processes.Find(pid)->CreationTime});
     entry.ImagePath = path;
     entry.CommandLine = "\"" + path + "\" /quiet";
     entry.Pid = pid;
-    entry.CreationTime = processes.Find(pid)->CreationTime;
+    entry.CreationTime = Processes.Find(pid)->CreationTime;
     entry.ParentPath = parentPath;
     entry.ParentPid = static_cast<std::int32_t>(parentPid);
-    entry.ParentCreationTime = parentPid != 0 ? processes.Find(parentPid)->CreationTime : 0;
-    entry.FileSize = static_cast<std::int32_t>(files.Contents(path).size());
+    entry.ParentCreationTime = parentPid != 0 ? Processes.Find(parentPid)->CreationTime : 0;
+    entry.FileSize = static_cast<std::int32_t>(Files.Contents(path).size());
     entry.CompanyName = "Maker of " + path;
     entry.FileDescription = "Tool";
-    entry.ImageHash = GetFileMd5(files, path);
-    entry.ParentHash = GetFileMd5(files, parentPath);
-    (void)queue.Queue.Enqueue(entry);
-    prompt.PresentQueue();
+    entry.ImageHash = GetFileMd5(Files, path);
+    entry.ParentHash = GetFileMd5(Files, parentPath);
+    (void)Queue.Queue.Enqueue(entry);
+    Prompt.PresentQueue();
   }
 
   void StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {
-    if (!files.HasFile(path)) files.PutFile(path, "program " + path);
-    processes.Start(pid, parentPid, path);
+    if (!Files.HasFile(path)) Files.PutFile(path, "program " + path);
+    Processes.Start(pid, parentPid, path);
   }
 
   void Decide(PromptOption option, bool killParent = false, std::int32_t scope = kTrustProgram) {
-    prompt.SelectOption(option);
-    prompt.ChooseTrustScope(scope);
-    prompt.SetKillParent(killParent);
-    prompt.Commit();
+    Prompt.SelectOption(option);
+    Prompt.ChooseTrustScope(scope);
+    Prompt.SetKillParent(killParent);
+    Prompt.Commit();
   }
 
-  [[nodiscard]] std::vector<LogRecord> Logged() const { return LogRecordsIn(files.Contents(kLogPath)); }
-  [[nodiscard]] std::vector<RuleRecord> Rules() const { return RuleRecordsIn(files.Contents(kTrustPath)); }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return LogRecordsIn(Files.Contents(kLogPath)); }
+  [[nodiscard]] std::vector<RuleRecord> Rules() const { return RuleRecordsIn(Files.Contents(kTrustPath)); }
 };
 
 struct PromptTest : testing::Test, PromptRig {};

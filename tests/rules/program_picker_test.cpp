@@ -58,34 +58,34 @@ class FakePickerView final : public ProgramPickerView {
 
 struct RecentProgramsTest : ::testing::Test {
   RecentProgramsTest() {
-    files.PutFile("C:\\Tools\\a.exe", "a");
-    files.PutFile("C:\\Tools\\UP.EXE", "up");
-    files.PutFile("C:\\Tools\\run.bat", "bat");
-    files.PutFile("C:\\Program Files\\App\\app.exe", "app");
-    files.PutFile("F:\\Games\\game.exe", "game");
-    files.PutFile("E:\\Setup\\setup.exe", "setup");
-    (void)files.MakeDirectory("C:\\Tools\\dir.exe");
-    folders.Folders[kProgramFiles] = "C:\\Program Files";
-    folders.Drives['E'] = DriveKind::Removable;
-    folders.Drives['G'] = DriveKind::CdRom;
+    Files.PutFile("C:\\Tools\\a.exe", "a");
+    Files.PutFile("C:\\Tools\\UP.EXE", "up");
+    Files.PutFile("C:\\Tools\\run.bat", "bat");
+    Files.PutFile("C:\\Program Files\\App\\app.exe", "app");
+    Files.PutFile("F:\\Games\\game.exe", "game");
+    Files.PutFile("E:\\Setup\\setup.exe", "setup");
+    (void)Files.MakeDirectory("C:\\Tools\\dir.exe");
+    Folders.Folders[kProgramFiles] = "C:\\Program Files";
+    Folders.Drives['E'] = DriveKind::Removable;
+    Folders.Drives['G'] = DriveKind::CdRom;
   }
   // Writes a value whose name is the shell's rotated form of plain.
   void Record(const char* key, const std::string& plain) {
     std::unique_ptr<platform::RegistryKey> opened;
-    ASSERT_EQ(registry.CreateKey(RegistryRoot::CurrentUser, key, opened), platform::kRegistrySuccess);
+    ASSERT_EQ(Registry.CreateKey(RegistryRoot::CurrentUser, key, opened), platform::kRegistrySuccess);
     ASSERT_EQ(opened->SetString(Rot13(plain), ""), platform::kRegistrySuccess);
   }
 
-  platform::fake::FakeFileSystem files;
-  platform::fake::FakeRegistry registry;
-  platform::fake::FakeShellFolders folders;
+  platform::fake::FakeFileSystem Files;
+  platform::fake::FakeRegistry Registry;
+  platform::fake::FakeShellFolders Folders;
 };
 
 TEST_F(RecentProgramsTest, NamesDecodeToPaths) {
   EXPECT_EQ(Rot13("aN-z.M9中"), "nA-m.Z9中");
   struct {
-    const char* name;  // as stored in the registry
-    const char* path;
+    const char* Name;  // as stored in the registry
+    const char* Path;
   } cases[] = {
       {"NOP:P:\\Gbbyf\\n.rkr", "C:\\Tools\\a.exe"},  // the early prefix is dropped
       {"HRZR_EHACNGU:P:\\Gbbyf\\n.rkr", "C:\\Tools\\a.exe"},
@@ -93,15 +93,15 @@ TEST_F(RecentProgramsTest, NamesDecodeToPaths) {
       {"{6Q809377-6NS0-444O-8957-N3773S02200R}\\Ncc\\ncc.rkr", "C:\\Program Files\\App\\app.exe"},
       {"{00000000-0000-0000-0000-000000000000}\\k.rkr", "{00000000-0000-0000-0000-000000000000}\\x.exe"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DecodeUserAssistName(c.name, folders), c.path) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(DecodeUserAssistName(c.Name, Folders), c.Path) << c.Name;
 
   struct {
-    const char* text;
-    bool program;
+    const char* Text;
+    bool Program;
   } paths[] = {{"C:\\a.exe", true},  {"C:\\A.EXE", true},  {"c:\\a.Com", true},  {"C:\\a.scr", true},
                {"C:\\a.bat", false}, {"C:\\a.cmd", false}, {"C:\\a.pif", false}, {"\\\\srv\\a.exe", false},
                {".exe", false},      {"C:a.exe", false}};
-  for (const auto& p : paths) EXPECT_EQ(IsProgramPath(p.text), p.program) << p.text;
+  for (const auto& p : paths) EXPECT_EQ(IsProgramPath(p.Text), p.Program) << p.Text;
 }
 
 TEST_F(RecentProgramsTest, BothKeysAreReadAndOnlyExistingProgramsOnFixedDrivesAreListedOnce) {
@@ -119,106 +119,106 @@ TEST_F(RecentProgramsTest, BothKeysAreReadAndOnlyExistingProgramsOnFixedDrivesAr
   // A long name with long data would have ended the enumeration of old.
   Record(kUserAssistProgramsKey, "C:\\" + std::string(300, 'x') + ".exe");
 
-  std::vector<std::string> listed = EnumRecentPrograms(registry, files, folders);
+  std::vector<std::string> listed = EnumRecentPrograms(Registry, Files, Folders);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"C:\\Program Files\\App\\app.exe", "C:\\Tools\\UP.EXE",
                                               "C:\\Tools\\a.exe", "F:\\Games\\game.exe"}));
   platform::fake::FakeRegistry none;
-  EXPECT_TRUE(EnumRecentPrograms(none, files, folders).empty());
+  EXPECT_TRUE(EnumRecentPrograms(none, Files, Folders).empty());
 }
 
 struct ProgramPickerTest : RecentProgramsTest {
   ProgramPickerTest() {
-    view.RowCount = [this](int list) { return static_cast<int>(manager.List(list).size()); };
+    View.RowCount = [this](int list) { return static_cast<int>(Manager.List(list).size()); };
     for (const char* path : {"C:\\Tools\\a.exe", "C:\\Tools\\UP.EXE", "F:\\Games\\game.exe"}) {
       Record(kUserAssistProgramsKey, path);
     }
-    (void)files.MakeDirectory("C:\\Kavelin");
+    (void)Files.MakeDirectory("C:\\Kavelin");
   }
   [[nodiscard]] std::vector<RuleRecord> Stored() const {
-    return test::RuleRecordsIn(files.Contents("C:\\Kavelin\\Trust.dat"));
+    return test::RuleRecordsIn(Files.Contents("C:\\Kavelin\\Trust.dat"));
   }
-  RuleStore store{files, "C:\\Kavelin\\Trust.dat"};
-  platform::fake::FakeMessageBoxes boxes;
-  platform::fake::FakeClipboard clipboard;
-  test::FakeRuleManagerView view;
-  RuleManager manager{{files, store, boxes, clipboard}, view};
-  FakePickerView pickerView;
-  ProgramPicker picker{{registry, files, folders, store, boxes}, manager, pickerView};
+  RuleStore Store{Files, "C:\\Kavelin\\Trust.dat"};
+  platform::fake::FakeMessageBoxes Boxes;
+  platform::fake::FakeClipboard Clipboard;
+  test::FakeRuleManagerView View;
+  RuleManager Manager{{Files, Store, Boxes, Clipboard}, View};
+  FakePickerView PickerView;
+  ProgramPicker Picker{{Registry, Files, Folders, Store, Boxes}, Manager, PickerView};
 };
 
 TEST_F(ProgramPickerTest, AddAllStoresTheNewOnesAndReportsDuplicatesOnceWithTheManagerEnabled) {
-  manager.Open();
+  Manager.Open();
   for (const char* path : {"C:\\Tools\\a.exe", "F:\\Games\\game.exe"}) {
-    view.Files = {path};
-    manager.AddFromFile();
+    View.Files = {path};
+    Manager.AddFromFile();
   }
-  picker.Open();
-  EXPECT_EQ(pickerView.Shown.size(), 3u);
-  EXPECT_EQ(pickerView.Status, "程序-> 3");
-  EXPECT_EQ(view.Enabled, std::vector<bool>{false});
+  Picker.Open();
+  EXPECT_EQ(PickerView.Shown.size(), 3u);
+  EXPECT_EQ(PickerView.Status, "程序-> 3");
+  EXPECT_EQ(View.Enabled, std::vector<bool>{false});
 
   // The manager is enabled before the picker leaves the screen, so that the
   // system activates it in the picker's place rather than another window.
   std::vector<bool> enabledWhenGone;
-  pickerView.WhenGone = [&] {
-    if (enabledWhenGone.empty()) enabledWhenGone = view.Enabled;
+  PickerView.WhenGone = [&] {
+    if (enabledWhenGone.empty()) enabledWhenGone = View.Enabled;
   };
-  picker.Add(true);
+  Picker.Add(true);
   EXPECT_EQ(enabledWhenGone, (std::vector<bool>{false, true}));
-  EXPECT_FALSE(picker.Loaded());
-  EXPECT_EQ(pickerView.Unloads, 1);
-  EXPECT_EQ(view.Enabled.back(), true);
-  EXPECT_EQ(view.Repaints, 1);
-  ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Text, "已完成，部分重复");
-  EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbIconWarning);
-  EXPECT_EQ(boxes.Calls[0].Owner, manager.Window());
+  EXPECT_FALSE(Picker.Loaded());
+  EXPECT_EQ(PickerView.Unloads, 1);
+  EXPECT_EQ(View.Enabled.back(), true);
+  EXPECT_EQ(View.Repaints, 1);
+  ASSERT_EQ(Boxes.Calls.size(), 1u);
+  EXPECT_EQ(Boxes.Calls[0].Text, "已完成，部分重复");
+  EXPECT_EQ(Boxes.Calls[0].Flags, platform::kMbIconWarning);
+  EXPECT_EQ(Boxes.Calls[0].Owner, Manager.Window());
   ASSERT_EQ(Stored().size(), 3u);
   EXPECT_EQ(Stored()[2].Path.Read(), "C:\\Tools\\UP.EXE");
-  EXPECT_EQ(manager.List(0).size(), 3u);
-  EXPECT_EQ(manager.List(0)[0].Key(), "key_3");
+  EXPECT_EQ(Manager.List(0).size(), 3u);
+  EXPECT_EQ(Manager.List(0)[0].Key(), "key_3");
 }
 
 TEST_F(ProgramPickerTest, ClosingThePickerEnablesTheManagerWhileThePickerIsStillThere) {
-  manager.Open();
-  picker.Open();
-  picker.Closing();  // the close box: the window is destroyed after this
-  EXPECT_EQ(view.Enabled, (std::vector<bool>{false, true}));
-  picker.Closed();
-  EXPECT_FALSE(picker.Loaded());
-  const std::size_t calls = view.Enabled.size();
-  picker.Closing();  // nothing loaded: the manager is left as it is
-  EXPECT_EQ(view.Enabled.size(), calls);
+  Manager.Open();
+  Picker.Open();
+  Picker.Closing();  // the close box: the window is destroyed after this
+  EXPECT_EQ(View.Enabled, (std::vector<bool>{false, true}));
+  Picker.Closed();
+  EXPECT_FALSE(Picker.Loaded());
+  const std::size_t calls = View.Enabled.size();
+  Picker.Closing();  // nothing loaded: the manager is left as it is
+  EXPECT_EQ(View.Enabled.size(), calls);
 }
 
 TEST_F(ProgramPickerTest, CheckedProgramsBecomeBansOnTheBannedTabAndNoneCheckedAddsNothing) {
-  manager.Open();
-  manager.ClickTab(2);
-  picker.Open();
-  picker.Add(false);  // nothing checked
+  Manager.Open();
+  Manager.ClickTab(2);
+  Picker.Open();
+  Picker.Add(false);  // nothing checked
   EXPECT_TRUE(Stored().empty());
-  EXPECT_TRUE(boxes.Calls.empty());
-  EXPECT_FALSE(picker.Loaded());
+  EXPECT_TRUE(Boxes.Calls.empty());
+  EXPECT_FALSE(Picker.Loaded());
 
-  picker.Open();
-  picker.CheckAll();
-  picker.InvertChecks();
-  picker.InvertChecks();  // twice: all checked again
-  EXPECT_EQ(pickerView.Marks, (std::vector<bool>{true, true, true}));
-  pickerView.Marks = {false, true, false};
-  picker.InvertChecks();
-  EXPECT_EQ(pickerView.Marks, (std::vector<bool>{true, false, true}));
-  files.PutFile(BanMarkerPath(pickerView.Shown[2]), "a real manifest");  // its ban cannot be placed
-  picker.Add(false);
+  Picker.Open();
+  Picker.CheckAll();
+  Picker.InvertChecks();
+  Picker.InvertChecks();  // twice: all checked again
+  EXPECT_EQ(PickerView.Marks, (std::vector<bool>{true, true, true}));
+  PickerView.Marks = {false, true, false};
+  Picker.InvertChecks();
+  EXPECT_EQ(PickerView.Marks, (std::vector<bool>{true, false, true}));
+  Files.PutFile(BanMarkerPath(PickerView.Shown[2]), "a real manifest");  // its ban cannot be placed
+  Picker.Add(false);
   const auto stored = Stored();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].Kind, 2);
   EXPECT_EQ(stored[0].Hash.Raw(), std::string(32, '\0'));
-  EXPECT_TRUE(FolderExists(files, BanMarkerPath(stored[0].Path.Read())));
-  EXPECT_EQ(manager.List(2).size(), 1u);
-  ASSERT_EQ(boxes.Calls.size(), 1u);
-  EXPECT_EQ(boxes.Calls[0].Text, "封禁失败");
+  EXPECT_TRUE(FolderExists(Files, BanMarkerPath(stored[0].Path.Read())));
+  EXPECT_EQ(Manager.List(2).size(), 1u);
+  ASSERT_EQ(Boxes.Calls.size(), 1u);
+  EXPECT_EQ(Boxes.Calls[0].Text, "封禁失败");
 }
 
 }  // namespace

@@ -61,44 +61,44 @@ class RuleFromPathTest : public ::testing::Test {
 TEST_F(RuleFromPathTest, EachPlaceChecksStoresAndReportsItsOwnWay) {
   using enum RulePlace;
   using enum RuleOutcome;
-  constexpr RuleKind program = RuleKind::TrustedProgram, parent = RuleKind::TrustedParent,
-                     ban = RuleKind::BannedProgram;
+  constexpr RuleKind kProgram = RuleKind::TrustedProgram, kParent = RuleKind::TrustedParent,
+                     kBan = RuleKind::BannedProgram;
   // One after the other, in one folder: later rows meet what earlier rows stored.
   struct Step {
-    RulePlace place;
-    const char* file;
-    RuleKind kind;
-    RuleOutcome outcome;
-    std::string_view message;
-    std::size_t rules;  // in Trust.dat afterwards
-    bool marker;        // the file's ban marker stands afterwards
+    RulePlace Place;
+    const char* File;
+    RuleKind Kind;
+    RuleOutcome Outcome;
+    std::string_view Message;
+    std::size_t Rules;  // in Trust.dat afterwards
+    bool Marker;        // the file's ban marker stands afterwards
   } steps[] = {
-      {RuleManager, "missing.exe", program, FileMissing, kFileMissingText, 0, false},
-      {RuleManager, "missing.exe", ban, FileMissing, kFileMissingText, 0, false},
-      {RuleManager, "empty.exe", program, NoHash, kNoHashText, 0, false},
-      {RuleManager, "app.exe", program, Stored, "", 1, false},
-      {RuleManager, "app.exe", program, Duplicate, kDuplicateRuleText, 1, false},
-      {PromptTrust, "app.exe", program, Stored, "", 2, false},   // the prompt appends again
-      {PromptTrust, "empty.exe", parent, NoHash, "", 2, false},  // refused without a word
-      {Picker, "app.exe", parent, Stored, "", 3, false},
-      {Picker, "app.exe", parent, Duplicate, "", 3, false},  // skipped without a word
-      {Picker, "empty.exe", program, Stored, "", 4, false},  // a blank hash is not refused
-      {RuleManager, "app.exe", ban, Stored, "", 5, true},
-      {PromptBan, "app.exe", ban, Duplicate, "", 5, true},
-      {PromptBan, "tool.exe", ban, BanFailed, kBanFailedText, 5, false},
-      {RuleManager, "tool.exe", ban, BanFailed, kBanFailedText, 5, false},  // no marker, no rule
-      {Picker, "tool.exe", ban, BanFailed, "", 5, false},                   // summed up by the picker
-      {PromptBan, "other.exe", ban, Stored, "", 6, true},
-      {Picker, "gone.exe", ban, Stored, "", 7, true},
+      {RuleManager, "missing.exe", kProgram, FileMissing, kFileMissingText, 0, false},
+      {RuleManager, "missing.exe", kBan, FileMissing, kFileMissingText, 0, false},
+      {RuleManager, "empty.exe", kProgram, NoHash, kNoHashText, 0, false},
+      {RuleManager, "app.exe", kProgram, Stored, "", 1, false},
+      {RuleManager, "app.exe", kProgram, Duplicate, kDuplicateRuleText, 1, false},
+      {PromptTrust, "app.exe", kProgram, Stored, "", 2, false},   // the prompt appends again
+      {PromptTrust, "empty.exe", kParent, NoHash, "", 2, false},  // refused without a word
+      {Picker, "app.exe", kParent, Stored, "", 3, false},
+      {Picker, "app.exe", kParent, Duplicate, "", 3, false},  // skipped without a word
+      {Picker, "empty.exe", kProgram, Stored, "", 4, false},  // a blank hash is not refused
+      {RuleManager, "app.exe", kBan, Stored, "", 5, true},
+      {PromptBan, "app.exe", kBan, Duplicate, "", 5, true},
+      {PromptBan, "tool.exe", kBan, BanFailed, kBanFailedText, 5, false},
+      {RuleManager, "tool.exe", kBan, BanFailed, kBanFailedText, 5, false},  // no marker, no rule
+      {Picker, "tool.exe", kBan, BanFailed, "", 5, false},                   // summed up by the picker
+      {PromptBan, "other.exe", kBan, Stored, "", 6, true},
+      {Picker, "gone.exe", kBan, Stored, "", 7, true},
   };
   int row = 0;
   for (const auto& s : steps) {
     ++row;
-    const RuleResult result = Make(s.place, s.file, s.kind);
-    EXPECT_EQ(result.Outcome, s.outcome) << "row " << row;
-    EXPECT_EQ(MessageFor(s.place, result.Outcome), s.message) << "row " << row;
-    EXPECT_EQ(RuleCount(), s.rules) << "row " << row;
-    EXPECT_EQ(MarkerStands(s.file), s.marker) << "row " << row;
+    const RuleResult result = Make(s.Place, s.File, s.Kind);
+    EXPECT_EQ(result.Outcome, s.Outcome) << "row " << row;
+    EXPECT_EQ(MessageFor(s.Place, result.Outcome), s.Message) << "row " << row;
+    EXPECT_EQ(RuleCount(), s.Rules) << "row " << row;
+    EXPECT_EQ(MarkerStands(s.File), s.Marker) << "row " << row;
   }
 }
 

@@ -88,11 +88,11 @@ class RuleManagerTest : public ::testing::Test {
 TEST(RuleKeyTest, KeysAndTheirNumbers) {
   EXPECT_EQ(RuleItemKey(12), "key_12");
   struct {
-    const char* key;
-    std::int32_t value;
+    const char* Key;
+    std::int32_t Value;
   } cases[] = {{"key_12", 12}, {"key_12_", 12}, {"del", 0},    {"", 0},
                {"key_", 0},    {"key_x1", 0},   {"key_-3", 0}, {"key_99999999999", 0}};
-  for (const auto& c : cases) EXPECT_EQ(RecordOfKey(c.key), c.value) << c.key;
+  for (const auto& c : cases) EXPECT_EQ(RecordOfKey(c.Key), c.Value) << c.Key;
 }
 
 TEST_F(RuleManagerTest, ListsShowTheSignerWhereKnownAndItGoesWithTheLastRuleForItsFile) {
@@ -152,10 +152,10 @@ TEST_F(RuleManagerTest, EveryDeleteKeepsTheKeysEqualToTheRecordNumbers) {
   // Records 1..9: kinds 0 1 2 0 1 2 0 1 2. Lists show them newest first:
   // list 0 rows: records 7 4 1; list 1: 8 5 2; list 2: 9 6 3.
   struct Deletion {
-    const char* name;
-    int tab;
-    std::initializer_list<int> rows;
-    std::vector<std::string> paths;  // in the file afterwards
+    const char* Name;
+    int Tab;
+    std::initializer_list<int> Rows;
+    std::vector<std::string> Paths;  // in the file afterwards
   } deletions[] = {
       {"the first record", 0, {2}, {"p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9"}},
       {"the last record", 2, {0}, {"p2", "p3", "p4", "p5", "p6", "p7", "p8"}},
@@ -167,16 +167,16 @@ TEST_F(RuleManagerTest, EveryDeleteKeepsTheKeysEqualToTheRecordNumbers) {
   WriteTrust(rules);
   manager_.Open();
   for (const auto& d : deletions) {
-    SCOPED_TRACE(d.name);
-    manager_.ClickTab(d.tab);
-    Select(ListOfKind(d.tab), d.rows);
+    SCOPED_TRACE(d.Name);
+    manager_.ClickTab(d.Tab);
+    Select(ListOfKind(d.Tab), d.Rows);
     boxes_.Answers = {platform::kIdYes};
     manager_.DeleteSelected();
     std::vector<std::string> paths;
     for (const auto& record : Stored()) paths.push_back(record.Path.Read());
-    EXPECT_EQ(paths, d.paths);
+    EXPECT_EQ(paths, d.Paths);
     ExpectListsMirrorTheFile();
-    EXPECT_TRUE(view_.SelectedRows(ListOfKind(d.tab)).empty());
+    EXPECT_TRUE(view_.SelectedRows(ListOfKind(d.Tab)).empty());
   }
   EXPECT_EQ(view_.BusyCalls, (std::vector<bool>{true, false, true, false, true, false, true, false}));
   EXPECT_EQ(view_.Status, "规则数-> 0");  // the program list is empty now
@@ -252,11 +252,11 @@ TEST_F(RuleManagerTest, CopyLinesUpTheHashesAtByteFifty) {
   const std::string chinese = "C:\\程序\\a.exe";                     // 13 bytes in the ANSI code page
   ASSERT_EQ(fifty.size(), 50u);
   struct {
-    std::string path;
-    std::size_t spaces;
+    std::string Path;
+    std::size_t Spaces;
   } cases[] = {{"C:\\a.exe", 42}, {fifty, 2}, {fifty + "y", 2}, {chinese, 37}};
   for (const auto& c : cases) {
-    EXPECT_EQ(CopyLine(c.path, hash), c.path + std::string(c.spaces, ' ') + hash + "\r\n") << c.path;
+    EXPECT_EQ(CopyLine(c.Path, hash), c.Path + std::string(c.Spaces, ' ') + hash + "\r\n") << c.Path;
   }
 
   WriteTrust({Rule("C:\\a.exe", 0, hash), Rule(chinese, 0, hash), Rule("C:\\b.exe", 2), Rule("C:\\c.exe", 2)});
@@ -289,10 +289,10 @@ TEST_F(RuleManagerTest, AddingFromAFileRefusesWhatCannotBeARuleAndDuplicatesPerT
     return boxes_.Calls.size() > before ? boxes_.Calls.back().Text : std::string();
   };
   struct {
-    int tab;
-    std::string path;
-    std::string message;
-    std::int32_t counter;
+    int Tab;
+    std::string Path;
+    std::string Message;
+    std::int32_t Counter;
   } steps[] = {
       {0, scratch_.PathOf("missing.exe"), "文件不存在", 0},
       {0, scratch_.PathOf(""), "文件不存在", 0},  // the folder itself
@@ -306,8 +306,8 @@ TEST_F(RuleManagerTest, AddingFromAFileRefusesWhatCannotBeARuleAndDuplicatesPerT
       {0, "", "", 3},                                        // cancelled
   };
   for (const auto& s : steps) {
-    EXPECT_EQ(add(s.tab, s.path), s.message) << s.path;
-    EXPECT_EQ(manager_.RuleKeyCounter(), s.counter) << s.path;
+    EXPECT_EQ(add(s.Tab, s.Path), s.Message) << s.Path;
+    EXPECT_EQ(manager_.RuleKeyCounter(), s.Counter) << s.Path;
   }
   EXPECT_EQ(view_.Titles.back(), "选择文件");
   EXPECT_TRUE(FolderExists(scratch_.Files(), BanMarkerPath(scratch_.PathOf("app.exe"))));

@@ -9,11 +9,11 @@ std::string Text(const RuleRecordBytes& bytes) { return {reinterpret_cast<const 
 
 TEST(RuleRecordTest, EncodesTheExactLayout) {
   struct Case {
-    const char* label;
-    std::string path;
-    const char* hash;  // nullptr: never assigned
-    std::int32_t kind;
-    std::string expected;
+    const char* Label;
+    std::string Path;
+    const char* Hash;  // nullptr: never assigned
+    std::int32_t Kind;
+    std::string Expected;
   } cases[] = {
       {"trust rule", "C:\\a.exe", "0123456789ABCDEF0123456789ABCDEF", 0,
        "C:\\a.exe" + std::string(252, ' ') + "0123456789ABCDEF0123456789ABCDEF" + std::string("\0\0\0\0", 4)},
@@ -26,13 +26,13 @@ TEST(RuleRecordTest, EncodesTheExactLayout) {
   };
   for (const auto& c : cases) {
     RuleRecord record;
-    record.Path.Assign(c.path);
-    if (c.hash != nullptr) record.Hash.Assign(c.hash);
-    record.Kind = c.kind;
+    record.Path.Assign(c.Path);
+    if (c.Hash != nullptr) record.Hash.Assign(c.Hash);
+    record.Kind = c.Kind;
     const RuleRecordBytes bytes = EncodeRuleRecord(record);
-    ASSERT_EQ(c.expected.size(), kRuleRecordSize) << c.label;
-    EXPECT_EQ(Text(bytes), c.expected) << c.label;
-    EXPECT_EQ(DecodeRuleRecord(bytes), record) << c.label;
+    ASSERT_EQ(c.Expected.size(), kRuleRecordSize) << c.Label;
+    EXPECT_EQ(Text(bytes), c.Expected) << c.Label;
+    EXPECT_EQ(DecodeRuleRecord(bytes), record) << c.Label;
   }
 }
 

@@ -112,9 +112,9 @@ TEST_F(RuleStoreTest, WhatMatchesWhat) {
   ASSERT_EQ(TrustBytes().substr(3 * kRuleRecordSize + 260, 32), std::string(32, ' '));
 
   struct Case {
-    const char* label;
-    RuleRecord query;
-    bool found;
+    const char* Label;
+    RuleRecord Query;
+    bool Found;
   } cases[] = {
       {"ban: case and surrounding spaces do not matter", Rule(" c:\\tools\\app.exe ", "", RuleKind::BannedProgram),
        true},
@@ -128,7 +128,7 @@ TEST_F(RuleStoreTest, WhatMatchesWhat) {
       {"empty hash never matches, not even a blank one",
        Rule(scratch_.PathOf("missing.exe"), "", RuleKind::TrustedProgram), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(store_.FindRule(c.query), c.found) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(store_.FindRule(c.Query), c.Found) << c.Label;
 }
 
 TEST_F(RuleStoreTest, TrustFollowsTheFileContents) {
@@ -169,10 +169,10 @@ TEST_F(RuleStoreTest, LookupsFollowEveryWriteThroughTheStore) {
   const RuleRecord programQuery = Rule("D:\\copy.exe", hashA, RuleKind::TrustedProgram);
   // One after the other: the file holds ban, program, program after the appends.
   struct Step {
-    const char* label;
-    std::function<bool()> write;
-    bool banFound;
-    bool programFound;
+    const char* Label;
+    std::function<bool()> Write;
+    bool BanFound;
+    bool ProgramFound;
   } steps[] = {
       {"a ban appended", [&] { return store_.AppendRule(ban); }, true, false},
       {"a trust rule appended", [&] { return store_.AppendRule(program); }, true, true},
@@ -183,13 +183,13 @@ TEST_F(RuleStoreTest, LookupsFollowEveryWriteThroughTheStore) {
       {"the ban deleted", [&] { return store_.DeleteTrust(1); }, false, false},
   };
   for (const auto& s : steps) {
-    ASSERT_TRUE(s.write()) << s.label;
-    EXPECT_EQ(store_.FindRule(banQuery), s.banFound) << s.label;
-    EXPECT_EQ(store_.FindRule(programQuery), s.programFound) << s.label;
+    ASSERT_TRUE(s.Write()) << s.Label;
+    EXPECT_EQ(store_.FindRule(banQuery), s.BanFound) << s.Label;
+    EXPECT_EQ(store_.FindRule(programQuery), s.ProgramFound) << s.Label;
     // The file read afresh says the same.
     (void)store_.RefreshIfChanged();
-    EXPECT_EQ(store_.FindRule(banQuery), s.banFound) << s.label << ", read again";
-    EXPECT_EQ(store_.FindRule(programQuery), s.programFound) << s.label << ", read again";
+    EXPECT_EQ(store_.FindRule(banQuery), s.BanFound) << s.Label << ", read again";
+    EXPECT_EQ(store_.FindRule(programQuery), s.ProgramFound) << s.Label << ", read again";
   }
   EXPECT_EQ(TrustBytes(), "");
 }
@@ -203,10 +203,10 @@ TEST_F(RuleStoreTest, AChangeBehindTheStoresBackIsSeenAfterTheRefresh) {
   EXPECT_FALSE(store_.RefreshIfChanged()) << "unchanged: not read again";
 
   struct Case {
-    const char* label;
-    std::function<void()> change;
-    std::vector<RuleRecord> found, missing;
-    bool onlyOnTheFake = false;
+    const char* Label;
+    std::function<void()> Change;
+    std::vector<RuleRecord> Found, Missing;
+    bool OnlyOnTheFake = false;
   } cases[] = {
       {"a rule appended by another program",
        [&] { scratch_.Write("Trust.dat", Numbered(1) + Numbered(2)); },
@@ -231,12 +231,12 @@ TEST_F(RuleStoreTest, AChangeBehindTheStoresBackIsSeenAfterTheRefresh) {
        {second, ban}},
   };
   for (const auto& c : cases) {
-    if (c.onlyOnTheFake && scratch_.Fake() == nullptr) continue;
-    c.change();
-    EXPECT_TRUE(store_.RefreshIfChanged()) << c.label;
-    for (const RuleRecord& rule : c.found) EXPECT_TRUE(store_.FindRule(rule)) << c.label << ": " << rule.Path.Read();
-    for (const RuleRecord& rule : c.missing) EXPECT_FALSE(store_.FindRule(rule)) << c.label << ": " << rule.Path.Read();
-    EXPECT_FALSE(store_.RefreshIfChanged()) << c.label << ": read once";
+    if (c.OnlyOnTheFake && scratch_.Fake() == nullptr) continue;
+    c.Change();
+    EXPECT_TRUE(store_.RefreshIfChanged()) << c.Label;
+    for (const RuleRecord& rule : c.Found) EXPECT_TRUE(store_.FindRule(rule)) << c.Label << ": " << rule.Path.Read();
+    for (const RuleRecord& rule : c.Missing) EXPECT_FALSE(store_.FindRule(rule)) << c.Label << ": " << rule.Path.Read();
+    EXPECT_FALSE(store_.RefreshIfChanged()) << c.Label << ": read once";
   }
 }
 
@@ -284,9 +284,9 @@ TEST_F(RuleStoreTest, ALookupIsAnsweredWhileTheWindowThreadWaitsOnABlockedTrustD
   ASSERT_TRUE(store_.AppendRule(Rule("c:\\tools\\app.exe", "", RuleKind::BannedProgram)));
 
   struct Case {
-    const char* label;
-    std::function<void()> windowThread;  // blocks in the open of Trust.dat
-    bool addedFound;                     // before the blocked operation
+    const char* Label;
+    std::function<void()> WindowThread;  // blocks in the open of Trust.dat
+    bool AddedFound;                     // before the blocked operation
   } cases[] = {
       {"an append", [&] { EXPECT_TRUE(store_.AppendRule(added)); }, false},
       {"a refresh", [&] { EXPECT_TRUE(store_.RefreshIfChanged()); }, true},
@@ -294,7 +294,7 @@ TEST_F(RuleStoreTest, ALookupIsAnsweredWhileTheWindowThreadWaitsOnABlockedTrustD
   };
   for (const auto& c : cases) {
     fake.BlockOpens(store_.TrustPath());
-    std::thread window(c.windowThread);
+    std::thread window(c.WindowThread);
     const bool blocked = fake.WaitForBlockedOpen(store_.TrustPath(), std::chrono::seconds(20));
     // The watch's lookups, on a thread of their own: were they to wait for the
     // blocked operation, they would not come back until the block is lifted.
@@ -308,11 +308,11 @@ TEST_F(RuleStoreTest, ALookupIsAnsweredWhileTheWindowThreadWaitsOnABlockedTrustD
     fake.UnblockOpens(store_.TrustPath());
     window.join();
     lookups.wait();
-    ASSERT_TRUE(blocked) << c.label << ": the operation never opened Trust.dat";
-    ASSERT_TRUE(answered) << c.label << ": the lookup waited for the blocked file";
-    EXPECT_TRUE(keptFound) << c.label;
-    EXPECT_TRUE(bannedFound) << c.label;
-    EXPECT_EQ(addedFound, c.addedFound) << c.label << ": the rules as they were before the blocked operation";
+    ASSERT_TRUE(blocked) << c.Label << ": the operation never opened Trust.dat";
+    ASSERT_TRUE(answered) << c.Label << ": the lookup waited for the blocked file";
+    EXPECT_TRUE(keptFound) << c.Label;
+    EXPECT_TRUE(bannedFound) << c.Label;
+    EXPECT_EQ(addedFound, c.AddedFound) << c.Label << ": the rules as they were before the blocked operation";
   }
   EXPECT_TRUE(store_.FindRule(kept));
   EXPECT_FALSE(store_.FindRule(added));  // appended, then deleted
@@ -320,10 +320,10 @@ TEST_F(RuleStoreTest, ALookupIsAnsweredWhileTheWindowThreadWaitsOnABlockedTrustD
 
 TEST_F(RuleStoreTest, DeleteMovesLaterRecordsUpInChunksOf256) {
   struct Case {
-    int index;
-    bool removed;
-    std::string remaining;
-    int moves;  // chunk writes, counted on the fake
+    int Index;
+    bool Removed;
+    std::string Remaining;
+    int Moves;  // chunk writes, counted on the fake
   } cases[] = {
       {1, true, NumberedRange(2, 600), 3},  // 256, 256 and 87 records
       {400, true, NumberedRange(1, 399) + NumberedRange(401, 600), 1},
@@ -338,22 +338,22 @@ TEST_F(RuleStoreTest, DeleteMovesLaterRecordsUpInChunksOf256) {
       std::fill(std::begin(counts_), std::end(counts_), 0);
       CountOperations();
     }
-    EXPECT_EQ(store_.DeleteTrust(c.index), c.removed) << c.index;
+    EXPECT_EQ(store_.DeleteTrust(c.Index), c.Removed) << c.Index;
     if (scratch_.Fake()) {
-      EXPECT_EQ(Count(FileOperation::Write), c.moves) << c.index;
+      EXPECT_EQ(Count(FileOperation::Write), c.Moves) << c.Index;
       scratch_.Fake()->FailWhen = nullptr;
     }
-    EXPECT_TRUE(TrustBytes() == c.remaining) << c.index;
-    EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat")) << c.index;
+    EXPECT_TRUE(TrustBytes() == c.Remaining) << c.Index;
+    EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat")) << c.Index;
   }
 }
 
 TEST_F(RuleStoreTest, FailedDeleteLeavesTheFileAsItWas) {
   if (scratch_.Fake() == nullptr) GTEST_SKIP() << "failures are made on the fake";
   struct Case {
-    const char* label;
-    FileOperation failing;
-    int failAt;
+    const char* Label;
+    FileOperation Failing;
+    int FailAt;
   } cases[] = {
       {"the cut", FileOperation::Resize, 1},
       {"moving the first chunk", FileOperation::Write, 1},
@@ -365,11 +365,11 @@ TEST_F(RuleStoreTest, FailedDeleteLeavesTheFileAsItWas) {
     scratch_.Write("Trust.dat", NumberedRange(1, 600));
     scratch_.SetReadOnly("Trust.dat", true);
     std::fill(std::begin(counts_), std::end(counts_), 0);
-    CountOperations(c.failing, c.failAt);
-    EXPECT_FALSE(store_.DeleteTrust(1)) << c.label;
+    CountOperations(c.Failing, c.FailAt);
+    EXPECT_FALSE(store_.DeleteTrust(1)) << c.Label;
     scratch_.Fake()->FailWhen = nullptr;
-    EXPECT_TRUE(TrustBytes() == NumberedRange(1, 600)) << c.label << ": no rule lost, none twice";
-    EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat")) << c.label;
+    EXPECT_TRUE(TrustBytes() == NumberedRange(1, 600)) << c.Label << ": no rule lost, none twice";
+    EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat")) << c.Label;
   }
 }
 

@@ -24,9 +24,9 @@ RuleRecord Rule(const std::string& path, const std::string& hash, RuleKind kind)
 
 TEST(TrustedUpdateTest, OnlyATrustedProgramOfTheSamePathWithAnotherHashIsAnUpdate) {
   struct Case {
-    const char* what;
-    std::vector<RuleRecord> rules;
-    std::optional<std::int32_t> record;
+    const char* What;
+    std::vector<RuleRecord> Rules;
+    std::optional<std::int32_t> Record;
   };
   const Case cases[] = {
       {"same path, other hash", {Rule("C:\\A\\Tool.exe", kOld, RuleKind::TrustedProgram)}, 1},
@@ -40,8 +40,8 @@ TEST(TrustedUpdateTest, OnlyATrustedProgramOfTheSamePathWithAnotherHashIsAnUpdat
       {"a ban", {Rule("C:\\A\\Tool.exe", "", RuleKind::BannedProgram)}, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto found = FindReplacedTrust(c.rules, "C:\\A\\Tool.exe", kNew);
-    EXPECT_EQ(found ? std::optional(found->RecordNumber) : std::nullopt, c.record) << c.what;
+    const auto found = FindReplacedTrust(c.Rules, "C:\\A\\Tool.exe", kNew);
+    EXPECT_EQ(found ? std::optional(found->RecordNumber) : std::nullopt, c.Record) << c.What;
   }
   EXPECT_FALSE(FindReplacedTrust({Rule("C:\\A\\Tool.exe", kOld, RuleKind::TrustedProgram)}, "C:\\A\\Tool.exe", ""))
       << "a file that could not be hashed is no update";
@@ -84,9 +84,9 @@ TEST(SignerBookTest, ReadsWholeWellFormedLinesOnly) {
   const std::string a(32, 'A');
   const std::string b(32, 'b');
   struct Case {
-    const char* what;
-    std::string text;
-    Signers signers;
+    const char* What;
+    std::string Text;
+    Signers Expected;
   };
   const Case cases[] = {
       {"two lines", a + "\tContoso Ltd\r\n" + b + "\t微软\r\n", {{a, "Contoso Ltd"}, {b, "微软"}}},
@@ -98,7 +98,7 @@ TEST(SignerBookTest, ReadsWholeWellFormedLinesOnly) {
        {{a, "OK"}}},
       {"nothing", "", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseSigners(c.text), c.signers) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(ParseSigners(c.Text), c.Expected) << c.What;
   EXPECT_EQ(ParseSigners(FormatSigners({{a, "Contoso Ltd"}, {b, "微软"}})), (Signers{{a, "Contoso Ltd"}, {b, "微软"}}));
 }
 

@@ -14,86 +14,86 @@ constexpr const char* kExe = "C:\\Program Files\\程序 工具\\Kavelin.exe";
 class AutostartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module.ExecutablePath = kExe;
-    (void)SetRunValue(*registry.Registry, module, false);  // a clean start in a reused registry
+    module_.ExecutablePath = kExe;
+    (void)SetRunValue(*registry_.Registry, module_, false);  // a clean start in a reused registry
   }
   void TearDown() override {
-    if (registry.Fake) registry.Fake->DenyWrites = false;
-    (void)SetRunValue(*registry.Registry, module, false);
+    if (registry_.Fake) registry_.Fake->DenyWrites = false;
+    (void)SetRunValue(*registry_.Registry, module_, false);
   }
 
   // The Run value as stored; status as the registry reports it.
   platform::RegistryStatus ReadEntry(std::string& data) {
     std::unique_ptr<platform::RegistryKey> key;
-    const auto status = registry.Registry->OpenKey(platform::RegistryRoot::LocalMachine, kRunKeyPath, key);
+    const auto status = registry_.Registry->OpenKey(platform::RegistryRoot::LocalMachine, kRunKeyPath, key);
     return status != platform::kRegistrySuccess ? status : key->GetString("Kavelin", data);
   }
 
-  test::RegistryUnderTest registry = test::MakeRegistryUnderTest();
-  platform::fake::FakeModuleInfo module;
+  test::RegistryUnderTest registry_ = test::MakeRegistryUnderTest();
+  platform::fake::FakeModuleInfo module_;
 };
 
 TEST_F(AutostartTest, SwitchingOnWritesTheQuotedPathAndMin) {
-  ASSERT_TRUE(SetRunValue(*registry.Registry, module, true));
+  ASSERT_TRUE(SetRunValue(*registry_.Registry, module_, true));
   std::string data;
   ASSERT_EQ(ReadEntry(data), platform::kRegistrySuccess);
   EXPECT_EQ(data, "\"C:\\Program Files\\程序 工具\\Kavelin.exe\" /Min");
 
   // Again, from a moved executable: the one value now names the new place.
-  module.ExecutablePath = "D:\\Kavelin.exe";
-  ASSERT_TRUE(SetRunValue(*registry.Registry, module, true));
+  module_.ExecutablePath = "D:\\Kavelin.exe";
+  ASSERT_TRUE(SetRunValue(*registry_.Registry, module_, true));
   ASSERT_EQ(ReadEntry(data), platform::kRegistrySuccess);
   EXPECT_EQ(data, "\"D:\\Kavelin.exe\" /Min");
-  if (registry.Fake) {
-    EXPECT_EQ(registry.Fake->ValuesOf(platform::RegistryRoot::LocalMachine, kRunKeyPath)->size(), 1u);
+  if (registry_.Fake) {
+    EXPECT_EQ(registry_.Fake->ValuesOf(platform::RegistryRoot::LocalMachine, kRunKeyPath)->size(), 1u);
   }
 }
 
 TEST_F(AutostartTest, SwitchingOffDeletesTheEntryAndFailsWhenItIsMissing) {
-  ASSERT_TRUE(SetRunValue(*registry.Registry, module, true));
-  EXPECT_TRUE(SetRunValue(*registry.Registry, module, false));
+  ASSERT_TRUE(SetRunValue(*registry_.Registry, module_, true));
+  EXPECT_TRUE(SetRunValue(*registry_.Registry, module_, false));
   std::string data = "untouched";
   EXPECT_EQ(ReadEntry(data), platform::kRegistryNotFound);
   EXPECT_EQ(data, "untouched");
-  EXPECT_FALSE(SetRunValue(*registry.Registry, module, false));
+  EXPECT_FALSE(SetRunValue(*registry_.Registry, module_, false));
 }
 
 TEST_F(AutostartTest, RegisteredMeansAnEntryThatStartsThisExecutable) {
-  EXPECT_FALSE(RunValueRegistered(*registry.Registry, module));
-  ASSERT_TRUE(SetRunValue(*registry.Registry, module, true));
-  EXPECT_TRUE(RunValueRegistered(*registry.Registry, module));
-  module.ExecutablePath = "D:\\Moved\\Kavelin.exe";
-  EXPECT_FALSE(RunValueRegistered(*registry.Registry, module));
+  EXPECT_FALSE(RunValueRegistered(*registry_.Registry, module_));
+  ASSERT_TRUE(SetRunValue(*registry_.Registry, module_, true));
+  EXPECT_TRUE(RunValueRegistered(*registry_.Registry, module_));
+  module_.ExecutablePath = "D:\\Moved\\Kavelin.exe";
+  EXPECT_FALSE(RunValueRegistered(*registry_.Registry, module_));
 }
 
 TEST_F(AutostartTest, UnknownExecutablePathWritesNothing) {
-  module.ExecutablePath.reset();
-  EXPECT_FALSE(SetRunValue(*registry.Registry, module, true));
+  module_.ExecutablePath.reset();
+  EXPECT_FALSE(SetRunValue(*registry_.Registry, module_, true));
   std::string data;
   EXPECT_NE(ReadEntry(data), platform::kRegistrySuccess);
 }
 
 TEST_F(AutostartTest, WithoutWriteRightsBothDirectionsFail) {
-  if (!registry.Fake) GTEST_SKIP() << "needs the fake registry";
-  ASSERT_TRUE(SetRunValue(*registry.Registry, module, true));
-  registry.Fake->DenyWrites = true;
-  EXPECT_FALSE(SetRunValue(*registry.Registry, module, true));
-  EXPECT_FALSE(SetRunValue(*registry.Registry, module, false));
+  if (!registry_.Fake) GTEST_SKIP() << "needs the fake registry";
+  ASSERT_TRUE(SetRunValue(*registry_.Registry, module_, true));
+  registry_.Fake->DenyWrites = true;
+  EXPECT_FALSE(SetRunValue(*registry_.Registry, module_, true));
+  EXPECT_FALSE(SetRunValue(*registry_.Registry, module_, false));
   // What is registered can still be read, and it is this executable.
-  EXPECT_TRUE(RunValueRegistered(*registry.Registry, module));
+  EXPECT_TRUE(RunValueRegistered(*registry_.Registry, module_));
 }
 
 // The choice between the logon task and the Run value, against fakes.
 struct AutostartPlaceTest : ::testing::Test {
-  void SetUp() override { module.ExecutablePath = kExe; }
+  void SetUp() override { Module.ExecutablePath = kExe; }
   AutostartPlaces Places(bool elevated, std::string account = "PC\\user") {
-    return {registry, module, tasks, elevated, std::move(account)};
+    return {Registry, Module, Tasks, elevated, std::move(account)};
   }
-  bool RunValueThere() { return RunValueRegistered(registry, module); }
+  bool RunValueThere() { return RunValueRegistered(Registry, Module); }
 
-  platform::fake::FakeRegistry registry;
-  platform::fake::FakeModuleInfo module;
-  platform::fake::FakeTaskScheduler tasks;
+  platform::fake::FakeRegistry Registry;
+  platform::fake::FakeModuleInfo Module;
+  platform::fake::FakeTaskScheduler Tasks;
 };
 
 TEST_F(AutostartPlaceTest, TheTaskStartsThisExecutableAtTheUsersLogonWithHighestPrivilegesAndNoLimits) {
@@ -114,12 +114,12 @@ TEST_F(AutostartPlaceTest, TheTaskStartsThisExecutableAtTheUsersLogonWithHighest
 
 TEST_F(AutostartPlaceTest, WhereTheTaskGoesAndWhereTheRunValueGoes) {
   struct Case {
-    const char* what;
-    bool elevated;
-    const char* account;
-    bool schedulerWorks;
-    bool task;  // what is registered after switching on
-    bool run;
+    const char* What;
+    bool Elevated;
+    const char* Account;
+    bool SchedulerWorks;
+    bool Task;  // what is registered after switching on
+    bool Run;
   };
   const Case cases[] = {
       {"elevated: the task", true, "PC\\user", true, true, false},
@@ -128,19 +128,19 @@ TEST_F(AutostartPlaceTest, WhereTheTaskGoesAndWhereTheRunValueGoes) {
       {"no account: the Run value", true, "", true, false, true},
   };
   for (const auto& c : cases) {
-    tasks.Tasks.clear();
-    (void)SetRunValue(registry, module, false);
-    tasks.Unavailable = !c.schedulerWorks;
-    const AutostartPlaces places = Places(c.elevated, c.account);
-    EXPECT_TRUE(SetAutoStartup(places, true)) << c.what;
-    EXPECT_EQ(tasks.Tasks.count("Kavelin (PC-user)"), c.task ? 1u : 0u) << c.what;
-    EXPECT_EQ(RunValueThere(), c.run) << c.what;
-    EXPECT_TRUE(AutoStartupRegistered(places)) << c.what;
+    Tasks.Tasks.clear();
+    (void)SetRunValue(Registry, Module, false);
+    Tasks.Unavailable = !c.SchedulerWorks;
+    const AutostartPlaces places = Places(c.Elevated, c.Account);
+    EXPECT_TRUE(SetAutoStartup(places, true)) << c.What;
+    EXPECT_EQ(Tasks.Tasks.count("Kavelin (PC-user)"), c.Task ? 1u : 0u) << c.What;
+    EXPECT_EQ(RunValueThere(), c.Run) << c.What;
+    EXPECT_TRUE(AutoStartupRegistered(places)) << c.What;
     // A scheduler that cannot be asked cannot say that no task is left.
-    EXPECT_EQ(SetAutoStartup(places, false), c.schedulerWorks) << c.what;
-    EXPECT_TRUE(tasks.Tasks.empty()) << c.what;
-    EXPECT_FALSE(RunValueThere()) << c.what;
-    EXPECT_FALSE(AutoStartupRegistered(places)) << c.what;
+    EXPECT_EQ(SetAutoStartup(places, false), c.SchedulerWorks) << c.What;
+    EXPECT_TRUE(Tasks.Tasks.empty()) << c.What;
+    EXPECT_FALSE(RunValueThere()) << c.What;
+    EXPECT_FALSE(AutoStartupRegistered(places)) << c.What;
   }
 }
 
@@ -149,20 +149,20 @@ TEST_F(AutostartPlaceTest, TheTaskReplacesARunValueAndAnUnelevatedCopyStillSeesA
   ASSERT_TRUE(RunValueThere());
   ASSERT_TRUE(SetAutoStartup(Places(true), true));
   EXPECT_FALSE(RunValueThere());
-  EXPECT_EQ(tasks.Tasks.size(), 1u);
+  EXPECT_EQ(Tasks.Tasks.size(), 1u);
 
   // Started later without elevation: the box shows the task, and clearing it
   // removes what it can.
   EXPECT_TRUE(AutoStartupRegistered(Places(false)));
   EXPECT_TRUE(SetAutoStartup(Places(false), false));
-  EXPECT_TRUE(tasks.Tasks.empty());
+  EXPECT_TRUE(Tasks.Tasks.empty());
 }
 
 TEST_F(AutostartPlaceTest, ATaskThatCouldNotBeDeletedIsNotReportedAsRemoved) {
   ASSERT_TRUE(SetAutoStartup(Places(true), true));
-  tasks.Unavailable = true;
+  Tasks.Unavailable = true;
   EXPECT_FALSE(SetAutoStartup(Places(true), false));
-  tasks.Unavailable = false;
+  Tasks.Unavailable = false;
   EXPECT_TRUE(AutoStartupRegistered(Places(true)));
 }
 

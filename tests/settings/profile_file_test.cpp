@@ -11,8 +11,8 @@ namespace {
 // host layer follows).
 TEST(ProfileFileTest, ReadIntFollowsTheSystemsReadingOfNumbers) {
   struct Case {
-    std::string line;
-    std::int32_t expected;
+    std::string Line;
+    std::int32_t Expected;
   } cases[] = {
       {"Key=1", 1},
       {"Key=-3", -3},
@@ -42,8 +42,8 @@ TEST(ProfileFileTest, ReadIntFollowsTheSystemsReadingOfNumbers) {
   for (const auto& c : cases) {
     // A new file per case: the system may keep a profile file it has read.
     const std::string name = "case" + std::to_string(n++) + ".ini";
-    scratch.Write(name, "[Other]\r\nKey=9\r\n[sEt]\r\n" + c.line + "\r\n[Tail]\r\nKey=7\r\n");
-    EXPECT_EQ(profile->ReadInt("Set", "Key", 42, scratch.PathOf(name)), c.expected) << c.line;
+    scratch.Write(name, "[Other]\r\nKey=9\r\n[sEt]\r\n" + c.Line + "\r\n[Tail]\r\nKey=7\r\n");
+    EXPECT_EQ(profile->ReadInt("Set", "Key", 42, scratch.PathOf(name)), c.Expected) << c.Line;
   }
 }
 
@@ -59,9 +59,9 @@ TEST(ProfileFileTest, MissingFileSectionOrKeyGivesTheDefault) {
 
 TEST(ProfileFileTest, WriteCreatesReplacesAndAppendsInPlace) {
   struct Case {
-    std::string before;
-    std::string section, key, value;
-    std::string after;
+    std::string Before;
+    std::string Section, Key, Value;
+    std::string After;
   } cases[] = {
       {"", "Set", "Install", "1", "[Set]\r\nInstall=1\r\n"},
       {"[Set]\r\nInstall=1\r\n", "Set", "Protect", "0", "[Set]\r\nInstall=1\r\nProtect=0\r\n"},
@@ -78,9 +78,9 @@ TEST(ProfileFileTest, WriteCreatesReplacesAndAppendsInPlace) {
   int n = 0;
   for (const auto& c : cases) {
     const std::string name = "write" + std::to_string(n++) + ".ini";
-    if (!c.before.empty()) scratch.Write(name, c.before);
-    EXPECT_TRUE(profile->WriteString(c.section, c.key, c.value, scratch.PathOf(name))) << c.before;
-    EXPECT_EQ(scratch.Read(name), c.after) << c.before;
+    if (!c.Before.empty()) scratch.Write(name, c.Before);
+    EXPECT_TRUE(profile->WriteString(c.Section, c.Key, c.Value, scratch.PathOf(name))) << c.Before;
+    EXPECT_EQ(scratch.Read(name), c.After) << c.Before;
   }
 }
 

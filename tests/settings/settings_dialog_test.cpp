@@ -44,26 +44,26 @@ class FakePopup final : public InfoPopupSwitch {
 };
 
 struct SettingsDialogTest : ::testing::Test {
-  platform::fake::FakeRegistry registry;
-  platform::fake::FakeModuleInfo module;
-  platform::fake::FakeTaskScheduler tasks;
-  RecordingProfile profile;
-  platform::fake::FakeMessageBoxes boxes;
-  FakePopup popup;
-  Settings settings;
+  platform::fake::FakeRegistry Registry;
+  platform::fake::FakeModuleInfo Module;
+  platform::fake::FakeTaskScheduler Tasks;
+  RecordingProfile Profile;
+  platform::fake::FakeMessageBoxes Boxes;
+  FakePopup Popup;
+  Settings UserSettings;
 
-  void SetUp() override { module.ExecutablePath = kExe; }
+  void SetUp() override { Module.ExecutablePath = kExe; }
   // An unelevated Kavelin: the Run value is what it can write.
-  AutostartPlaces Places() { return {registry, module, tasks, false, "PC\\user"}; }
-  SettingsDialog Open() { return SettingsDialog({Places(), profile, boxes, popup}, settings, "C:\\Kavelin"); }
+  AutostartPlaces Places() { return {Registry, Module, Tasks, false, "PC\\user"}; }
+  SettingsDialog Open() { return SettingsDialog({Places(), Profile, Boxes, Popup}, UserSettings, "C:\\Kavelin"); }
   [[nodiscard]] bool Registered() { return AutoStartupRegistered(Places()); }
 };
 
 TEST_F(SettingsDialogTest, ControlsShowEachSettingAndGroupsFollowTheirCheckBoxes) {
   struct Case {
-    const char* what;
-    void (*change)(Settings&);
-    SettingsChoices expected;
+    const char* What;
+    void (*Change)(Settings&);
+    SettingsChoices Expected;
   };
   // Defaults: logging and pop-ups on for all decisions, the rest off.
   const SettingsChoices defaults{.Record = true, .ShowMsg = true};
@@ -86,13 +86,13 @@ TEST_F(SettingsDialogTest, ControlsShowEachSettingAndGroupsFollowTheirCheckBoxes
        defaults},
   };
   for (const auto& c : cases) {
-    settings = Settings{};
-    c.change(settings);
-    EXPECT_EQ(InitConfig(settings), c.expected) << c.what;
+    UserSettings = Settings{};
+    c.Change(UserSettings);
+    EXPECT_EQ(InitConfig(UserSettings), c.Expected) << c.What;
   }
 
-  settings = Settings{};
-  settings.Logger = false;
+  UserSettings = Settings{};
+  UserSettings.Logger = false;
   auto dialog = Open();
   EXPECT_FALSE(dialog.Choices().LogTypeEnabled());
   EXPECT_TRUE(dialog.Choices().MsgTypeEnabled());
@@ -103,7 +103,7 @@ TEST_F(SettingsDialogTest, ControlsShowEachSettingAndGroupsFollowTheirCheckBoxes
 }
 
 TEST_F(SettingsDialogTest, OkStoresEveryControlAndWritesSetIniAtOnce) {
-  settings.LoggerType = 7;
+  UserSettings.LoggerType = 7;
   auto dialog = Open();
   for (auto box : {CheckBox::Record, CheckBox::ShowMsg, CheckBox::Sound, CheckBox::MinRun}) dialog.ClickCheck(box);
   dialog.SelectOption(OptionGroup::MsgType, 1);
@@ -119,14 +119,14 @@ TEST_F(SettingsDialogTest, OkStoresEveryControlAndWritesSetIniAtOnce) {
   expected.Sound = true;
   expected.Minimize = true;
   expected.MonLocate = 2;
-  EXPECT_EQ(settings, expected);
+  EXPECT_EQ(UserSettings, expected);
   // The same keys, in the same order, as at the exit.
   const std::string ini = "C:\\Kavelin\\Set.ini [Set] ";
   const std::vector<std::string> written = {
       ini + "Protect=1", ini + "Logger=0",   ini + "LoggerType=0",  ini + "ShowMessage=0", ini + "MessageType=1",
       ini + "Sound=1",   ini + "Minimize=1", ini + "AutoStartup=0", ini + "MonLocate=2",   ini + "LargeShow=0"};
-  EXPECT_EQ(profile.Writes, written);
-  EXPECT_TRUE(boxes.Calls.empty());
+  EXPECT_EQ(Profile.Writes, written);
+  EXPECT_TRUE(Boxes.Calls.empty());
 }
 
 TEST_F(SettingsDialogTest, LeavingWithoutOkChangesNothing) {
@@ -139,21 +139,21 @@ TEST_F(SettingsDialogTest, LeavingWithoutOkChangesNothing) {
     dialog.SelectOption(OptionGroup::MsgType, 2);
     dialog.SelectOption(OptionGroup::Pos, 1);
   }
-  EXPECT_EQ(settings, Settings{});
-  EXPECT_TRUE(profile.Writes.empty());
-  EXPECT_EQ(registry.ValuesOf(platform::RegistryRoot::LocalMachine, kRunKeyPath), nullptr);
+  EXPECT_EQ(UserSettings, Settings{});
+  EXPECT_TRUE(Profile.Writes.empty());
+  EXPECT_EQ(Registry.ValuesOf(platform::RegistryRoot::LocalMachine, kRunKeyPath), nullptr);
 }
 
 TEST_F(SettingsDialogTest, OkWritesOrDeletesTheAutostartEntryEveryTime) {
   auto on = Open();
   on.ClickCheck(CheckBox::AutoStartup);
   on.Ok(nullptr);
-  EXPECT_TRUE(settings.AutoStartup);
+  EXPECT_TRUE(UserSettings.AutoStartup);
   EXPECT_TRUE(Registered());
 
   // Deleted behind Kavelin's back: OK without a change writes it again.
   auto key = std::unique_ptr<platform::RegistryKey>();
-  ASSERT_EQ(registry.OpenKey(platform::RegistryRoot::LocalMachine, kRunKeyPath, key), platform::kRegistrySuccess);
+  ASSERT_EQ(Registry.OpenKey(platform::RegistryRoot::LocalMachine, kRunKeyPath, key), platform::kRegistrySuccess);
   ASSERT_EQ(key->DeleteValue("Kavelin"), platform::kRegistrySuccess);
   Open().Ok(nullptr);
   EXPECT_TRUE(Registered());
@@ -161,60 +161,60 @@ TEST_F(SettingsDialogTest, OkWritesOrDeletesTheAutostartEntryEveryTime) {
   auto off = Open();
   off.ClickCheck(CheckBox::AutoStartup);
   off.Ok(nullptr);
-  EXPECT_FALSE(settings.AutoStartup);
+  EXPECT_FALSE(UserSettings.AutoStartup);
   EXPECT_FALSE(Registered());
   // Off again: deleting what is not there fails, but is what was asked.
   Open().Ok(nullptr);
-  EXPECT_FALSE(settings.AutoStartup);
-  EXPECT_TRUE(boxes.Calls.empty());
+  EXPECT_FALSE(UserSettings.AutoStartup);
+  EXPECT_TRUE(Boxes.Calls.empty());
 }
 
 TEST_F(SettingsDialogTest, FailedAutostartChangeKeepsWhatIsRegisteredAndWarns) {
   struct Case {
-    const char* what;
-    bool registeredBefore;
-    bool ticked;
-    bool expected;
+    const char* What;
+    bool RegisteredBefore;
+    bool Ticked;
+    bool Expected;
   };
   const Case cases[] = {
       {"switching on without the right", false, true, false},
       {"switching off without the right", true, false, true},
   };
   for (const auto& c : cases) {
-    registry.DenyWrites = false;
-    (void)SetAutoStartup(Places(), c.registeredBefore);
-    registry.DenyWrites = true;
-    boxes.Calls.clear();
-    settings.AutoStartup = c.registeredBefore;
+    Registry.DenyWrites = false;
+    (void)SetAutoStartup(Places(), c.RegisteredBefore);
+    Registry.DenyWrites = true;
+    Boxes.Calls.clear();
+    UserSettings.AutoStartup = c.RegisteredBefore;
     auto dialog = Open();
-    if (c.ticked != c.registeredBefore) dialog.ClickCheck(CheckBox::AutoStartup);
+    if (c.Ticked != c.RegisteredBefore) dialog.ClickCheck(CheckBox::AutoStartup);
     int owner = 0;
     dialog.Ok(&owner);
-    EXPECT_EQ(settings.AutoStartup, c.expected) << c.what;
-    ASSERT_EQ(boxes.Calls.size(), 1u) << c.what;
-    EXPECT_EQ(boxes.Calls[0].Text, kAutoStartupFailedText);
-    EXPECT_EQ(boxes.Calls[0].Flags, platform::kMbIconWarning);
-    EXPECT_EQ(boxes.Calls[0].Owner, &owner);
-    EXPECT_EQ(profile.Writes.at(7).substr(profile.Writes.at(7).find("Auto")),
-              std::string("AutoStartup=") + (c.expected ? "1" : "0"));
-    profile.Writes.clear();
+    EXPECT_EQ(UserSettings.AutoStartup, c.Expected) << c.What;
+    ASSERT_EQ(Boxes.Calls.size(), 1u) << c.What;
+    EXPECT_EQ(Boxes.Calls[0].Text, kAutoStartupFailedText);
+    EXPECT_EQ(Boxes.Calls[0].Flags, platform::kMbIconWarning);
+    EXPECT_EQ(Boxes.Calls[0].Owner, &owner);
+    EXPECT_EQ(Profile.Writes.at(7).substr(Profile.Writes.at(7).find("Auto")),
+              std::string("AutoStartup=") + (c.Expected ? "1" : "0"));
+    Profile.Writes.clear();
   }
 }
 
 TEST_F(SettingsDialogTest, ClearingShowMessageClosesAPopUpOnScreen) {
   struct Case {
-    bool visible;
-    bool clear;
-    int closed;
+    bool Visible;
+    bool Clear;
+    int Closed;
   };
   for (const Case c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}}) {
-    settings = Settings{};
-    popup = FakePopup{};
-    popup.Visible = c.visible;
+    UserSettings = Settings{};
+    Popup = FakePopup{};
+    Popup.Visible = c.Visible;
     auto dialog = Open();
-    if (c.clear) dialog.ClickCheck(CheckBox::ShowMsg);
+    if (c.Clear) dialog.ClickCheck(CheckBox::ShowMsg);
     dialog.Ok(nullptr);
-    EXPECT_EQ(popup.Closed, c.closed) << c.visible << c.clear;
+    EXPECT_EQ(Popup.Closed, c.Closed) << c.Visible << c.Clear;
   }
 }
 

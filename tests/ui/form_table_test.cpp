@@ -10,12 +10,12 @@ namespace {
 
 TEST(TwipsTest, ConvertsByDpiWithRounding) {
   struct Case {
-    int twips, dpi, pixels;
+    int Twips, Dpi, Pixels;
   } cases[] = {
       {15, 96, 1}, {5775, 96, 385}, {4500, 96, 300}, {480, 96, 32}, {4500, 120, 375}, {4500, 144, 450},
       {7, 96, 0},  {8, 96, 1},      {-60, 96, -4},   {-68, 96, -5}, {0, 96, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " @ " << c.dpi;
+  for (const auto& c : cases) EXPECT_EQ(TwipsToPixels(c.Twips, c.Dpi), c.Pixels) << c.Twips << " @ " << c.Dpi;
   EXPECT_EQ(PixelsToTwips(385, 96), 5775);
   EXPECT_EQ(PointsToPixels(9, 96), 12);
   EXPECT_EQ(PointsToPixels(24, 120), 40);
@@ -25,7 +25,7 @@ TEST(TwipsTest, ConvertsByDpiWithRounding) {
 TEST(FormTableTest, PlacesAddTheFramesAControlSitsIn) {
   enum class T { Outer, Inner, First, Second, Loop, Missing = 99 };
   // clang-format off
-  constexpr std::array controls = {
+  constexpr std::array kControls = {
       ControlSpec{.Kind = ControlKind::Frame, .Id = T::Outer, .Left = 100, .Top = 200, .Width = 3000, .Height = 3000},
       ControlSpec{.Kind = ControlKind::Frame, .Id = T::Inner, .Container = T::Outer, .Left = 10, .Top = 20,
                   .Width = 1000, .Height = 1000},
@@ -34,12 +34,12 @@ TEST(FormTableTest, PlacesAddTheFramesAControlSitsIn) {
       ControlSpec{.Kind = ControlKind::Label, .Id = T::Loop, .Container = T::Loop, .Left = 1, .Top = 1},
   };
   // clang-format on
-  EXPECT_EQ(PlaceOnForm(controls, controls[2]), (TwipsRect{111, 222, 0, 0}));
-  EXPECT_EQ(PlaceOnForm(controls, controls[3]), (TwipsRect{5, 6, 0, 0}));
-  EXPECT_EQ(FindControl(controls, T::Second), &controls[3]);
-  EXPECT_EQ(FindControl(controls, T::Missing), nullptr);
-  EXPECT_EQ(FindControl(controls, ControlId{}), nullptr);  // no identity names no control
-  (void)PlaceOnForm(controls, controls[4]);                // a table that names itself does not hang
+  EXPECT_EQ(PlaceOnForm(kControls, kControls[2]), (TwipsRect{111, 222, 0, 0}));
+  EXPECT_EQ(PlaceOnForm(kControls, kControls[3]), (TwipsRect{5, 6, 0, 0}));
+  EXPECT_EQ(FindControl(kControls, T::Second), &kControls[3]);
+  EXPECT_EQ(FindControl(kControls, T::Missing), nullptr);
+  EXPECT_EQ(FindControl(kControls, ControlId{}), nullptr);  // no identity names no control
+  (void)PlaceOnForm(kControls, kControls[4]);               // a table that names itself does not hang
 }
 
 // The check each window's table passes at compile time: rows in the order of
@@ -57,10 +57,10 @@ TEST(FormTableTest, IdsFollowRowsFindsEachKindOfFaultyTable) {
   constexpr ControlSpec kButton{.Kind = ControlKind::Button, .Id = T::Frame};
   // clang-format on
   struct Case {
-    const char* what;
-    std::array<ControlSpec, 2> rows;
-    std::size_t used;
-    bool follows;
+    const char* What;
+    std::array<ControlSpec, 2> Rows;
+    std::size_t Used;
+    bool Follows;
   } cases[] = {
       {"in order", {kFrame, kLabel}, 2, true},           {"in order, no container", {kFrame, kLabelAlone}, 2, true},
       {"in a panel", {kPanel, kLabel}, 2, true},         {"a row short", {kFrame, kLabel}, 1, false},
@@ -68,7 +68,7 @@ TEST(FormTableTest, IdsFollowRowsFindsEachKindOfFaultyTable) {
       {"in itself", {kFrame, kLabelInLabel}, 2, false},  {"in a button", {kButton, kLabel}, 2, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IdsFollowRows<T>(std::span(c.rows).first(c.used)), c.follows) << c.what;
+    EXPECT_EQ(IdsFollowRows<T>(std::span(c.Rows).first(c.Used)), c.Follows) << c.What;
   }
 }
 
@@ -83,10 +83,10 @@ TEST(FormTableTest, MenuHasEachItemOnceFindsMissingTwiceAndMisplacedItems) {
   constexpr MenuItemSpec kNameless{{}, "复制"};
   constexpr MenuItemSpec kBeyond{Item::Count, "复制"};
   struct Case {
-    const char* what;
-    std::array<MenuItemSpec, 3> items;
-    std::size_t used;
-    bool whole;
+    const char* What;
+    std::array<MenuItemSpec, 3> Items;
+    std::size_t Used;
+    bool Whole;
   } cases[] = {
       {"each once", {kAdd, kSeparator, kDelete}, 3, true},
       {"in another order", {kDelete, kAdd, kSeparator}, 3, true},
@@ -97,7 +97,7 @@ TEST(FormTableTest, MenuHasEachItemOnceFindsMissingTwiceAndMisplacedItems) {
       {"an item beyond the enum", {kAdd, kDelete, kBeyond}, 3, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MenuHasEachItemOnce<Item>(std::span(c.items).first(c.used)), c.whole) << c.what;
+    EXPECT_EQ(MenuHasEachItemOnce<Item>(std::span(c.Items).first(c.Used)), c.Whole) << c.What;
   }
 }
 

@@ -59,15 +59,15 @@ bool ComparableHere(std::string_view text) {
 
 TEST(AnsiTextTest, InStrRevGivesTheRecordedPositions) {
   struct Case {
-    std::string_view text;
-    std::string_view searched;
-    std::int32_t position;
+    std::string_view Text;
+    std::string_view Searched;
+    std::int32_t Position;
   } cases[] = {
 #include "ansi_instrrev_recorded.inc"
   };
   for (const auto& c : cases) {
-    if (ComparableHere(c.text) && ComparableHere(c.searched)) {
-      EXPECT_EQ(AnsiInStrRev(c.text, c.searched), c.position) << c.text;
+    if (ComparableHere(c.Text) && ComparableHere(c.Searched)) {
+      EXPECT_EQ(AnsiInStrRev(c.Text, c.Searched), c.Position) << c.Text;
     }
   }
 }
@@ -78,8 +78,8 @@ TEST(AnsiTextTest, InStrRevGivesTheRecordedPositions) {
 TEST(AnsiTextTest, AnyCountOrPositionIsSafe) {
   const std::string_view s = "abc程序";
   struct Cut {
-    std::string cut;
-    std::string_view expected;
+    std::string Cut;
+    std::string_view Expected;
   } cuts[] = {
       {AnsiLeft(s, kMin), ""},     {AnsiLeft(s, kMax), s},       {AnsiRight(s, kMin), ""},
       {AnsiRight(s, kMax), s},     {AnsiMid(s, kMin), s},        {AnsiMid(s, kMax), ""},
@@ -88,52 +88,52 @@ TEST(AnsiTextTest, AnyCountOrPositionIsSafe) {
       {FitParams(s, kMax), s},     {FitParams(s, 2), "..."},     {FitPath(s, kMin), ""},
       {FitPath(s, kMax), s},       {FitFileName(s, kMin), ""},   {FitFileName(s, kMax), s},
   };
-  for (std::size_t i = 0; i < std::size(cuts); ++i) EXPECT_EQ(cuts[i].cut, cuts[i].expected) << "case " << i;
+  for (std::size_t i = 0; i < std::size(cuts); ++i) EXPECT_EQ(cuts[i].Cut, cuts[i].Expected) << "case " << i;
 
   struct Search {
-    std::string_view searched;
-    std::int32_t from;
-    std::int32_t position;
+    std::string_view Searched;
+    std::int32_t From;
+    std::int32_t Position;
   } searches[] = {
       {"c", kMin, 3}, {"c", kMax, 0}, {"程序", kMax, 0}, {"程序", kMax - 1, 0},
       {"", kMin, 1},  {"", kMax, 0},  {"", 8, 8},        {"", 9, 0},
   };
   for (const auto& search : searches) {
-    EXPECT_EQ(AnsiInStr(s, search.searched, search.from), search.position) << search.searched << " " << search.from;
+    EXPECT_EQ(AnsiInStr(s, search.Searched, search.From), search.Position) << search.Searched << " " << search.From;
   }
 }
 
 TEST(TextFitTest, FitPathGivesTheRecordedResults) {
   struct Fitted {
-    std::int32_t n;
-    std::string_view fitted;
+    std::int32_t N;
+    std::string_view Fitted;
   };
   struct Case {
-    std::string_view head;
-    std::string_view repeated;
-    int times;
-    std::string_view tail;
-    std::vector<Fitted> fits;
+    std::string_view Head;
+    std::string_view Repeated;
+    int Times;
+    std::string_view Tail;
+    std::vector<Fitted> Fits;
   };
   const Case cases[] = {
 #include "text_fit_recorded_paths.inc"
   };
   for (const auto& c : cases) {
-    std::string path(c.head);
-    for (int i = 0; i < c.times; ++i) path += c.repeated;
-    path += c.tail;
+    std::string path(c.Head);
+    for (int i = 0; i < c.Times; ++i) path += c.Repeated;
+    path += c.Tail;
     if (!ComparableHere(path)) continue;
-    for (const auto& fit : c.fits) {
-      EXPECT_EQ(FitPath(path, fit.n), fit.fitted) << c.head << " x" << c.times << " n=" << fit.n;
+    for (const auto& fit : c.Fits) {
+      EXPECT_EQ(FitPath(path, fit.N), fit.Fitted) << c.Head << " x" << c.Times << " n=" << fit.N;
     }
   }
 }
 
 TEST(TextFitTest, FitPathExamples) {
   struct Case {
-    const char* path;
-    int n;
-    const char* fitted;
+    const char* Path;
+    int N;
+    const char* Fitted;
   } cases[] = {
       {"C:\\Windows\\system32\\svchost.exe", 40, "C:\\Windows\\system32\\svchost.exe"},
       {"C:\\Program Files\\Some Vendor\\Some Product\\bin\\application.exe", 40,
@@ -152,17 +152,17 @@ TEST(TextFitTest, FitPathExamples) {
        "C:\\...\\a_name_without_any_extension...it"},
   };
   for (const auto& c : cases) {
-    const std::string fitted = FitPath(c.path, c.n);
-    EXPECT_EQ(fitted, c.fitted) << c.path;
-    EXPECT_LE(AnsiLen(fitted), c.n) << c.path;
+    const std::string fitted = FitPath(c.Path, c.N);
+    EXPECT_EQ(fitted, c.Fitted) << c.Path;
+    EXPECT_LE(AnsiLen(fitted), c.N) << c.Path;
   }
 }
 
 TEST(TextFitTest, FitFileNameKeepsTheExtension) {
   struct Case {
-    const char* name;
-    int n;
-    const char* fitted;
+    const char* Name;
+    int N;
+    const char* Fitted;
   } cases[] = {
       {"short.exe", 20, "short.exe"},
       {"abcdefghijklmnop.exe", 14, "abcdefghijklmn"},  // 14 bytes or less: a plain cut
@@ -171,8 +171,8 @@ TEST(TextFitTest, FitFileNameKeepsTheExtension) {
       {"noextensionatallinthisname", 20, "noextensionatal...me"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FitFileName(c.name, c.n), c.fitted) << c.name;
-    EXPECT_LE(AnsiLen(FitFileName(c.name, c.n)), c.n) << c.name;
+    EXPECT_EQ(FitFileName(c.Name, c.N), c.Fitted) << c.Name;
+    EXPECT_LE(AnsiLen(FitFileName(c.Name, c.N)), c.N) << c.Name;
   }
 }
 

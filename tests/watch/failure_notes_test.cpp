@@ -38,15 +38,15 @@ class RefusingProfile final : public platform::ProfileFile {
 };
 
 struct Rig {
-  platform::fake::FakeProcesses processes;
-  platform::fake::FakeFileSystem files;
-  HeldProcesses held;
+  platform::fake::FakeProcesses Processes;
+  platform::fake::FakeFileSystem Files;
+  HeldProcesses Held;
 
-  Rig() { processes.Start(kPid, 1, "C:\\p.exe"); }
-  HoldId Hold() { return held.Hold(processes.Open(kPid), {kPid, 0}); }
-  platform::fake::FakeProcess& Process() { return *processes.Find(kPid); }
+  Rig() { Processes.Start(kPid, 1, "C:\\p.exe"); }
+  HoldId Hold() { return Held.Hold(Processes.Open(kPid), {kPid, 0}); }
+  platform::fake::FakeProcess& Process() { return *Processes.Find(kPid); }
   void Fail(FileOperation failing) {
-    files.FailWhen = [failing](FileOperation op, const std::string&) { return op == failing; };
+    Files.FailWhen = [failing](FileOperation op, const std::string&) { return op == failing; };
   }
 };
 
@@ -64,90 +64,90 @@ std::string Bytes(const RuleRecord& rule) {
 
 TEST(FailureNotesTest, EachSwallowedFailureLeavesOneLineNamingIt) {
   const struct Case {
-    const char* line;  // the line up to where the system's code would follow
-    const char* path;  // what the line ends with; empty when it names no file
-    std::function<void(Rig&)> provoke;
+    const char* Line;  // the line up to where the system's code would follow
+    const char* Path;  // what the line ends with; empty when it names no file
+    std::function<void(Rig&)> Provoke;
   } cases[] = {
       {"hold: resuming a thread failed, PID 10", "",
        [](Rig& rig) {
          const HoldId id = rig.Hold();
          rig.Process().CanSuspend = false;
-         rig.held.Release(id);
+         rig.Held.Release(id);
        }},
       {"relief: holding a process again failed, PID 10", "",
        [](Rig& rig) {
          (void)rig.Hold();
-         rig.held.LetGoBriefly();
+         rig.Held.LetGoBriefly();
          rig.Process().CanSuspend = false;
-         rig.held.HoldAgain();
+         rig.Held.HoldAgain();
        }},
       {"hold: suspending a thread of a held process failed, PID 10", "",
        [](Rig& rig) {
          (void)rig.Hold();
          rig.Process().CanSuspend = false;
-         rig.processes.AddThread(kPid);  // started by another program, running
-         (void)rig.held.KeepHeld();
-         (void)rig.held.KeepHeld();  // the same thread is told once
+         rig.Processes.AddThread(kPid);  // started by another program, running
+         (void)rig.Held.KeepHeld();
+         (void)rig.Held.KeepHeld();  // the same thread is told once
        }},
       {"hold: ending a held process failed, PID 10", "",
        [](Rig& rig) {
          const HoldId id = rig.Hold();
          rig.Process().CanTerminate = false;
-         EXPECT_FALSE(rig.held.End(id, 1));
+         EXPECT_FALSE(rig.Held.End(id, 1));
        }},
       {"journal: opening the hold journal failed", "C:\\K\\Hold.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::Open);
-         EXPECT_FALSE(HoldJournal(rig.files, "C:\\K\\Hold.dat").Write({{kPid, 5, 7}}));
+         EXPECT_FALSE(HoldJournal(rig.Files, "C:\\K\\Hold.dat").Write({{kPid, 5, 7}}));
        }},
       {"journal: writing the hold journal failed", "C:\\K\\Hold.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::Write);
-         EXPECT_FALSE(HoldJournal(rig.files, "C:\\K\\Hold.dat").Write({{kPid, 5, 7}}));
+         EXPECT_FALSE(HoldJournal(rig.Files, "C:\\K\\Hold.dat").Write({{kPid, 5, 7}}));
        }},
       {"log: writing a log record failed", "C:\\K\\Log.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::Write);
-         LogStore(rig.files, "C:\\K\\Log.dat").WriteLog({});
+         LogStore(rig.Files, "C:\\K\\Log.dat").WriteLog({});
        }},
       {"log: opening the log to write a record failed", "C:\\K\\Log.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::Open);
-         LogStore(rig.files, "C:\\K\\Log.dat").WriteLog({});
+         LogStore(rig.Files, "C:\\K\\Log.dat").WriteLog({});
        }},
       {"log: making the log read-only again failed", "C:\\K\\Log.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::SetAttributes);
-         LogStore(rig.files, "C:\\K\\Log.dat").WriteLog({});
+         LogStore(rig.Files, "C:\\K\\Log.dat").WriteLog({});
        }},
       {"log: clearing the log failed", "C:\\K\\Log.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::Open);
-         LogStore(rig.files, "C:\\K\\Log.dat").TruncateLogFile();
+         LogStore(rig.Files, "C:\\K\\Log.dat").TruncateLogFile();
        }},
       {"rules: appending a rule failed", "C:\\K\\Trust.dat",
        [](Rig& rig) {
-         RuleStore store(rig.files, "C:\\K\\Trust.dat");
+         RuleStore store(rig.Files, "C:\\K\\Trust.dat");
          rig.Fail(FileOperation::Write);
          EXPECT_FALSE(store.AppendRule(Ban("C:\\x.exe")));
        }},
       {"rules: opening the rules to write failed", "C:\\K\\Trust.dat",
        [](Rig& rig) {
-         RuleStore store(rig.files, "C:\\K\\Trust.dat");
+         RuleStore store(rig.Files, "C:\\K\\Trust.dat");
          rig.Fail(FileOperation::Open);
          EXPECT_FALSE(store.AppendRule(Ban("C:\\x.exe")));
        }},
       {"rules: cutting the rules failed", "C:\\K\\Trust.dat",
        [](Rig& rig) {
-         rig.files.PutFile("C:\\K\\Trust.dat", Bytes(Ban("C:\\a.exe")) + Bytes(Ban("C:\\b.exe")));
-         RuleStore store(rig.files, "C:\\K\\Trust.dat");
+         rig.Files.PutFile("C:\\K\\Trust.dat", Bytes(Ban("C:\\a.exe")) + Bytes(Ban("C:\\b.exe")));
+         RuleStore store(rig.Files, "C:\\K\\Trust.dat");
          rig.Fail(FileOperation::Resize);
          EXPECT_FALSE(store.DeleteTrust(1));
        }},
       {"rules: writing the signers failed", "C:\\K\\Signers.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::Open);
-         EXPECT_FALSE(SignerBook(rig.files, "C:\\K\\Signers.dat").Put(std::string(32, 'A'), "Signer"));
+         EXPECT_FALSE(SignerBook(rig.Files, "C:\\K\\Signers.dat").Put(std::string(32, 'A'), "Signer"));
        }},
       {"settings: writing the settings failed", "C:\\K\\Set.ini",
        [](Rig&) {
@@ -158,13 +158,13 @@ TEST(FailureNotesTest, EachSwallowedFailureLeavesOneLineNamingIt) {
   for (const Case& c : cases) {
     Rig rig;
     const test::RecordedDiagnostics diagnostics;
-    c.provoke(rig);
+    c.Provoke(rig);
     const std::vector<std::string> lines = diagnostics.Lines();
     std::string all;
     for (const std::string& line : lines) all += "\n" + line;
-    ASSERT_EQ(lines.size(), 1u) << c.line << all;
-    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
-    const std::string path = c.path;
+    ASSERT_EQ(lines.size(), 1u) << c.Line << all;
+    EXPECT_EQ(lines[0].rfind(c.Line, 0), 0u) << lines[0];
+    const std::string path = c.Path;
     EXPECT_TRUE(path.empty() ? lines[0].find(": C:") == std::string::npos
                              : lines[0].size() > path.size() && lines[0].ends_with(": " + path))
         << lines[0];
@@ -193,7 +193,7 @@ TEST(FailureNotesTest, LettingGoOfAProcessWhoseThreadsEndedNotesNothing) {
   const test::RecordedDiagnostics diagnostics;
   const HoldId id = rig.Hold();
   rig.Process().Threads.clear();
-  rig.held.Release(id);
+  rig.Held.Release(id);
   EXPECT_TRUE(diagnostics.Lines().empty());
 }
 

@@ -24,16 +24,16 @@ using platform::fake::ProcessCall;
 constexpr std::uint32_t kMargin = ThreadHold::kMargin;
 
 struct FirmHoldTest : testing::Test {
-  platform::fake::FakeProcesses processes;
-  HeldProcesses held;
+  platform::fake::FakeProcesses Processes;
+  HeldProcesses Held;
 
-  FakeProcess& Process(std::uint32_t pid) { return *processes.Find(pid); }
+  FakeProcess& Process(std::uint32_t pid) { return *Processes.Find(pid); }
   std::uint32_t Count(std::uint32_t pid, std::size_t thread = 0) {
     return Process(pid).Threads.at(thread).SuspendCount;
   }
-  HoldId Hold(std::uint32_t pid) { return held.Hold(processes.Open(pid), {pid, 0}); }
+  HoldId Hold(std::uint32_t pid) { return Held.Hold(Processes.Open(pid), {pid, 0}); }
   int Calls(ProcessCall::Kind kind) {
-    return static_cast<int>(std::count_if(processes.Calls.begin(), processes.Calls.end(),
+    return static_cast<int>(std::count_if(Processes.Calls.begin(), Processes.Calls.end(),
                                           [kind](const ProcessCall& c) { return c.What == kind; }));
   }
 };
@@ -50,10 +50,10 @@ TEST(FirmHoldLauncherTest, WhatTheLauncherDoesIsItsOwnAndNeverLetsAHeldProcessRu
     return all;
   };
   const struct Case {
-    const char* what;
-    bool createdSuspended;  // by its launcher: one thread at count 1; else two running threads
-    std::vector<Step> steps;
-    std::uint32_t left;  // the first thread's count after the release
+    const char* What;
+    bool CreatedSuspended;  // by its launcher: one thread at count 1; else two running threads
+    std::vector<Step> Steps;
+    std::uint32_t Left;  // the first thread's count after the release
   } cases[] = {
       {"ResumeThread 20 times, one per check", false, repeat(20, {ResumeThread, Check}), 0},
       {"NtResumeProcess 3 times between checks", false, repeat(2, {ResumeProcess, ResumeProcess, ResumeProcess, Check}),
@@ -68,46 +68,46 @@ TEST(FirmHoldLauncherTest, WhatTheLauncherDoesIsItsOwnAndNeverLetsAHeldProcessRu
     platform::fake::FakeProcesses processes;
     HeldProcesses held;
     FakeProcess& started = processes.Start(900, 600, "C:\\Down\\a.exe");
-    if (c.createdSuspended) started.Threads[0].SuspendCount = 1;
-    if (!c.createdSuspended) processes.AddThread(900);
+    if (c.CreatedSuspended) started.Threads[0].SuspendCount = 1;
+    if (!c.CreatedSuspended) processes.AddThread(900);
     FakeProcess& process = *processes.Find(900);
     const HoldId id = held.Hold(processes.Open(900), {900, 0});
-    ASSERT_NE(id, 0u) << c.what;
-    for (const Step step : c.steps) {
+    ASSERT_NE(id, 0u) << c.What;
+    for (const Step step : c.Steps) {
       switch (step) {
         case ResumeThread: process.ResumeThread(0); break;
         case ResumeProcess: process.ResumeEveryThread(); break;
         case SuspendThread: ++process.Threads[0].SuspendCount; break;
-        case Check: EXPECT_FALSE(held.KeepHeld()) << c.what; break;
+        case Check: EXPECT_FALSE(held.KeepHeld()) << c.What; break;
       }
-      EXPECT_TRUE(process.Stopped()) << c.what;
+      EXPECT_TRUE(process.Stopped()) << c.What;
     }
-    for (const auto& thread : process.Threads) EXPECT_EQ(thread.LetRun, 0) << c.what;
+    for (const auto& thread : process.Threads) EXPECT_EQ(thread.LetRun, 0) << c.What;
 
     held.Release(id);
-    EXPECT_EQ(process.Threads[0].SuspendCount, c.left) << c.what;
-    for (std::size_t t = 1; t < process.Threads.size(); ++t) EXPECT_EQ(process.Threads[t].SuspendCount, 0u) << c.what;
-    EXPECT_EQ(processes.OpenHandles, 0) << c.what;
+    EXPECT_EQ(process.Threads[0].SuspendCount, c.Left) << c.What;
+    for (std::size_t t = 1; t < process.Threads.size(); ++t) EXPECT_EQ(process.Threads[t].SuspendCount, 0u) << c.What;
+    EXPECT_EQ(processes.OpenHandles, 0) << c.What;
   }
 }
 
 // More resumes at once than Kavelin's part let it run until the next check,
 // which stops it again and tells of it; only the first time in a hold.
 TEST_F(FirmHoldTest, ResumesPastTheMarginAreStoppedAtTheNextCheckAndFoundOnce) {
-  processes.Start(900, 600, "C:\\Down\\a.exe");
-  processes.AddThread(900);
+  Processes.Start(900, 600, "C:\\Down\\a.exe");
+  Processes.AddThread(900);
   const HoldId id = Hold(900);
   for (std::uint32_t i = 0; i < kMargin + 3; ++i) Process(900).ResumeThread(0);
   EXPECT_EQ(Count(900), 0u);  // running now
-  EXPECT_TRUE(held.KeepHeld());
+  EXPECT_TRUE(Held.KeepHeld());
   EXPECT_EQ(Count(900), kMargin);
   EXPECT_EQ(Count(900, 1), kMargin);  // never touched by the launcher
-  EXPECT_FALSE(held.KeepHeld());
+  EXPECT_FALSE(Held.KeepHeld());
   for (std::uint32_t i = 0; i < kMargin; ++i) Process(900).ResumeEveryThread();
-  EXPECT_FALSE(held.KeepHeld());  // found again, stopped again, told once
+  EXPECT_FALSE(Held.KeepHeld());  // found again, stopped again, told once
   EXPECT_TRUE(Process(900).Stopped());
   EXPECT_EQ(Process(900).Threads[0].LetRun, 2);
-  held.Release(id);
+  Held.Release(id);
   EXPECT_TRUE(Process(900).Running());
 }
 
@@ -130,83 +130,83 @@ TEST_F(FirmHoldTest, AResumeBetweenTheCountReadAndTheSuspendIsFoundToo) {
 // Threads that appear in a held process: one another program starts running
 // has run in it and is stopped; one started suspended has not.
 TEST_F(FirmHoldTest, ThreadsThatAppearInAHeldProcessAreStoppedToo) {
-  processes.Start(900, 600, "C:\\Down\\a.exe");
+  Processes.Start(900, 600, "C:\\Down\\a.exe");
   const HoldId id = Hold(900);
-  processes.AddThread(900, 1);
-  EXPECT_FALSE(held.KeepHeld());
+  Processes.AddThread(900, 1);
+  EXPECT_FALSE(Held.KeepHeld());
   EXPECT_EQ(Count(900, 1), 1 + kMargin);
-  processes.AddThread(900, 0);
-  EXPECT_TRUE(held.KeepHeld());
+  Processes.AddThread(900, 0);
+  EXPECT_TRUE(Held.KeepHeld());
   EXPECT_EQ(Count(900, 2), kMargin);
   // A thread that ends is let go of.
-  const int handles = processes.OpenHandles;
-  processes.EndThread(900, Process(900).Threads[1].Tid);
-  EXPECT_FALSE(held.KeepHeld());
-  EXPECT_EQ(processes.OpenHandles, handles - 1);
-  held.Release(id);
+  const int handles = Processes.OpenHandles;
+  Processes.EndThread(900, Process(900).Threads[1].Tid);
+  EXPECT_FALSE(Held.KeepHeld());
+  EXPECT_EQ(Processes.OpenHandles, handles - 1);
+  Held.Release(id);
   EXPECT_TRUE(Process(900).Running());
-  EXPECT_EQ(processes.OpenHandles, 0);
+  EXPECT_EQ(Processes.OpenHandles, 0);
 }
 
 // A thread that starts another while the hold lists them: the hold looks
 // again until every thread it finds was stopped before it looked. A process
 // without a thread yet is held; its first thread is stopped without news.
 TEST_F(FirmHoldTest, TheHoldStopsThreadsStartedWhileItLooksAndWaitsForAFirstThread) {
-  processes.Start(900, 600, "C:\\Down\\a.exe").ThreadsStartedWhileListed = 3;
+  Processes.Start(900, 600, "C:\\Down\\a.exe").ThreadsStartedWhileListed = 3;
   ASSERT_NE(Hold(900), 0u);
   ASSERT_EQ(Process(900).Threads.size(), 4u);
   for (std::size_t t = 0; t < 4; ++t) EXPECT_EQ(Count(900, t), kMargin);
-  EXPECT_FALSE(held.KeepHeld());
+  EXPECT_FALSE(Held.KeepHeld());
 
-  processes.Start(901, 600, "C:\\Down\\b.exe").Threads.clear();
+  Processes.Start(901, 600, "C:\\Down\\b.exe").Threads.clear();
   ASSERT_NE(Hold(901), 0u);
-  processes.AddThread(901);
-  EXPECT_FALSE(held.KeepHeld());
+  Processes.AddThread(901);
+  EXPECT_FALSE(Held.KeepHeld());
   EXPECT_EQ(Count(901), kMargin);
 
   // Ended, or refusing every suspend: no hold.
-  processes.Start(902, 600, "C:\\Down\\c.exe").Threads.clear();
-  auto ended = processes.Open(902);
-  processes.End(902);
-  EXPECT_EQ(held.Hold(std::move(ended), {902, 0}), 0u);
-  processes.Start(903, 600, "C:\\Down\\d.exe").CanSuspend = false;
+  Processes.Start(902, 600, "C:\\Down\\c.exe").Threads.clear();
+  auto ended = Processes.Open(902);
+  Processes.End(902);
+  EXPECT_EQ(Held.Hold(std::move(ended), {902, 0}), 0u);
+  Processes.Start(903, 600, "C:\\Down\\d.exe").CanSuspend = false;
   EXPECT_EQ(Hold(903), 0u);
 }
 
 // A thread its launcher has near the system's limit takes what room is left;
 // the release gives back exactly that.
 TEST_F(FirmHoldTest, AThreadNearTheLimitIsHeldByWhatRoomIsLeft) {
-  processes.Start(900, 600, "C:\\Down\\a.exe").Threads[0].SuspendCount = platform::fake::kFakeSuspendLimit - 2;
+  Processes.Start(900, 600, "C:\\Down\\a.exe").Threads[0].SuspendCount = platform::fake::kFakeSuspendLimit - 2;
   const HoldId id = Hold(900);
   ASSERT_NE(id, 0u);
   EXPECT_EQ(Count(900), platform::fake::kFakeSuspendLimit);
   Process(900).ResumeThread(0);
-  EXPECT_FALSE(held.KeepHeld());
-  held.Release(id);
+  EXPECT_FALSE(Held.KeepHeld());
+  Held.Release(id);
   EXPECT_EQ(Count(900), platform::fake::kFakeSuspendLimit - 3);
 }
 
 // The stall relief lets every held process run and holds it again: nothing
 // it does meanwhile is news, and threads it started are held too.
 TEST_F(FirmHoldTest, TheStallReliefLetsGoAndHoldsAgainOnTheSameBookkeeping) {
-  processes.Start(900, 600, "C:\\Down\\a.exe");
-  processes.Start(901, 600, "C:\\Down\\b.exe").Threads[0].SuspendCount = 1;  // created suspended
+  Processes.Start(900, 600, "C:\\Down\\a.exe");
+  Processes.Start(901, 600, "C:\\Down\\b.exe").Threads[0].SuspendCount = 1;  // created suspended
   const HoldId a = Hold(900);
   const HoldId b = Hold(901);
-  held.LetGoBriefly();
+  Held.LetGoBriefly();
   EXPECT_TRUE(Process(900).Running());
   EXPECT_EQ(Count(901), 1u);  // its launcher's suspend stays
-  processes.AddThread(900);
-  EXPECT_FALSE(held.KeepHeld());  // let run: not kept, nothing found
+  Processes.AddThread(900);
+  EXPECT_FALSE(Held.KeepHeld());  // let run: not kept, nothing found
   EXPECT_TRUE(Process(900).Running());
   Process(901).ResumeThread(0);  // its launcher lets it start meanwhile
-  held.HoldAgain();
+  Held.HoldAgain();
   EXPECT_EQ(Count(900), kMargin);
   EXPECT_EQ(Count(900, 1), kMargin);
   EXPECT_EQ(Count(901), kMargin);
-  EXPECT_FALSE(held.KeepHeld());
-  held.Release(a);
-  held.Release(b);
+  EXPECT_FALSE(Held.KeepHeld());
+  Held.Release(a);
+  Held.Release(b);
   EXPECT_TRUE(Process(900).Running());
   EXPECT_TRUE(Process(901).Running());
 }
@@ -214,13 +214,13 @@ TEST_F(FirmHoldTest, TheStallReliefLetsGoAndHoldsAgainOnTheSameBookkeeping) {
 // An earlier run's part is taken over without a call; what something took
 // off it meanwhile is topped up; the launcher's part above it stays its own.
 TEST_F(FirmHoldTest, ATakenOverHoldKeepsTheEarlierRunsPartAndTheLaunchers) {
-  processes.Start(900, 600, "C:\\Down\\a.exe").Threads[0].SuspendCount = 1 + kMargin;
-  processes.AddThread(900, 3);  // resumed 5 times since the earlier run ended
-  const HoldId id = held.Adopt(processes.Open(900), {900, 0});
+  Processes.Start(900, 600, "C:\\Down\\a.exe").Threads[0].SuspendCount = 1 + kMargin;
+  Processes.AddThread(900, 3);  // resumed 5 times since the earlier run ended
+  const HoldId id = Held.Adopt(Processes.Open(900), {900, 0});
   ASSERT_NE(id, 0u);
   EXPECT_EQ(Calls(ProcessCall::Kind::Suspend), static_cast<int>(kMargin) - 3);
   EXPECT_EQ(Count(900, 1), kMargin);
-  held.Release(id);
+  Held.Release(id);
   EXPECT_EQ(Count(900), 1u);
   EXPECT_EQ(Count(900, 1), 0u);
 }
@@ -238,15 +238,15 @@ class RecordingUi final : public DecisionUi {
 // the prompt has, after its decision, while the prompt still presents it.
 struct FoundRunningTest : FirmHoldTest {
   static constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
-  platform::fake::FakeFileSystem files;
-  LogStore log{files, kLogPath};
-  Settings settings;
-  RecordingUi ui;
-  platform::fake::FakeClock clock;
-  DecisionIntake intake{settings, log, ui, clock};
-  WatchMailbox mailbox{[] {}};
+  platform::fake::FakeFileSystem Files;
+  LogStore Log{Files, kLogPath};
+  Settings UserSettings;
+  RecordingUi Ui;
+  platform::fake::FakeClock Clock;
+  DecisionIntake Intake{UserSettings, Log, Ui, Clock};
+  WatchMailbox Mailbox{[] {}};
 
-  FoundRunningTest() { clock.Now = {2024, 5, 2, 7, 9, 8, 6, 0}; }
+  FoundRunningTest() { Clock.Now = {2024, 5, 2, 7, 9, 8, 6, 0}; }
   void HandOn(std::uint32_t pid, HoldId id) {
     WatchDecision decision;
     decision.Process.ImagePath = "C:\\Down\\app" + std::to_string(pid) + ".exe";
@@ -254,31 +254,31 @@ struct FoundRunningTest : FirmHoldTest {
     decision.Process.ParentPath = "C:\\Tools\\launcher.exe";
     decision.Process.Pid = pid;
     decision.Process.Hold = id;
-    ASSERT_TRUE(mailbox.Decided(decision));
+    ASSERT_TRUE(Mailbox.Decided(decision));
   }
   void LauncherBursts(std::uint32_t pid) {
     for (std::uint32_t i = 0; i <= kMargin; ++i) Process(pid).ResumeThread(0);
   }
-  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(files.Contents(kLogPath)); }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(Files.Contents(kLogPath)); }
 };
 
 TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterItsDecision) {
-  processes.Start(900, 600, "C:\\Down\\app900.exe");
-  processes.Start(901, 600, "C:\\Down\\app901.exe");
-  processes.Start(902, 600, "C:\\Down\\app902.exe");
+  Processes.Start(900, 600, "C:\\Down\\app900.exe");
+  Processes.Start(901, 600, "C:\\Down\\app901.exe");
+  Processes.Start(902, 600, "C:\\Down\\app902.exe");
   const HoldId first = Hold(900);
   const HoldId second = Hold(901);
   const HoldId released = Hold(902);
 
   // Found while still examined by the watch: told once its decision is delivered.
   LauncherBursts(900);
-  EXPECT_TRUE(held.KeepHeld());
-  mailbox.Deliver(intake, held);
+  EXPECT_TRUE(Held.KeepHeld());
+  Mailbox.Deliver(Intake, Held);
   EXPECT_TRUE(Logged().empty());
   HandOn(900, first);
   HandOn(901, second);
-  mailbox.Deliver(intake, held);
-  EXPECT_EQ(ui.Presented, 2);
+  Mailbox.Deliver(Intake, Held);
+  EXPECT_EQ(Ui.Presented, 2);
   ASSERT_EQ(Logged().size(), 1u);
   const LogRecord record = Logged()[0];
   EXPECT_EQ(record.Mode, LogMode::AutoFoundRunning);
@@ -286,40 +286,40 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   EXPECT_EQ(record.CommandLine.Read(), "app /x");
   EXPECT_EQ(record.ParentPath.Read(), "C:\\Tools\\launcher.exe");
   EXPECT_EQ(record.Time.Day, 7);  // when it was told, not when it was judged
-  ASSERT_EQ(ui.Shown.size(), 1u);
-  EXPECT_EQ(ui.Shown[0].Mode, LogMode::AutoFoundRunning);
+  ASSERT_EQ(Ui.Shown.size(), 1u);
+  EXPECT_EQ(Ui.Shown[0].Mode, LogMode::AutoFoundRunning);
 
   // Again in the same hold: stopped again, told no more.
   LauncherBursts(900);
-  EXPECT_FALSE(held.KeepHeld());
-  mailbox.Deliver(intake, held);
+  EXPECT_FALSE(Held.KeepHeld());
+  Mailbox.Deliver(Intake, Held);
   EXPECT_EQ(Logged().size(), 1u);
   EXPECT_TRUE(Process(900).Stopped());
 
   // Found after its decision was delivered: told at the next delivery.
   LauncherBursts(901);
-  EXPECT_TRUE(held.KeepHeld());
-  mailbox.Deliver(intake, held);
+  EXPECT_TRUE(Held.KeepHeld());
+  Mailbox.Deliver(Intake, Held);
   ASSERT_EQ(Logged().size(), 2u);
   EXPECT_EQ(Logged()[1].ImagePath.Read(), "C:\\Down\\app901.exe");
 
   // Released before it was described: nothing left to tell.
   LauncherBursts(902);
-  EXPECT_TRUE(held.KeepHeld());
-  held.Release(released);
-  mailbox.Deliver(intake, held);
+  EXPECT_TRUE(Held.KeepHeld());
+  Held.Release(released);
+  Mailbox.Deliver(Intake, Held);
   EXPECT_EQ(Logged().size(), 2u);
-  EXPECT_EQ(ui.Shown.size(), 2u);
+  EXPECT_EQ(Ui.Shown.size(), 2u);
 
   // An automatic result: a log of manual decisions only leaves it out.
-  settings.LoggerType = kFilterManualOnly;
-  processes.Start(903, 600, "C:\\Down\\app903.exe");
+  UserSettings.LoggerType = kFilterManualOnly;
+  Processes.Start(903, 600, "C:\\Down\\app903.exe");
   HandOn(903, Hold(903));
   LauncherBursts(903);
-  EXPECT_TRUE(held.KeepHeld());
-  mailbox.Deliver(intake, held);
+  EXPECT_TRUE(Held.KeepHeld());
+  Mailbox.Deliver(Intake, Held);
   EXPECT_EQ(Logged().size(), 2u);
-  EXPECT_EQ(ui.Shown.size(), 3u);
+  EXPECT_EQ(Ui.Shown.size(), 3u);
 }
 
 }  // namespace

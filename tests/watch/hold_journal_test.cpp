@@ -18,44 +18,44 @@ std::string Bytes(const HoldRecordBytes& record) {
 }
 
 struct HoldJournalTest : testing::Test {
-  platform::fake::FakeFileSystem files;
-  platform::fake::FakeProcesses processes;
-  HoldJournal journal{files, kJournal};
+  platform::fake::FakeFileSystem Files;
+  platform::fake::FakeProcesses Processes;
+  HoldJournal JournalFile{Files, kJournal};
 
-  std::uint64_t Started(std::uint32_t pid) { return processes.Start(pid, 600, "C:\\a.exe").CreationTime; }
+  std::uint64_t Started(std::uint32_t pid) { return Processes.Start(pid, 600, "C:\\a.exe").CreationTime; }
   HeldProcesses::Journal Journal() {
-    return [this](const std::vector<HeldProcess>& held) { (void)journal.Write(held); };
+    return [this](const std::vector<HeldProcess>& held) { (void)JournalFile.Write(held); };
   }
 };
 
 TEST_F(HoldJournalTest, FollowsEveryHoldAndEveryDecision) {
   HeldProcesses held(Journal());
   const std::uint64_t a = Started(900), b = Started(901);
-  const HoldId first = held.Hold(processes.Open(900), {900, a});
-  const HoldId second = held.Hold(processes.Open(901), {901, 0});  // creation time not known yet
+  const HoldId first = held.Hold(Processes.Open(900), {900, a});
+  const HoldId second = held.Hold(Processes.Open(901), {901, 0});  // creation time not known yet
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
-  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, a}, {901, 0}}));
+  EXPECT_EQ(JournalFile.Read(), (std::vector<HeldProcess>{{900, a}, {901, 0}}));
   held.LearnCreationTime(second, b);
-  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, a}, {901, b}}));
+  EXPECT_EQ(JournalFile.Read(), (std::vector<HeldProcess>{{900, a}, {901, b}}));
   held.Release(first);
-  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{901, b}}));
+  EXPECT_EQ(JournalFile.Read(), (std::vector<HeldProcess>{{901, b}}));
   held.Forget(second);
-  EXPECT_TRUE(journal.Read().empty());
-  EXPECT_EQ(files.Contents(kJournal).size(), 0u);  // it never grows past what is held
+  EXPECT_TRUE(JournalFile.Read().empty());
+  EXPECT_EQ(Files.Contents(kJournal).size(), 0u);  // it never grows past what is held
 }
 
 TEST_F(HoldJournalTest, TakenOverHoldsAreNotSuspendedAgainAndTheJournalNamesOnlyThem) {
   const std::uint64_t running = Started(900);
-  processes.Find(900)->SuspendThreads(ThreadHold::kMargin);  // the earlier run's hold
-  ASSERT_TRUE(journal.Write({{900, running, 0}, {901, 77, 0}}));
+  Processes.Find(900)->SuspendThreads(ThreadHold::kMargin);  // the earlier run's hold
+  ASSERT_TRUE(JournalFile.Write({{900, running, 0}, {901, 77, 0}}));
   HeldProcesses held(Journal());
-  const HoldId adopted = held.Adopt(processes.Open(900), {900, running, 0});
-  EXPECT_TRUE(processes.Calls.empty());
-  EXPECT_EQ(journal.Read(), (std::vector<HeldProcess>{{900, running, 0}}));
+  const HoldId adopted = held.Adopt(Processes.Open(900), {900, running, 0});
+  EXPECT_TRUE(Processes.Calls.empty());
+  EXPECT_EQ(JournalFile.Read(), (std::vector<HeldProcess>{{900, running, 0}}));
   held.Release(adopted);
-  EXPECT_TRUE(processes.Find(900)->Running());
-  EXPECT_TRUE(journal.Read().empty());
+  EXPECT_TRUE(Processes.Find(900)->Running());
+  EXPECT_TRUE(JournalFile.Read().empty());
 }
 
 TEST_F(HoldJournalTest, DamagedTornOrForeignBytesAreNeverTrusted) {
@@ -65,9 +65,9 @@ TEST_F(HoldJournalTest, DamagedTornOrForeignBytesAreNeverTrusted) {
   std::string foreign = Bytes(EncodeHoldRecord({902, 98, 5}));
   foreign[0] = 'X';
   const struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<HeldProcess> read;
+    const char* What;
+    std::string Bytes;
+    std::vector<HeldProcess> Read;
   } cases[] = {
       {"a torn last record", Bytes(EncodeHoldRecord(good)) + Bytes(EncodeHoldRecord({901, 5})).substr(0, 13), {good}},
       {"a flipped bit", flipped + Bytes(EncodeHoldRecord(good)), {good}},
@@ -78,23 +78,23 @@ TEST_F(HoldJournalTest, DamagedTornOrForeignBytesAreNeverTrusted) {
       {"empty", "", {}},
   };
   for (const Case& c : cases) {
-    files.PutFile(kJournal, c.bytes);
-    EXPECT_EQ(journal.Read(), c.read) << c.what;
+    Files.PutFile(kJournal, c.Bytes);
+    EXPECT_EQ(JournalFile.Read(), c.Read) << c.What;
   }
-  EXPECT_TRUE(HoldJournal(files, "C:\\Kavelin\\none.dat").Read().empty());
+  EXPECT_TRUE(HoldJournal(Files, "C:\\Kavelin\\none.dat").Read().empty());
 }
 
 TEST_F(HoldJournalTest, AFullJournalKeepsItsBound) {
   std::vector<HeldProcess> many;
   for (std::uint32_t pid = 1; pid <= HoldJournal::kMaxRecords + 10; ++pid) many.push_back({pid * 4, pid});
-  ASSERT_TRUE(journal.Write(many));
-  EXPECT_EQ(files.Contents(kJournal).size(), HoldJournal::kMaxRecords * kHoldRecordSize);
-  EXPECT_EQ(journal.Read().size(), HoldJournal::kMaxRecords);
+  ASSERT_TRUE(JournalFile.Write(many));
+  EXPECT_EQ(Files.Contents(kJournal).size(), HoldJournal::kMaxRecords * kHoldRecordSize);
+  EXPECT_EQ(JournalFile.Read().size(), HoldJournal::kMaxRecords);
   // A journal that cannot be written does not stop a hold.
-  files.FailWhen = [](platform::fake::FileOperation, const std::string&) { return true; };
+  Files.FailWhen = [](platform::fake::FileOperation, const std::string&) { return true; };
   HeldProcesses held(Journal());
   Started(900);
-  EXPECT_NE(held.Hold(processes.Open(900), {900, 0}), 0u);
+  EXPECT_NE(held.Hold(Processes.Open(900), {900, 0}), 0u);
 }
 
 }  // namespace

@@ -28,24 +28,24 @@ const std::vector<HeldProcess> kLatest{{901, 2, 0}, {902, 0, 0x1234}};
 struct JournalWriterTest : testing::Test {
   JournalWriterTest() {
     // Set before any writer thread runs; the switches below are atomic.
-    files.FailWhen = [this](FileOperation op, const std::string& path) {
+    Files.FailWhen = [this](FileOperation op, const std::string& path) {
       if (path != kJournal) return false;
-      if (op == FileOperation::Open) ++opens;
-      return op == FileOperation::Write && failWrites;
+      if (op == FileOperation::Open) ++Opens;
+      return op == FileOperation::Write && FailWrites;
     };
   }
 
-  platform::fake::FakeFileSystem files;
-  HoldJournal journal{files, kJournal};
-  std::atomic<int> opens = 0;
-  std::atomic<bool> failWrites = false;
+  platform::fake::FakeFileSystem Files;
+  HoldJournal Journal{Files, kJournal};
+  std::atomic<int> Opens = 0;
+  std::atomic<bool> FailWrites = false;
 };
 
 TEST_F(JournalWriterTest, SubmitReturnsWhileHoldDatIsBlockedAndTheLatestSnapshotIsWrittenAfter) {
-  JournalWriter writer(journal);
-  files.BlockOpens(kJournal);
+  JournalWriter writer(Journal);
+  Files.BlockOpens(kJournal);
   writer.Submit(kFirst);
-  ASSERT_TRUE(files.WaitForBlockedOpen(kJournal, kPatience));
+  ASSERT_TRUE(Files.WaitForBlockedOpen(kJournal, kPatience));
 
   // Submitted from another thread, as the watch does, while the writer waits in the open.
   auto submits = std::async(std::launch::async, [&] {
@@ -54,43 +54,43 @@ TEST_F(JournalWriterTest, SubmitReturnsWhileHoldDatIsBlockedAndTheLatestSnapshot
   });
   const bool returned = submits.wait_for(kPatience) == std::future_status::ready;
   const bool flushedWhileBlocked = writer.Flush(50ms);
-  files.UnblockOpens(kJournal);
+  Files.UnblockOpens(kJournal);
   ASSERT_TRUE(returned) << "Submit waited for the blocked write";
   EXPECT_FALSE(flushedWhileBlocked);
 
   ASSERT_TRUE(writer.Flush(kPatience));
-  EXPECT_EQ(opens, 2) << "the blocked write, then the latest only: the one in between is skipped";
-  EXPECT_EQ(journal.Read(), kLatest);
+  EXPECT_EQ(Opens, 2) << "the blocked write, then the latest only: the one in between is skipped";
+  EXPECT_EQ(Journal.Read(), kLatest);
 }
 
 TEST_F(JournalWriterTest, AFailedWriteIsTriedAgainUntilItGoesThrough) {
-  JournalWriter writer(journal, 5ms);
-  failWrites = true;
+  JournalWriter writer(Journal, 5ms);
+  FailWrites = true;
   writer.Submit(kFirst);
   EXPECT_FALSE(writer.Flush(50ms));
-  failWrites = false;
+  FailWrites = false;
   ASSERT_TRUE(writer.Flush(kPatience));
-  EXPECT_EQ(journal.Read(), kFirst);
-  EXPECT_GE(opens, 2);
+  EXPECT_EQ(Journal.Read(), kFirst);
+  EXPECT_GE(Opens, 2);
 }
 
 TEST_F(JournalWriterTest, TheLastSnapshotIsWrittenWhenTheWriterGoes) {
-  ASSERT_TRUE(journal.Write(kSecond));
+  ASSERT_TRUE(Journal.Write(kSecond));
   {
-    JournalWriter writer(journal);
+    JournalWriter writer(Journal);
     writer.Submit(kFirst);
     writer.Submit({});  // everything released at exit
   }
-  EXPECT_TRUE(journal.Read().empty());
-  EXPECT_EQ(files.Contents(kJournal), "");
+  EXPECT_TRUE(Journal.Read().empty());
+  EXPECT_EQ(Files.Contents(kJournal), "");
 
   // A write that keeps failing is tried once more at the end, not for ever.
-  failWrites = true;
+  FailWrites = true;
   {
-    JournalWriter writer(journal, 1ms);
+    JournalWriter writer(Journal, 1ms);
     writer.Submit(kLatest);
   }
-  EXPECT_TRUE(journal.Read().empty());
+  EXPECT_TRUE(Journal.Read().empty());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(NormalizeImagePathTest, PrefixesSystemRootCaseAndLongForm) {
   paths.AddPath("c:\\progra~1\\app\\app.exe", "C:\\Program Files\\app\\app.exe");
   paths.AddPath("C:\\PROGRA~1\\app\\app.exe", "C:\\Program Files\\app\\app.exe");
   struct Case {
-    std::string in, out;
+    std::string In, Out;
   } cases[] = {
       {"\\??\\C:\\Windows\\system32\\winlogon.exe", "C:\\Windows\\system32\\winlogon.exe"},
       {"\\\\?\\C:\\Windows\\system32\\winlogon.exe", "C:\\Windows\\system32\\winlogon.exe"},
@@ -37,7 +37,7 @@ TEST(NormalizeImagePathTest, PrefixesSystemRootCaseAndLongForm) {
       {"\\??\\unc\\srv\\share\\x.exe", "\\\\srv\\share\\x.exe"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(NormalizeImagePath(paths, c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(NormalizeImagePath(paths, c.In), c.Out) << c.In;
 
   paths.WindowsDir.clear();  // no Windows directory: the prefix goes, nothing replaces it
   EXPECT_EQ(NormalizeImagePath(paths, "\\SystemRoot\\x.exe"), "\\x.exe");
@@ -47,43 +47,43 @@ TEST(NormalizeImagePathTest, PrefixesSystemRootCaseAndLongForm) {
 }
 
 struct ImagePathFixture : testing::Test {
-  platform::fake::FakeProcesses processes;
-  platform::fake::FakeSystemPaths paths;
-  platform::fake::FakeMessagePump pump;
+  platform::fake::FakeProcesses Processes;
+  platform::fake::FakeSystemPaths Paths;
+  platform::fake::FakeMessagePump Pump;
 };
 
 TEST_F(ImagePathFixture, ImageNameFirstThenLoaderDataThenNotAvailable) {
-  auto& suspended = processes.Start(10, 1, "\\??\\c:\\setup.exe");
+  auto& suspended = Processes.Start(10, 1, "\\??\\c:\\setup.exe");
   suspended.ModulePath.clear();  // created suspended: no loader data yet
-  auto& older = processes.Start(11, 1, "");
+  auto& older = Processes.Start(11, 1, "");
   older.ModulePath = "c:\\old.exe";
-  processes.Start(12, 1, "").ModulePath.clear();
-  processes.Start(13, 1, "c:\\a.exe\0junk"s);
+  Processes.Start(12, 1, "").ModulePath.clear();
+  Processes.Start(13, 1, "c:\\a.exe\0junk"s);
 
-  EXPECT_EQ(GetProcessImagePath(processes, paths, 10), "C:\\setup.exe");
-  EXPECT_EQ(GetProcessImagePath(processes, paths, 11), "C:\\old.exe");
-  EXPECT_EQ(GetProcessImagePath(processes, paths, 12), "(n/a)");
-  EXPECT_EQ(GetProcessImagePath(processes, paths, 13), "C:\\a.exe");
-  EXPECT_EQ(GetProcessImagePath(processes, paths, 99), "(n/a)");
+  EXPECT_EQ(GetProcessImagePath(Processes, Paths, 10), "C:\\setup.exe");
+  EXPECT_EQ(GetProcessImagePath(Processes, Paths, 11), "C:\\old.exe");
+  EXPECT_EQ(GetProcessImagePath(Processes, Paths, 12), "(n/a)");
+  EXPECT_EQ(GetProcessImagePath(Processes, Paths, 13), "C:\\a.exe");
+  EXPECT_EQ(GetProcessImagePath(Processes, Paths, 99), "(n/a)");
 }
 
 TEST_F(ImagePathFixture, WaitCountsAttemptsAndWaits) {
-  processes.Start(20, 1, "").ModulePath.clear();                  // never readable
-  processes.Start(21, 1, "c:\\late.exe").UnreadableAttempts = 2;  // readable at the third attempt
-  processes.Start(22, 1, "c:\\now.exe");
+  Processes.Start(20, 1, "").ModulePath.clear();                  // never readable
+  Processes.Start(21, 1, "c:\\late.exe").UnreadableAttempts = 2;  // readable at the third attempt
+  Processes.Start(22, 1, "c:\\now.exe");
 
-  EXPECT_EQ(WaitForImagePath(processes, paths, pump, 20), "(n/a)");
-  EXPECT_EQ(processes.ImageNameQueries[20], 51);
-  EXPECT_EQ(pump.Waits, std::vector<std::uint32_t>(50, 100));
+  EXPECT_EQ(WaitForImagePath(Processes, Paths, Pump, 20), "(n/a)");
+  EXPECT_EQ(Processes.ImageNameQueries[20], 51);
+  EXPECT_EQ(Pump.Waits, std::vector<std::uint32_t>(50, 100));
 
-  pump.Waits.clear();
-  EXPECT_EQ(WaitForImagePath(processes, paths, pump, 21), "C:\\late.exe");
-  EXPECT_EQ(processes.ImageNameQueries[21], 3);
-  EXPECT_EQ(pump.Waits.size(), 2u);
+  Pump.Waits.clear();
+  EXPECT_EQ(WaitForImagePath(Processes, Paths, Pump, 21), "C:\\late.exe");
+  EXPECT_EQ(Processes.ImageNameQueries[21], 3);
+  EXPECT_EQ(Pump.Waits.size(), 2u);
 
-  pump.Waits.clear();
-  EXPECT_EQ(WaitForImagePath(processes, paths, pump, 22), "C:\\now.exe");
-  EXPECT_TRUE(pump.Waits.empty());
+  Pump.Waits.clear();
+  EXPECT_EQ(WaitForImagePath(Processes, Paths, Pump, 22), "C:\\now.exe");
+  EXPECT_TRUE(Pump.Waits.empty());
 }
 
 TEST(CommandLineTest, CutAt512AnsiBytesEmptyMarkedUnreadableEmpty) {
@@ -91,8 +91,8 @@ TEST(CommandLineTest, CutAt512AnsiBytesEmptyMarkedUnreadableEmpty) {
   const std::string chinese = "\"C:\\程序\\app.exe\" /文件 \xF0\x9F\x98\x80";  // the emoji is not in code page 936
   const std::string wide511 = std::string(511, 'a') + "程序";                  // the cut falls inside a character
   struct Case {
-    std::optional<std::string> raw;
-    std::string expected;
+    std::optional<std::string> Raw;
+    std::string Expected;
   } cases[] = {
       {std::string(600, 'x'), std::string(512, 'x')},
       {chinese, "\"C:\\程序\\app.exe\" /文件 ??"},
@@ -103,8 +103,8 @@ TEST(CommandLineTest, CutAt512AnsiBytesEmptyMarkedUnreadableEmpty) {
   };
   std::uint32_t pid = 100;
   for (const auto& c : cases) {
-    processes.Start(++pid, 1, "c:\\x.exe").CommandLine = c.raw;
-    EXPECT_EQ(GetProcessCommandLine(processes, pid), c.expected) << pid;
+    processes.Start(++pid, 1, "c:\\x.exe").CommandLine = c.Raw;
+    EXPECT_EQ(GetProcessCommandLine(processes, pid), c.Expected) << pid;
   }
   EXPECT_EQ(GetProcessCommandLine(processes, 4242), "");  // no such process
 }

@@ -12,10 +12,10 @@ INSTANTIATE_TEST_SUITE_P(HashSources, WatchDecisionTest,
 TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAtFirstSightAndQueuedInTableOrder) {
   StartProgram(700, 600, "C:\\A\\a.exe");
   StartProgram(701, 600, "C:\\B\\b.exe");
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Ticks(3);
-  EXPECT_TRUE(processes.ImageNameQueries.empty());
-  EXPECT_TRUE(processes.Calls.empty());
+  EXPECT_TRUE(Processes.ImageNameQueries.empty());
+  EXPECT_TRUE(Processes.Calls.empty());
 
   StartProgram(900, 600, "C:\\C\\c.exe");
   StartProgram(80, 600, "C:\\D\\d.exe");  // a lower PID, later in the table
@@ -26,35 +26,35 @@ TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAt
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
   Ticks(3);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
-  EXPECT_EQ(ui.Presented, 3);
-  EXPECT_EQ(processes.ImageNameQueries.count(700) + processes.ImageNameQueries.count(701), 0u);
-  EXPECT_EQ(held.Count(), 3u);
+  EXPECT_EQ(Ui.Presented, 3);
+  EXPECT_EQ(Processes.ImageNameQueries.count(700) + Processes.ImageNameQueries.count(701), 0u);
+  EXPECT_EQ(Held.Count(), 3u);
 }
 
 TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) {
-  watch.SwitchOn();
-  EXPECT_EQ(intake.Queue().PendingLast(), -1);
+  Watch.SwitchOn();
+  EXPECT_EQ(Intake.Queue().PendingLast(), -1);
   auto& setup = StartProgram(900, 600, "C:\\Down\\setup.exe");
   setup.CommandLine = "\"C:\\Down\\setup.exe\" /S";
-  versions.Strings["C:\\Down\\setup.exe|CompanyName"] = "某公司";
-  versions.Strings["C:\\Down\\setup.exe|FileDescription"] = "安装程序";
+  Versions.Strings["C:\\Down\\setup.exe|CompanyName"] = "某公司";
+  Versions.Strings["C:\\Down\\setup.exe|FileDescription"] = "安装程序";
   Ticks(1);
 
-  ASSERT_EQ(intake.Queue().PendingLast(), 0);
-  const PendingProcess& entry = intake.Queue().Entry(0);
+  ASSERT_EQ(Intake.Queue().PendingLast(), 0);
+  const PendingProcess& entry = Intake.Queue().Entry(0);
   EXPECT_EQ(entry.ImagePath, "C:\\Down\\setup.exe");
   EXPECT_EQ(entry.CommandLine, "\"C:\\Down\\setup.exe\" /S");
   EXPECT_EQ(entry.Pid, 900u);
-  EXPECT_EQ(entry.CreationTime, processes.Find(900)->CreationTime);
+  EXPECT_EQ(entry.CreationTime, Processes.Find(900)->CreationTime);
   EXPECT_EQ(entry.ParentPath, "C:\\Windows\\explorer.exe");
   EXPECT_EQ(entry.ParentPid, 600);
-  EXPECT_EQ(entry.FileSize, static_cast<std::int32_t>(files.Contents("C:\\Down\\setup.exe").size()));
+  EXPECT_EQ(entry.FileSize, static_cast<std::int32_t>(Files.Contents("C:\\Down\\setup.exe").size()));
   EXPECT_EQ(entry.CompanyName, "某公司");
   EXPECT_EQ(entry.FileDescription, "安装程序");
-  EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_EQ(ui.Presented, 1);
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_EQ(Ui.Presented, 1);
   EXPECT_TRUE(Logged().empty());
-  EXPECT_TRUE(ui.Shown.empty());
+  EXPECT_TRUE(Ui.Shown.empty());
 
   // A second one while the prompt is open queues behind it; an orphan whose
   // parent cannot be asked has no parent path.
@@ -62,38 +62,38 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   StartProgram(902, 4242, "C:\\Down\\orphan.exe").ParentQueryStatus = static_cast<platform::NtStatus>(0xC0000001);
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 901, 902}));
-  EXPECT_EQ(intake.Queue().Entry(2).ParentPid, -1);
-  EXPECT_EQ(intake.Queue().Entry(2).ParentPath, "(n/a)");
+  EXPECT_EQ(Intake.Queue().Entry(2).ParentPid, -1);
+  EXPECT_EQ(Intake.Queue().Entry(2).ParentPath, "(n/a)");
 
   // The prompt works the queue off: PendingLast is kept, the next process
   // lands after it and the slots below read empty.
-  intake.WorkedOff();
-  EXPECT_EQ(intake.Queue().PendingLast(), 2);
+  Intake.WorkedOff();
+  EXPECT_EQ(Intake.Queue().PendingLast(), 2);
   StartProgram(903, 600, "C:\\Down\\three.exe");
   Ticks(1);
-  EXPECT_EQ(intake.Queue().PendingLast(), 3);
-  EXPECT_EQ(intake.Queue().HighestIndex(), 3);
-  EXPECT_EQ(intake.Queue().Entry(3).Pid, 903u);
-  EXPECT_EQ(intake.Queue().Entry(0).Pid, 0u);
-  EXPECT_EQ(intake.Queue().Entry(0).ImagePath, "");
+  EXPECT_EQ(Intake.Queue().PendingLast(), 3);
+  EXPECT_EQ(Intake.Queue().HighestIndex(), 3);
+  EXPECT_EQ(Intake.Queue().Entry(3).Pid, 903u);
+  EXPECT_EQ(Intake.Queue().Entry(0).Pid, 0u);
+  EXPECT_EQ(Intake.Queue().Entry(0).ImagePath, "");
 }
 
 TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse) {
   StartProgram(610, 600, "C:\\Tools\\starter.exe");  // a trusted parent
   StartProgram(611, 600, "C:\\Tools\\viewer.exe");   // its hash only in a parent rule
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
   Trust("C:\\Tools\\viewer.exe", RuleKind::TrustedParent);
   Trust("C:\\Windows\\explorer.exe", RuleKind::TrustedProgram);  // trusts explorer, not its children
 
   // Twice each, so the second round of hashes can come from the cache.
-  versions.Strings["C:\\Tools\\good.exe|CompanyName"] = "Good Co";
+  Versions.Strings["C:\\Tools\\good.exe|CompanyName"] = "Good Co";
   for (std::uint32_t base : {900u, 920u}) {
     // The files as they were: the second time, only the processes are new.
     const auto start = [&](std::uint32_t pid, std::uint32_t parent, const char* path) {
       if (base == 900) StartProgram(pid, parent, path);
-      if (base != 900) processes.Start(pid, parent, path);
+      if (base != 900) Processes.Start(pid, parent, path);
     };
     start(base, 600, "C:\\Tools\\good.exe");
     start(base + 1, 610, "C:\\Tools\\child.exe");
@@ -120,29 +120,29 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   EXPECT_EQ(logged[0].ParentPath.Read(), "C:\\Windows\\explorer.exe");
   EXPECT_EQ(logged[0].CommandLine.Read(), "\"C:\\Tools\\good.exe\"");
   EXPECT_EQ(logged[0].CompanyName.Read(), "Good Co");
-  EXPECT_EQ(logged[0].Time.Hour, clock.Now.Hour);
-  EXPECT_EQ(logged[0].Time.Minute, clock.Now.Minute);
+  EXPECT_EQ(logged[0].Time.Hour, Clock.Now.Hour);
+  EXPECT_EQ(logged[0].Time.Minute, Clock.Now.Minute);
   EXPECT_EQ(logged[1].Mode, LogMode::AutoParentRule);
   EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   EXPECT_EQ(logged[1].ParentPath.Read(), "C:\\Tools\\starter.exe");
   EXPECT_EQ(logged[2].Mode, LogMode::AutoProgramRule);
   EXPECT_EQ(logged[3].Mode, LogMode::AutoParentRule);
-  ASSERT_EQ(ui.Shown.size(), 4u);
-  EXPECT_EQ(ui.Shown[0].Mode, LogMode::AutoProgramRule);
-  EXPECT_EQ(ui.Shown[1].Mode, LogMode::AutoParentRule);
-  EXPECT_EQ(ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
+  ASSERT_EQ(Ui.Shown.size(), 4u);
+  EXPECT_EQ(Ui.Shown[0].Mode, LogMode::AutoProgramRule);
+  EXPECT_EQ(Ui.Shown[1].Mode, LogMode::AutoParentRule);
+  EXPECT_EQ(Ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   if (Cached()) {
-    EXPECT_GT(watch.Hashes().Hits(), 0u);
+    EXPECT_GT(Watch.Hashes().Hits(), 0u);
   }
 }
 
 TEST_P(WatchDecisionTest, AProgramKnownNotToBeTrustedRunsFromAParentWhoseHashIsNotKnownYet) {
   StartProgram(610, 600, "C:\\Tools\\starter.exe");  // running before the watch: never hashed
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
   StartProgram(930, 600, "C:\\Tools\\app.exe");  // asked about; its hash is known from now on
   Ticks(4);
-  processes.Start(931, 610, "C:\\Tools\\app.exe");  // the same file, unchanged
+  Processes.Start(931, 610, "C:\\Tools\\app.exe");  // the same file, unchanged
   Ticks(4);
 
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{930}));
@@ -154,14 +154,14 @@ TEST_P(WatchDecisionTest, AProgramKnownNotToBeTrustedRunsFromAParentWhoseHashIsN
 }
 
 TEST_P(WatchDecisionTest, ARuleChangedOrAFileRewrittenCountsAtTheNextStart) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   StartProgram(900, 600, "C:\\Tools\\good.exe");
   Ticks(1);
   // The same file rewritten in place, its last-write time set back: no longer trusted.
-  files.PutFile("C:\\Tools\\good.exe", "program C:\\Tools\\good.exe, patched");
-  files.SetLastWriteTime("C:\\Tools\\good.exe", 1);
-  processes.Start(901, 600, "C:\\Tools\\good.exe");
+  Files.PutFile("C:\\Tools\\good.exe", "program C:\\Tools\\good.exe, patched");
+  Files.SetLastWriteTime("C:\\Tools\\good.exe", 1);
+  Processes.Start(901, 600, "C:\\Tools\\good.exe");
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));
@@ -169,76 +169,76 @@ TEST_P(WatchDecisionTest, ARuleChangedOrAFileRewrittenCountsAtTheNextStart) {
 
 TEST_P(WatchDecisionTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
   struct Case {
-    bool logger;
-    std::int32_t loggerType;
-    bool showMessage;
-    std::int32_t messageType;
-    bool logged, shown;
+    bool Logger;
+    std::int32_t LoggerType;
+    bool ShowMessage;
+    std::int32_t MessageType;
+    bool Logged, Shown;
   } cases[] = {
       {true, 0, true, 0, true, true},     {true, 1, true, 1, false, false}, {true, 2, true, 2, true, true},
       {false, 0, false, 0, false, false}, {true, 1, true, 0, false, true},  {true, 0, true, 1, true, false},
   };
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   std::uint32_t pid = 900;
   for (const auto& c : cases) {
-    settings.Logger = c.logger;
-    settings.LoggerType = c.loggerType;
-    settings.ShowMessage = c.showMessage;
-    settings.MessageType = c.messageType;
+    UserSettings.Logger = c.Logger;
+    UserSettings.LoggerType = c.LoggerType;
+    UserSettings.ShowMessage = c.ShowMessage;
+    UserSettings.MessageType = c.MessageType;
     const std::size_t loggedBefore = Logged().size();
-    const std::size_t shownBefore = ui.Shown.size();
+    const std::size_t shownBefore = Ui.Shown.size();
     StartProgram(++pid, 600, "C:\\Tools\\good.exe");
     Ticks(1);
-    EXPECT_EQ(Logged().size() - loggedBefore, c.logged ? 1u : 0u) << pid;
-    EXPECT_EQ(ui.Shown.size() - shownBefore, c.shown ? 1u : 0u) << pid;
+    EXPECT_EQ(Logged().size() - loggedBefore, c.Logged ? 1u : 0u) << pid;
+    EXPECT_EQ(Ui.Shown.size() - shownBefore, c.Shown ? 1u : 0u) << pid;
   }
   EXPECT_TRUE(SuspendedPids().empty());
-  EXPECT_EQ(held.Count(), 0u);
+  EXPECT_EQ(Held.Count(), 0u);
 }
 
 TEST(ImagePathRetryTest, LooksAgainSoonAndOftenInTheFirstSecondThenEvery100Ms) {
   struct Case {
-    std::uint32_t attempts;
-    std::uint64_t since;
-    std::uint32_t delay;
+    std::uint32_t Attempts;
+    std::uint64_t Since;
+    std::uint32_t Delay;
   } cases[] = {{1, 0, 1}, {2, 1, 2}, {3, 3, 4}, {40, 150, 4}, {200, 999, 4}, {250, 1000, 100}, {260, 4900, 100}};
-  for (const Case& c : cases) EXPECT_EQ(ImagePathRetryDelayMs(c.attempts, c.since), c.delay) << c.attempts;
+  for (const Case& c : cases) EXPECT_EQ(ImagePathRetryDelayMs(c.Attempts, c.Since), c.Delay) << c.Attempts;
 }
 
 TEST_F(WatchTickTest, APathReadableAtTheThirdAttemptIsReadAfterWaitsOf1And2Ms) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Slow\\slow.exe").UnreadableAttempts = 2;
-  const std::uint64_t start = now;
+  const std::uint64_t start = Now;
   std::vector<std::uint64_t> rounds;
-  while (QueuedPids().empty() && now < start + 100) {
-    rounds.push_back(now - start);
+  while (QueuedPids().empty() && Now < start + 100) {
+    rounds.push_back(Now - start);
     Round();
   }
   EXPECT_EQ(rounds, (std::vector<std::uint64_t>{0, 1, 3}));
-  EXPECT_EQ(processes.ImageNameQueries[900], 3);
+  EXPECT_EQ(Processes.ImageNameQueries[900], 3);
 }
 
 TEST_F(WatchTickTest, AProcessWithoutAPathIsHeldAfter100MsAndDroppedAtOnceWhenItEnds) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   // A burst of short-lived processes that end before their path can be read.
-  for (std::uint32_t pid = 2000; pid < 2200; ++pid) processes.Start(pid, 600, "").ModulePath.clear();
+  for (std::uint32_t pid = 2000; pid < 2200; ++pid) Processes.Start(pid, 600, "").ModulePath.clear();
   RunFor(90);
-  EXPECT_EQ(watch.Examining(), 200u);
-  EXPECT_EQ(held.Count(), 0u);
+  EXPECT_EQ(Watch.Examining(), 200u);
+  EXPECT_EQ(Held.Count(), 0u);
   RunFor(20);
-  EXPECT_EQ(held.Count(), 200u);
-  for (std::uint32_t pid = 2000; pid < 2200; ++pid) processes.End(pid);
-  const std::size_t callsBefore = processes.Calls.size();
+  EXPECT_EQ(Held.Count(), 200u);
+  for (std::uint32_t pid = 2000; pid < 2200; ++pid) Processes.End(pid);
+  const std::size_t callsBefore = Processes.Calls.size();
   Ticks(1);
-  EXPECT_EQ(watch.Examining(), 0u);  // idle again at the next round
-  EXPECT_EQ(held.Count(), 0u);
+  EXPECT_EQ(Watch.Examining(), 0u);  // idle again at the next round
+  EXPECT_EQ(Held.Count(), 0u);
   // Their PIDs may name other processes by now: nothing is resumed.
-  EXPECT_EQ(processes.Calls.size(), callsBefore);
+  EXPECT_EQ(Processes.Calls.size(), callsBefore);
 }
 
 TEST_F(WatchTickTest, ACommandLineNotReadableYetIsWaitedForWithoutHoldingATrustedProgram) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   StartProgram(900, 600, "C:\\Tools\\good.exe").CommandLine = std::nullopt;  // just started
   StartProgram(901, 600, "C:\\Down\\setup.exe").CommandLine = std::nullopt;  // never readable
@@ -246,51 +246,51 @@ TEST_F(WatchTickTest, ACommandLineNotReadableYetIsWaitedForWithoutHoldingATruste
   EXPECT_TRUE(Logged().empty());
   EXPECT_TRUE(QueuedPids().empty());
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // the trusted one runs meanwhile
-  processes.Find(900)->CommandLine = "\"C:\\Tools\\good.exe\" /x";
+  Processes.Find(900)->CommandLine = "\"C:\\Tools\\good.exe\" /x";
   RunFor(10);
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].CommandLine.Read(), "\"C:\\Tools\\good.exe\" /x");
   RunFor(300);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
-  EXPECT_EQ(intake.Queue().Entry(0).CommandLine, "");  // unreadable, as before
+  EXPECT_EQ(Intake.Queue().Entry(0).CommandLine, "");  // unreadable, as before
 }
 
 TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   auto& starting = StartProgram(900, 600, "C:\\Slow\\slow.exe");
   const std::uint64_t created = starting.CreationTime;
   starting.CreationTime = 0;  // as Wine lists a process that is still starting
   starting.UnreadableAttempts = 1;
   Ticks(1);
-  processes.Find(900)->CreationTime = created;
+  Processes.Find(900)->CreationTime = created;
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_EQ(intake.Queue().Entry(0).CreationTime, created);  // read again once known
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_EQ(Intake.Queue().Entry(0).CreationTime, created);  // read again once known
 }
 
 TEST_F(WatchTickTest, AProcessIsNamedByItsPidAndCreationTime) {
   StartProgram(700, 600, "C:\\A\\a.exe");
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Ticks(2);
-  EXPECT_TRUE(processes.Calls.empty());
+  EXPECT_TRUE(Processes.Calls.empty());
 
   // 700 ends and its PID goes to a new program: that one is examined.
-  processes.End(700);
+  Processes.End(700);
   StartProgram(700, 600, "C:\\New\\new.exe");
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{700}));
-  EXPECT_EQ(intake.Queue().Entry(0).ImagePath, "C:\\New\\new.exe");
+  EXPECT_EQ(Intake.Queue().Entry(0).ImagePath, "C:\\New\\new.exe");
   // The known set follows the process table instead of growing.
-  EXPECT_EQ(watch.KnownProcesses().Size(), processes.Table.size());
+  EXPECT_EQ(Watch.KnownProcesses().Size(), Processes.Table.size());
 }
 
 TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueueIsWorkedOff) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\first.exe");
   Ticks(1);
   StartProgram(901, 600, "C:\\Down\\second.exe");  // not yet seen when the prompt finishes
-  intake.WorkedOff();
+  Intake.WorkedOff();
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901}));
@@ -300,34 +300,34 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   // Held by a run of Kavelin that ended abnormally: each thread still carries its part.
   const std::uint64_t untrusted = StartProgram(900, 600, "C:\\Down\\setup.exe").CreationTime;
   const std::uint64_t trusted = StartProgram(901, 600, "C:\\Tools\\good.exe").CreationTime;
-  processes.Find(900)->SuspendThreads(ThreadHold::kMargin);
-  processes.Find(901)->SuspendThreads(ThreadHold::kMargin);
+  Processes.Find(900)->SuspendThreads(ThreadHold::kMargin);
+  Processes.Find(901)->SuspendThreads(ThreadHold::kMargin);
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);  // added while Kavelin was down
   // Where the creation time cannot be had, the program's path tells.
   auto& unnamed = StartProgram(903, 600, "C:\\Down\\late.exe");
   unnamed.CreationTime = 0;
-  processes.Find(903)->SuspendThreads(ThreadHold::kMargin);
+  Processes.Find(903)->SuspendThreads(ThreadHold::kMargin);
   StartProgram(904, 600, "C:\\Down\\other.exe").CreationTime = 0;
-  processes.Find(904)->SuspendThreads(1);  // someone else's
+  Processes.Find(904)->SuspendThreads(1);  // someone else's
   const std::uint64_t reused = StartProgram(902, 600, "C:\\Down\\reused.exe").CreationTime;
-  watch.TakeOver({{900, untrusted, 0},
+  Watch.TakeOver({{900, untrusted, 0},
                   {901, trusted, 0},
                   {902, reused + 5, 0},  // the PID went to another process
                   {903, 0, ImagePathHash("C:\\Down\\late.exe")},
                   {904, 0, ImagePathHash("C:\\Down\\gone.exe")},
                   {905, 1, 0}});  // ended
-  EXPECT_EQ(held.Count(), 3u);
+  EXPECT_EQ(Held.Count(), 3u);
   RunFor(50);
   EXPECT_TRUE(QueuedPids().empty());  // nothing happens while protection is off
 
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 903}));
-  EXPECT_EQ(processes.Find(900)->Threads[0].SuspendCount, ThreadHold::kMargin);  // held as it was, not twice
-  EXPECT_EQ(processes.Find(903)->Threads[0].SuspendCount, ThreadHold::kMargin);
-  EXPECT_EQ(processes.Find(904)->Threads[0].SuspendCount, 1u);  // never touched
-  EXPECT_TRUE(processes.Find(902)->Running());
-  EXPECT_TRUE(processes.Find(901)->Running());
+  EXPECT_EQ(Processes.Find(900)->Threads[0].SuspendCount, ThreadHold::kMargin);  // held as it was, not twice
+  EXPECT_EQ(Processes.Find(903)->Threads[0].SuspendCount, ThreadHold::kMargin);
+  EXPECT_EQ(Processes.Find(904)->Threads[0].SuspendCount, 1u);  // never touched
+  EXPECT_TRUE(Processes.Find(902)->Running());
+  EXPECT_TRUE(Processes.Find(901)->Running());
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].Mode, LogMode::AutoProgramRule);
   Ticks(3);
@@ -336,52 +336,52 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   // Switched off before it was switched on: the earlier run's holds are let go.
   WatchRig other;
   const std::uint64_t left = other.StartProgram(905, 600, "C:\\Down\\left.exe").CreationTime;
-  other.processes.Find(905)->SuspendThreads(ThreadHold::kMargin);
-  other.watch.TakeOver({{905, left, 0}});
-  other.watch.SwitchOff();
-  EXPECT_TRUE(other.processes.Find(905)->Running());
-  EXPECT_EQ(other.held.Count(), 0u);
+  other.Processes.Find(905)->SuspendThreads(ThreadHold::kMargin);
+  other.Watch.TakeOver({{905, left, 0}});
+  other.Watch.SwitchOff();
+  EXPECT_TRUE(other.Processes.Find(905)->Running());
+  EXPECT_EQ(other.Held.Count(), 0u);
 }
 
 TEST_F(WatchTickTest, SwitchingOffLetsRunWhatIsStillExaminedAndKeepsWhatWasQueued) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\queued.exe");
   Ticks(1);
   StartProgram(901, 600, "C:\\Slow\\slow.exe").UnreadableAttempts = 1000;
   RunFor(150);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 901}));
-  watch.SwitchOff();
+  Watch.SwitchOff();
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(held.Count(), 1u);
-  EXPECT_EQ(watch.Examining(), 0u);
+  EXPECT_EQ(Held.Count(), 1u);
+  EXPECT_EQ(Watch.Examining(), 0u);
 }
 
 TEST_F(WatchTickTest, IdleAndSystemProcessNeverQueuedAndSwitchingResetsWhatIsKnown) {
   // No table at switch-on: every process running is examined once.
-  processes.ListFails = true;
-  watch.SwitchOn();
-  EXPECT_EQ(watch.KnownProcesses().Size(), 0u);
-  processes.ListFails = false;
+  Processes.ListFails = true;
+  Watch.SwitchOn();
+  EXPECT_EQ(Watch.KnownProcesses().Size(), 0u);
+  Processes.ListFails = false;
   RunFor(kImagePathBudgetMs + 100);
-  EXPECT_EQ(processes.ImageNameQueries.count(0), 0u);  // PID 0 is never taken
-  EXPECT_GT(processes.ImageNameQueries[4], 250);       // cannot be opened: let run
+  EXPECT_EQ(Processes.ImageNameQueries.count(0), 0u);  // PID 0 is never taken
+  EXPECT_GT(Processes.ImageNameQueries[4], 250);       // cannot be opened: let run
   // Kavelin never examines, let alone suspends, itself.
-  EXPECT_EQ(processes.ImageNameQueries.count(kOwnPid), 0u);
+  EXPECT_EQ(Processes.ImageNameQueries.count(kOwnPid), 0u);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
 
   // A failing table in a round changes nothing that is known.
-  processes.ListFails = true;
+  Processes.ListFails = true;
   Ticks(1);
-  processes.ListFails = false;
+  Processes.ListFails = false;
   Ticks(3);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
 
   // Off forgets; on counts everything running now as seen; off stops the rounds.
   StartProgram(900, 600, "C:\\A\\a.exe");
-  watch.SwitchOff();
-  EXPECT_EQ(watch.KnownProcesses().Size(), 0u);
+  Watch.SwitchOff();
+  EXPECT_EQ(Watch.KnownProcesses().Size(), 0u);
   Ticks(1);
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Ticks(3);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{600}));
 }

@@ -15,83 +15,83 @@ using Kind = ProcessCall::Kind;
 // The watch thread's side of a window thread that stops answering (it waits
 // for a held process) unless the test beats for it.
 struct StallReliefTest : testing::Test {
-  platform::fake::FakeProcesses processes;
-  HeldProcesses held;
-  StallRelief relief{held};
-  std::uint64_t now = 50'000;
-  int beatRequests = 0;
+  platform::fake::FakeProcesses Processes;
+  HeldProcesses Held;
+  StallRelief Relief{Held};
+  std::uint64_t Now = 50'000;
+  int BeatRequests = 0;
 
   StallReliefTest() {
-    processes.Start(900, 600, "C:\\a.exe");
-    processes.Start(901, 600, "C:\\b.exe");
+    Processes.Start(900, 600, "C:\\a.exe");
+    Processes.Start(901, 600, "C:\\b.exe");
   }
   // Watch rounds every 10 ms for ms; beating says whether the window thread answers.
   void Run(std::uint64_t ms, bool beating) {
-    for (const std::uint64_t end = now + ms; now < end; now += 10) {
-      if (relief.Check(now)) {
-        ++beatRequests;
-        if (beating) relief.Beat(now);
+    for (const std::uint64_t end = Now + ms; Now < end; Now += 10) {
+      if (Relief.Check(Now)) {
+        ++BeatRequests;
+        if (beating) Relief.Beat(Now);
       }
     }
   }
-  bool Stopped(std::uint32_t pid) { return processes.Find(pid)->Stopped(); }
-  bool Running(std::uint32_t pid) { return processes.Find(pid)->Running(); }
-  HoldId Hold(std::uint32_t pid) { return held.Hold(processes.Open(pid), {pid, 0}); }
+  bool Stopped(std::uint32_t pid) { return Processes.Find(pid)->Stopped(); }
+  bool Running(std::uint32_t pid) { return Processes.Find(pid)->Running(); }
+  HoldId Hold(std::uint32_t pid) { return Held.Hold(Processes.Open(pid), {pid, 0}); }
 };
 
 TEST_F(StallReliefTest, AnAnsweringWindowThreadIsLeftAloneAndAskedAboutFiveTimesASecond) {
   ASSERT_NE(Hold(900), 0u);
   Run(5000, true);
-  EXPECT_EQ(relief.Reliefs(), 0);
+  EXPECT_EQ(Relief.Reliefs(), 0);
   EXPECT_TRUE(Stopped(900));
-  EXPECT_GE(beatRequests, 24);
-  EXPECT_LE(beatRequests, 27);
+  EXPECT_GE(BeatRequests, 24);
+  EXPECT_LE(BeatRequests, 27);
 }
 
 TEST_F(StallReliefTest, AStalledWindowThreadGetsItsHeldProcessesLetGoBrieflyOnceASecond) {
   ASSERT_NE(Hold(900), 0u);
   ASSERT_NE(Hold(901), 0u);
   Run(990, false);
-  EXPECT_EQ(relief.Reliefs(), 0);  // silence shorter than a second is no stall
+  EXPECT_EQ(Relief.Reliefs(), 0);  // silence shorter than a second is no stall
   Run(20, false);
-  EXPECT_EQ(relief.Reliefs(), 1);
+  EXPECT_EQ(Relief.Reliefs(), 1);
   EXPECT_TRUE(Running(900));  // running, so that it lets go of what the window thread waits for
   EXPECT_TRUE(Running(901));
   Run(100, false);
   EXPECT_TRUE(Stopped(900));  // and held again
   EXPECT_TRUE(Stopped(901));
   Run(3000, false);
-  EXPECT_EQ(relief.Reliefs(), 4);
+  EXPECT_EQ(Relief.Reliefs(), 4);
   // The window thread answers again: no more reliefs.
-  relief.Beat(now);
+  Relief.Beat(Now);
   Run(3000, true);
-  EXPECT_EQ(relief.Reliefs(), 4);
+  EXPECT_EQ(Relief.Reliefs(), 4);
   EXPECT_TRUE(Stopped(900));
-  EXPECT_EQ(held.Count(), 2u);
+  EXPECT_EQ(Held.Count(), 2u);
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {
   const HoldId allowed = Hold(900);
   const HoldId blocked = Hold(901);
   Run(1010, false);
-  ASSERT_TRUE(relief.LettingGo());
-  processes.Calls.clear();
-  held.Release(allowed);  // the prompt decides "允许" meanwhile: no second resume
-  processes.End(901);     // "阻止": it is ended
-  held.Forget(blocked);
+  ASSERT_TRUE(Relief.LettingGo());
+  Processes.Calls.clear();
+  Held.Release(allowed);  // the prompt decides "允许" meanwhile: no second resume
+  Processes.End(901);     // "阻止": it is ended
+  Held.Forget(blocked);
   Run(200, false);
-  EXPECT_TRUE(processes.Calls.empty());
+  EXPECT_TRUE(Processes.Calls.empty());
   EXPECT_TRUE(Running(900));
-  EXPECT_EQ(held.Count(), 0u);
+  EXPECT_EQ(Held.Count(), 0u);
 }
 
 TEST_F(StallReliefTest, NothingHeldNothingAskedAndAFirstHoldStartsTheClock) {
   Run(5000, false);
-  EXPECT_EQ(beatRequests, 0);
-  EXPECT_EQ(relief.Reliefs(), 0);
+  EXPECT_EQ(BeatRequests, 0);
+  EXPECT_EQ(Relief.Reliefs(), 0);
   ASSERT_NE(Hold(900), 0u);  // the window thread was idle until now
   Run(500, false);
-  EXPECT_EQ(relief.Reliefs(), 0);
+  EXPECT_EQ(Relief.Reliefs(), 0);
 }
 
 // Each path out of a hold, with and without a stall relief that let the
@@ -101,9 +101,9 @@ TEST_F(StallReliefTest, NothingHeldNothingAskedAndAFirstHoldStartsTheClock) {
 TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnderThePid) {
   enum class Way { Release, End, EndedThenForget, ReleaseAll };
   const struct Case {
-    Way way;
-    bool relief;  // let go briefly before the decision
-    bool reliefOver;
+    Way WayOut;
+    bool Relief;  // let go briefly before the decision
+    bool ReliefOver;
   } cases[] = {
       {Way::Release, false, false},    {Way::Release, true, false},    {Way::Release, true, true},
       {Way::End, false, false},        {Way::End, true, false},        {Way::EndedThenForget, false, false},
@@ -115,9 +115,9 @@ TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnder
     HeldProcesses held;
     const HoldId id = held.Hold(processes.Open(900), {900, 0});
     ASSERT_NE(id, 0u);
-    if (c.relief) held.LetGoBriefly();
-    if (c.reliefOver) held.HoldAgain();
-    switch (c.way) {
+    if (c.Relief) held.LetGoBriefly();
+    if (c.ReliefOver) held.HoldAgain();
+    switch (c.WayOut) {
       case Way::Release: held.Release(id); break;
       case Way::End: EXPECT_TRUE(held.End(id, 0)); break;
       case Way::EndedThenForget:
@@ -127,7 +127,7 @@ TEST(HeldProcessesTest, EveryWayOutResumesOnceAndNeverReachesTheNextProcessUnder
       case Way::ReleaseAll: held.ReleaseAll(); break;
     }
     if (const auto* process = processes.Find(900)) {
-      EXPECT_TRUE(process->Running()) << static_cast<int>(c.way);
+      EXPECT_TRUE(process->Running()) << static_cast<int>(c.WayOut);
     }
     EXPECT_EQ(held.Count(), 0u);
     EXPECT_EQ(processes.OpenHandles, 0);

@@ -36,14 +36,14 @@ constexpr ParentTrustFacts kRealParent{600, 2000, 1000, true};
 TEST(TrustPolicyTest, VerdictFollowsFromTheFactsAndReadsOnlyWhatCanStillChangeIt) {
   const ProgramTrustFacts held{.Held = true};
   struct Case {
-    const char* what;
-    ProgramTrustFacts program;
-    ParentTrustFacts parent;
-    bool programVouched;
-    bool parentVouched;
-    TrustVerdict verdict;
-    bool programRead;
-    bool parentRead;
+    const char* What;
+    ProgramTrustFacts Program;
+    ParentTrustFacts Parent;
+    bool ProgramVouched;
+    bool ParentVouched;
+    TrustVerdict Verdict;
+    bool ProgramRead;
+    bool ParentRead;
   };
   const Case cases[] = {
       {"untrusted and held", held, kRealParent, false, false, TrustVerdict::HoldForPrompt, true, true},
@@ -153,10 +153,10 @@ TEST(TrustPolicyTest, VerdictFollowsFromTheFactsAndReadsOnlyWhatCanStillChangeIt
        false},
   };
   for (const Case& c : cases) {
-    TableLookup lookup(c.parent, c.programVouched, c.parentVouched);
-    EXPECT_EQ(JudgeTrust(c.program, lookup), c.verdict) << c.what;
-    EXPECT_EQ(lookup.ProgramRead, c.programRead) << c.what;
-    EXPECT_EQ(lookup.ParentRead, c.parentRead) << c.what;
+    TableLookup lookup(c.Parent, c.ProgramVouched, c.ParentVouched);
+    EXPECT_EQ(JudgeTrust(c.Program, lookup), c.Verdict) << c.What;
+    EXPECT_EQ(lookup.ProgramRead, c.ProgramRead) << c.What;
+    EXPECT_EQ(lookup.ParentRead, c.ParentRead) << c.What;
   }
 }
 

@@ -17,17 +17,17 @@ namespace {
 // for children younger than itself.
 TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVouches) {
   StartProgram(610, 600, "C:\\Tools\\starter.exe");
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
   enum class Record { None, Exact, OtherTime };
   const struct Case {
-    const char* what;
-    std::uint32_t parent;
-    Record record;
-    bool parentStartsAfter;  // the parent's PID goes to a process younger than the child
-    bool queued;
-    const char* parentPath;
-    bool childTimeUnknown = false;  // Wine: a process held before it started
+    const char* What;
+    std::uint32_t Parent;
+    Record Recorded;
+    bool ParentStartsAfter;  // the parent's PID goes to a process younger than the child
+    bool Queued;
+    const char* ParentPath;
+    bool ChildTimeUnknown = false;  // Wine: a process held before it started
   } cases[] = {
       {"started by Kavelin", kOwnPid, Record::Exact, false, false, ""},
       {"names Kavelin, not started by it", kOwnPid, Record::None, false, true, "C:\\Tools\\Kavelin.exe"},
@@ -39,21 +39,21 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
   std::uint32_t pid = 900;
   for (const Case& c : cases) {
     ++pid;
-    auto& child = StartProgram(pid, c.parent, "C:\\Down\\tool" + std::to_string(pid) + ".exe");
-    if (c.record == Record::Exact) children.Started(pid, child.CreationTime);
-    if (c.record == Record::OtherTime) children.Started(pid, child.CreationTime + 1000);
-    if (c.parentStartsAfter) StartProgram(c.parent, 600, "C:\\Tools\\starter.exe");
-    if (c.childTimeUnknown) processes.Find(pid)->CreationTime = 0;
+    auto& child = StartProgram(pid, c.Parent, "C:\\Down\\tool" + std::to_string(pid) + ".exe");
+    if (c.Recorded == Record::Exact) Children.Started(pid, child.CreationTime);
+    if (c.Recorded == Record::OtherTime) Children.Started(pid, child.CreationTime + 1000);
+    if (c.ParentStartsAfter) StartProgram(c.Parent, 600, "C:\\Tools\\starter.exe");
+    if (c.ChildTimeUnknown) Processes.Find(pid)->CreationTime = 0;
     RunFor(kOwnChildConfirmMs + 100);
     const std::vector<std::uint32_t> queued = QueuedPids();
     const auto entry = std::find(queued.begin(), queued.end(), pid);
-    ASSERT_EQ(entry != queued.end(), c.queued) << c.what;
-    if (c.queued) {
+    ASSERT_EQ(entry != queued.end(), c.Queued) << c.What;
+    if (c.Queued) {
       const auto index = static_cast<std::int32_t>(entry - queued.begin());
-      EXPECT_EQ(intake.Queue().Entry(index).ParentPath, c.parentPath) << c.what;
-      EXPECT_TRUE(processes.Find(pid)->Stopped()) << c.what;
+      EXPECT_EQ(Intake.Queue().Entry(index).ParentPath, c.ParentPath) << c.What;
+      EXPECT_TRUE(Processes.Find(pid)->Stopped()) << c.What;
     } else {
-      EXPECT_TRUE(processes.Find(pid)->Running()) << c.what;
+      EXPECT_TRUE(Processes.Find(pid)->Running()) << c.What;
     }
   }
 }
@@ -62,46 +62,46 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
 // that never names its program, run, and each is logged and announced as
 // not held (never presented as held).
 TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Tools\\protected.exe").CanSuspend = false;
-  auto& hidden = processes.Start(901, 600, "");
+  auto& hidden = Processes.Start(901, 600, "");
   hidden.ModulePath.clear();  // never reports a path
   RunFor(200);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // held while it is asked
   RunFor(kImagePathBudgetMs);
   EXPECT_TRUE(SuspendedPids().empty());
   // Every 4 ms in the first second, every 100 ms after it: never past five seconds.
-  const int attempts = processes.ImageNameQueries[901];
+  const int attempts = Processes.ImageNameQueries[901];
   EXPECT_GT(attempts, 250 + 35);
   EXPECT_LT(attempts, 250 + 45);
   RunFor(1000);  // both stay seen
-  EXPECT_EQ(processes.ImageNameQueries[901], attempts);
+  EXPECT_EQ(Processes.ImageNameQueries[901], attempts);
 
-  EXPECT_EQ(intake.Queue().HighestIndex(), -1);
-  EXPECT_EQ(ui.Presented, 0);
+  EXPECT_EQ(Intake.Queue().HighestIndex(), -1);
+  EXPECT_EQ(Ui.Presented, 0);
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
   EXPECT_EQ(logged[0].Mode, LogMode::AutoNotHeld);
   EXPECT_EQ(logged[1].ImagePath.Read(), "(n/a)");
   EXPECT_EQ(logged[1].Mode, LogMode::AutoNotHeld);
-  EXPECT_EQ(ui.Shown.size(), 2u);
-  EXPECT_EQ(held.Count(), 0u);
-  EXPECT_EQ(processes.OpenHandles, 0);
+  EXPECT_EQ(Ui.Shown.size(), 2u);
+  EXPECT_EQ(Held.Count(), 0u);
+  EXPECT_EQ(Processes.OpenHandles, 0);
 }
 
 // A process that does not take a suspension at first (one created a moment
 // ago, under Wine) is tried again for a moment, and held and presented once
 // it does; one that never does is told as not held.
 TEST_F(WatchTickTest, AProcessThatRefusesItsFirstSuspensionIsTriedAgainForAMoment) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Tools\\late.exe").CanSuspend = false;
   RunFor(20);
   EXPECT_TRUE(SuspendedPids().empty());
-  processes.Find(900)->CanSuspend = true;
+  Processes.Find(900)->CanSuspend = true;
   RunFor(kHoldRetryMs);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(ui.Presented, 1);
+  EXPECT_EQ(Ui.Presented, 1);
   EXPECT_TRUE(Logged().empty());
 }
 
@@ -109,12 +109,12 @@ TEST_F(WatchTickTest, AProcessThatRefusesItsFirstSuspensionIsTriedAgainForAMomen
 // can be named is suspended before the first program file is read.
 TEST(WatchRoundTest, EveryProcessOfARoundIsHeldBeforeAnyFileIsRead) {
   WatchRig rig(/*cacheHashes=*/false);
-  rig.watch.SwitchOn();
+  rig.Watch.SwitchOn();
   rig.StartProgram(900, 600, "C:\\Down\\a.exe");
   rig.StartProgram(901, 600, "C:\\Down\\b.exe");
   std::vector<std::uint32_t> suspendedAtFirstRead;
   bool read = false;
-  rig.files.FailWhen = [&](platform::fake::FileOperation operation, const std::string&) {
+  rig.Files.FailWhen = [&](platform::fake::FileOperation operation, const std::string&) {
     if (operation == platform::fake::FileOperation::Read && !read) {
       read = true;
       suspendedAtFirstRead = rig.SuspendedPids();
@@ -130,48 +130,48 @@ TEST(WatchRoundTest, EveryProcessOfARoundIsHeldBeforeAnyFileIsRead) {
 // A held process ends and another takes its PID before the user decides:
 // the decision reaches neither the newcomer nor anything else.
 TEST_F(WatchTickTest, ADecisionAboutAnEndedProcessNeverReachesTheOneThatTookItsPid) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\a.exe");
   Ticks(1);
-  const HoldId first = intake.Queue().Entry(0).Hold;
+  const HoldId first = Intake.Queue().Entry(0).Hold;
   ASSERT_NE(first, 0u);
-  processes.End(900);
+  Processes.End(900);
   StartProgram(900, 600, "C:\\Down\\b.exe");
   Ticks(2);
   ASSERT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 900}));
-  const HoldId second = intake.Queue().Entry(1).Hold;
+  const HoldId second = Intake.Queue().Entry(1).Hold;
   ASSERT_NE(second, first);
-  held.Release(first);  // "允许" for the first
-  EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_FALSE(held.End(first, 0));  // spent: reaches nothing
-  ASSERT_NE(processes.Find(900), nullptr);
-  EXPECT_TRUE(processes.Find(900)->Stopped());
+  Held.Release(first);  // "允许" for the first
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_FALSE(Held.End(first, 0));  // spent: reaches nothing
+  ASSERT_NE(Processes.Find(900), nullptr);
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
   // Switching off leaves what was queued held; the second is released once.
-  watch.SwitchOff();
-  held.Release(second);
-  held.Release(second);
-  EXPECT_TRUE(processes.Find(900)->Running());
+  Watch.SwitchOff();
+  Held.Release(second);
+  Held.Release(second);
+  EXPECT_TRUE(Processes.Find(900)->Running());
 }
 
 // A window thread that takes nothing (its mailbox is full): what the watch
 // would hand on waits with it, a held process stays held, and all of it goes
 // through once there is room.
 TEST_F(WatchTickTest, WhatCannotBeHandedOnWaitsHeldUntilThereIsRoom) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   StopTaking();
   StartProgram(900, 600, "C:\\Down\\a.exe");
   StartProgram(901, 600, "C:\\Tools\\good.exe");
   RunFor(2000);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(watch.Examining(), 2u);
+  EXPECT_EQ(Watch.Examining(), 2u);
   EXPECT_TRUE(Logged().empty());
   TakeAgain();
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(watch.Examining(), 0u);
-  EXPECT_TRUE(processes.Find(900)->Stopped());
+  EXPECT_EQ(Watch.Examining(), 0u);
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
 }
 
 TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
@@ -194,37 +194,37 @@ TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
 // watch ends it before its own code runs, logs and announces that, and never
 // asks. The path is compared as Windows compares it, without regard to case.
 TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
-  watch.SwitchOn();
+  Watch.SwitchOn();
   RuleRecord ban;
   ban.Path.Assign("C:\\Down\\Bad.exe");
   ban.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
-  ASSERT_TRUE(rules.AppendRule(ban));
+  ASSERT_TRUE(Rules.AppendRule(ban));
   Trust("C:\\Down\\bad.exe", RuleKind::TrustedProgram);  // a ban outranks trust
   StartProgram(900, 600, "C:\\Down\\bad.exe");
   Ticks(2);
-  EXPECT_EQ(processes.Find(900), nullptr);                   // ended
+  EXPECT_EQ(Processes.Find(900), nullptr);                   // ended
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
-  EXPECT_EQ(ui.Presented, 0);
+  EXPECT_EQ(Ui.Presented, 0);
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].Mode, LogMode::AutoBan);
   EXPECT_EQ(Logged()[0].ImagePath.Read(), "C:\\Down\\bad.exe");
-  ASSERT_EQ(ui.Shown.size(), 1u);
-  EXPECT_EQ(held.Count(), 0u);
+  ASSERT_EQ(Ui.Shown.size(), 1u);
+  EXPECT_EQ(Held.Count(), 0u);
 
   // A program the system will not let Kavelin end runs, and is told as not held.
-  processes.Start(901, 600, "C:\\Down\\bad.exe").CanTerminate = false;
+  Processes.Start(901, 600, "C:\\Down\\bad.exe").CanTerminate = false;
   Ticks(2);
-  ASSERT_NE(processes.Find(901), nullptr);
-  EXPECT_TRUE(processes.Find(901)->Running());
+  ASSERT_NE(Processes.Find(901), nullptr);
+  EXPECT_TRUE(Processes.Find(901)->Running());
   EXPECT_EQ(Logged().back().Mode, LogMode::AutoNotHeld);
 
   // The ban lifted: the program runs by its trust rule again.
-  ASSERT_TRUE(rules.DeleteTrust(1));
-  processes.Start(902, 600, "C:\\Down\\bad.exe");
+  ASSERT_TRUE(Rules.DeleteTrust(1));
+  Processes.Start(902, 600, "C:\\Down\\bad.exe");
   Ticks(2);
-  ASSERT_NE(processes.Find(902), nullptr);
+  ASSERT_NE(Processes.Find(902), nullptr);
   EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule);
-  EXPECT_EQ(ui.Presented, 0);
+  EXPECT_EQ(Ui.Presented, 0);
 }
 
 }  // namespace

@@ -48,53 +48,53 @@ class RecordingUi final : public DecisionUi {
 
 struct WatchRig {
   explicit WatchRig(bool cacheHashes = true)
-      : watch{{processes, paths, files, versions, clock, rules, held, mailbox, children}, kOwnPid, cacheHashes} {
-    processes.OwnPid = kOwnPid;
-    processes.Start(0, 0, "").CanOpen = false;  // the idle process
-    processes.Start(4, 0, "").CanOpen = false;  // the system process
+      : Watch{{Processes, Paths, Files, Versions, Clock, Rules, Held, Mailbox, Children}, kOwnPid, cacheHashes} {
+    Processes.OwnPid = kOwnPid;
+    Processes.Start(0, 0, "").CanOpen = false;  // the idle process
+    Processes.Start(4, 0, "").CanOpen = false;  // the system process
     StartProgram(kOwnPid, 600, "C:\\Tools\\Kavelin.exe");
     StartProgram(600, 500, "C:\\Windows\\explorer.exe");  // its parent has ended
   }
 
-  platform::fake::FakeProcesses processes;
-  platform::fake::FakeSystemPaths paths;
-  platform::fake::FakeFileSystem files;
-  TestVersions versions;
-  TestClock clock;
-  RuleStore rules{files, kTrustPath};
-  LogStore log{files, kLogPath};
-  RecordingUi ui;
-  Settings settings;
-  HeldProcesses held;
-  OwnChildren children;
-  DecisionIntake intake{settings, log, ui, clock};
-  WatchMailbox mailbox{[] {}};
-  ProcessWatch watch;
-  std::uint64_t now = 1'000'000;  // the watch thread's steady clock, in ms
-  bool taking = true;             // the window thread takes what the watch hands on
+  platform::fake::FakeProcesses Processes;
+  platform::fake::FakeSystemPaths Paths;
+  platform::fake::FakeFileSystem Files;
+  TestVersions Versions;
+  TestClock Clock;
+  RuleStore Rules{Files, kTrustPath};
+  LogStore Log{Files, kLogPath};
+  RecordingUi Ui;
+  Settings UserSettings;
+  HeldProcesses Held;
+  OwnChildren Children;
+  DecisionIntake Intake{UserSettings, Log, Ui, Clock};
+  WatchMailbox Mailbox{[] {}};
+  ProcessWatch Watch;
+  std::uint64_t Now = 1'000'000;  // the watch thread's steady clock, in ms
+  bool Taking = true;             // the window thread takes what the watch hands on
 
   // A program whose file exists (its contents name it, so each has its own hash).
   platform::fake::FakeProcess& StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {
-    files.PutFile(path, "program " + path);
-    paths.AddPath(path);
-    return processes.Start(pid, parentPid, path);
+    Files.PutFile(path, "program " + path);
+    Paths.AddPath(path);
+    return Processes.Start(pid, parentPid, path);
   }
 
   void Trust(const std::string& path, RuleKind kind) {
-    if (!files.HasFile(path)) files.PutFile(path, "program " + path);
+    if (!Files.HasFile(path)) Files.PutFile(path, "program " + path);
     RuleRecord rule;
     rule.Path.Assign(path);
-    rule.Hash.Assign(GetFileMd5(files, path));
+    rule.Hash.Assign(GetFileMd5(Files, path));
     rule.Kind = static_cast<std::int32_t>(kind);
-    rules.AppendRule(rule);
+    Rules.AppendRule(rule);
   }
 
   // The window thread takes every decision waiting in the mailbox.
-  void Deliver() { mailbox.Deliver(intake, held); }
+  void Deliver() { Mailbox.Deliver(Intake, Held); }
   // One round when it is due, and what it handed on taken at once.
   void Round() {
-    now += watch.WatchTick(now);
-    if (taking) Deliver();
+    Now += Watch.WatchTick(Now);
+    if (Taking) Deliver();
   }
   // Rounds as the watch thread runs them, each when the last one said it is due.
   void Ticks(int count) {
@@ -102,31 +102,31 @@ struct WatchRig {
   }
   // Rounds until ms have passed.
   void RunFor(std::uint64_t ms) {
-    for (const std::uint64_t end = now + ms; now < end;) Round();
+    for (const std::uint64_t end = Now + ms; Now < end;) Round();
   }
   // A window thread that takes nothing: its mailbox is full of what it has
   // not taken (held processes without a PID, left out of QueuedPids), and
   // the watch keeps what it would hand on.
   void StopTaking() {
-    taking = false;
+    Taking = false;
     WatchDecision unknown;
     unknown.What = WatchDecision::Kind::Held;
-    while (mailbox.Decided(unknown)) {
+    while (Mailbox.Decided(unknown)) {
     }
   }
   // It answers again and takes all that waits.
   void TakeAgain() {
-    taking = true;
+    Taking = true;
     Deliver();
   }
 
-  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(files.Contents(kLogPath)); }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(Files.Contents(kLogPath)); }
 
   // The PIDs of the queue's entries, leaving out erased slots.
   [[nodiscard]] std::vector<std::uint32_t> QueuedPids() const {
     std::vector<std::uint32_t> pids;
-    for (std::int32_t i = 0; i <= intake.Queue().HighestIndex(); ++i) {
-      if (intake.Queue().Entry(i).Pid != 0) pids.push_back(intake.Queue().Entry(i).Pid);
+    for (std::int32_t i = 0; i <= Intake.Queue().HighestIndex(); ++i) {
+      if (Intake.Queue().Entry(i).Pid != 0) pids.push_back(Intake.Queue().Entry(i).Pid);
     }
     return pids;
   }
@@ -134,7 +134,7 @@ struct WatchRig {
   // The PIDs suspended now.
   [[nodiscard]] std::vector<std::uint32_t> SuspendedPids() {
     std::vector<std::uint32_t> pids;
-    for (const auto& process : processes.Table) {
+    for (const auto& process : Processes.Table) {
       if (process.Stopped()) pids.push_back(process.Pid);
     }
     return pids;
@@ -143,7 +143,7 @@ struct WatchRig {
   // The PIDs held, in the order of their first suspend.
   [[nodiscard]] std::vector<std::uint32_t> HeldPids() const {
     std::vector<std::uint32_t> pids;
-    for (const ProcessCall& call : processes.Calls) {
+    for (const ProcessCall& call : Processes.Calls) {
       if (call.What == ProcessCall::Kind::Suspend && std::find(pids.begin(), pids.end(), call.Pid) == pids.end()) {
         pids.push_back(call.Pid);
       }
@@ -159,7 +159,7 @@ struct WatchTickTest : testing::Test, WatchRig {};
 enum class HashSource { EveryTime, Cache, CacheWithoutJournal };
 struct WatchDecisionTest : testing::TestWithParam<HashSource>, WatchRig {
   WatchDecisionTest() : WatchRig(GetParam() != HashSource::EveryTime) {
-    files.KeepsNoJournal = GetParam() == HashSource::CacheWithoutJournal;
+    Files.KeepsNoJournal = GetParam() == HashSource::CacheWithoutJournal;
   }
   [[nodiscard]] bool Cached() const { return GetParam() == HashSource::Cache; }
 };

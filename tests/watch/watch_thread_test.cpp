@@ -19,23 +19,23 @@ constexpr const char* kJournalPath = "C:\\Kavelin\\Hold.dat";
 
 TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCannotBeOpened) {
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
-  HoldJournal journal(files, kJournalPath);
+  HoldJournal journal(Files, kJournalPath);
   JournalWriter writer(journal);
   HeldProcesses journalled([&writer](std::vector<HeldProcess> holds) { writer.Submit(std::move(holds)); });
-  ProcessWatch blocked({processes, paths, files, versions, clock, rules, journalled, mailbox, children}, kOwnPid);
-  files.BlockOpens(kTrustPath);
-  files.BlockOpens(kJournalPath);
+  ProcessWatch blocked({Processes, Paths, Files, Versions, Clock, Rules, journalled, Mailbox, Children}, kOwnPid);
+  Files.BlockOpens(kTrustPath);
+  Files.BlockOpens(kJournalPath);
   blocked.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\setup.exe");
   StartProgram(901, 600, "C:\\Tools\\good.exe");
-  now += blocked.WatchTick(now);
+  Now += blocked.WatchTick(Now);
   Deliver();
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));  // rules from memory
-  EXPECT_TRUE(processes.Find(900)->Stopped());
-  EXPECT_TRUE(processes.Find(901)->Running());
-  EXPECT_TRUE(files.WaitForBlockedOpen(kJournalPath, 2s));  // the journal waits, the hold did not
-  files.UnblockOpens(kJournalPath);
-  files.UnblockOpens(kTrustPath);
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_TRUE(Processes.Find(901)->Running());
+  EXPECT_TRUE(Files.WaitForBlockedOpen(kJournalPath, 2s));  // the journal waits, the hold did not
+  Files.UnblockOpens(kJournalPath);
+  Files.UnblockOpens(kTrustPath);
   ASSERT_TRUE(writer.Flush(2s));
   EXPECT_EQ(journal.Read(), journalled.Held());
 }
@@ -45,18 +45,18 @@ TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCann
 // the held process run and holds it again 100 ms later, by its own clock.
 TEST(WatchThreadTest, TheStallReliefHoldsAgainWhileARoundIsStuck) {
   WatchRig rig(/*cacheHashes=*/false);
-  HeldProcesses& held = rig.held;
+  HeldProcesses& held = rig.Held;
   StallRelief relief(held);
   WatchMailbox mailbox([] {});  // a window thread that never answers
   rig.StartProgram(800, 600, "C:\\Down\\first.exe");
-  ASSERT_NE(held.Hold(rig.processes.Open(800), {800, 0}), 0u);  // held and waiting for the user
-  rig.watch.SwitchOn();
+  ASSERT_NE(held.Hold(rig.Processes.Open(800), {800, 0}), 0u);  // held and waiting for the user
+  rig.Watch.SwitchOn();
   rig.StartProgram(900, 600, "C:\\Down\\stuck.exe");
-  rig.files.BlockOpens("C:\\Down\\stuck.exe");
+  rig.Files.BlockOpens("C:\\Down\\stuck.exe");
   {
-    WatchThread thread(rig.watch, relief, mailbox, held);
+    WatchThread thread(rig.Watch, relief, mailbox, held);
     ASSERT_TRUE(thread.Start());
-    ASSERT_TRUE(rig.files.WaitForBlockedOpen("C:\\Down\\stuck.exe", 5s));  // the round is stuck
+    ASSERT_TRUE(rig.Files.WaitForBlockedOpen("C:\\Down\\stuck.exe", 5s));  // the round is stuck
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (relief.Reliefs() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     ASSERT_GE(relief.Reliefs(), 1);
@@ -64,13 +64,13 @@ TEST(WatchThreadTest, TheStallReliefHoldsAgainWhileARoundIsStuck) {
     while (relief.LettingGo() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
     EXPECT_FALSE(relief.LettingGo());  // held again while the round still waits
     EXPECT_LT(std::chrono::steady_clock::now() - letGo, 1s);
-    EXPECT_TRUE(rig.files.WaitForBlockedOpen("C:\\Down\\stuck.exe", 0ms));
+    EXPECT_TRUE(rig.Files.WaitForBlockedOpen("C:\\Down\\stuck.exe", 0ms));
     relief.Beat(WatchThread::NowMs());  // no further relief while the threads are stopped
-    rig.files.UnblockOpens("C:\\Down\\stuck.exe");
+    rig.Files.UnblockOpens("C:\\Down\\stuck.exe");
   }
   // Both held once: the relief's brief release left no count behind.
-  EXPECT_TRUE(rig.processes.Find(800)->Stopped());
-  EXPECT_TRUE(rig.processes.Find(900)->Stopped());
+  EXPECT_TRUE(rig.Processes.Find(800)->Stopped());
+  EXPECT_TRUE(rig.Processes.Find(900)->Stopped());
   EXPECT_EQ(held.Count(), 2u);
 }
 

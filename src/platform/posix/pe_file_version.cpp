@@ -16,12 +16,12 @@ namespace {
 // UTF-16LE to UTF-8; a unit iconv refuses (a lone surrogate) becomes '?'.
 std::string Utf16LeToUtf8(std::span<const std::byte> utf16) {
   struct Converter {
-    iconv_t cd = iconv_open("UTF-8", "UTF-16LE");
+    iconv_t Handle = iconv_open("UTF-8", "UTF-16LE");
     ~Converter() {
-      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+      if (Handle != reinterpret_cast<iconv_t>(-1)) iconv_close(Handle);
     }
   } converter;
-  iconv_t cd = converter.cd;
+  iconv_t cd = converter.Handle;
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-16LE converter");
   std::string out;
   char* in = const_cast<char*>(reinterpret_cast<const char*>(utf16.data()));

@@ -4,7 +4,7 @@ namespace kavelin::platform::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KavelinWaitTimer";
-constexpr UINT_PTR kTimer2 = 2;
+constexpr UINT_PTR kWaitTimer = 2;
 
 }  // namespace
 
@@ -27,14 +27,14 @@ Win32MessagePump::~Win32MessagePump() {
 }
 
 void Win32MessagePump::StopTimer() noexcept {
-  KillTimer(window_, kTimer2);
+  KillTimer(window_, kWaitTimer);
   timerRunning_ = false;
 }
 
 void Win32MessagePump::PumpWait(std::uint32_t milliseconds) noexcept {
   if (window_ == nullptr) return;
   // Arming the timer again restarts it: an outer wait now ends at this tick too.
-  SetTimer(window_, kTimer2, milliseconds < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : milliseconds, nullptr);
+  SetTimer(window_, kWaitTimer, milliseconds < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : milliseconds, nullptr);
   timerRunning_ = true;
   MSG message;
   while (timerRunning_) {
@@ -58,7 +58,7 @@ LRESULT CALLBACK Win32MessagePump::WindowProc(HWND window, UINT message, WPARAM 
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  } else if (message == WM_TIMER && wParam == kTimer2) {
+  } else if (message == WM_TIMER && wParam == kWaitTimer) {
     if (auto* pump = reinterpret_cast<Win32MessagePump*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
       pump->StopTimer();
     }

@@ -8,7 +8,7 @@
 namespace kavelin::platform::win32 {
 
 // The wait of the user-interface thread. It owns a hidden message-only window
-// that carries the shared wait timer, Timer2; every wait of the thread arms
+// that carries the shared wait timer (timer id 2); every wait of the thread arms
 // that one timer, and its tick ends them all. Create and use it on that thread.
 class Win32MessagePump final : public MessagePump {
  public:

@@ -11,7 +11,7 @@ namespace {
 
 TEST(IniProfileFileTest, OtherLinesKeepTheirExactBytes) {
   struct Case {
-    std::string before, key, value, after;
+    std::string Before, Key, Value, After;
   } cases[] = {
       // Blank lines and spacing stay; a new key follows the section's last key.
       {"[Set]\r\nA = 1\r\n\r\n[B]\r\nb=2\r\n", "C", "3", "[Set]\r\nA = 1\r\nC=3\r\n\r\n[B]\r\nb=2\r\n"},
@@ -24,10 +24,10 @@ TEST(IniProfileFileTest, OtherLinesKeepTheirExactBytes) {
   };
   for (const auto& c : cases) {
     platform::fake::FakeFileSystem files;
-    files.PutFile("C:\\Set.ini", c.before);
+    files.PutFile("C:\\Set.ini", c.Before);
     platform::posix::IniProfileFile profile(files);
-    EXPECT_TRUE(profile.WriteString("Set", platform::AnsiToUtf8(c.key), c.value, "C:\\Set.ini"));
-    EXPECT_EQ(files.Contents("C:\\Set.ini"), c.after) << c.before;
+    EXPECT_TRUE(profile.WriteString("Set", platform::AnsiToUtf8(c.Key), c.Value, "C:\\Set.ini"));
+    EXPECT_EQ(files.Contents("C:\\Set.ini"), c.After) << c.Before;
   }
 }
 

@@ -77,10 +77,10 @@ class SignaturesWin32Test : public testing::Test {
 
 TEST_F(SignaturesWin32Test, EachProgramOfTheRigGetsItsState) {
   struct Case {
-    const char* file;
-    SignatureState state;
-    const char* signer;           // nullptr: the system may or may not read one; recorded
-    std::optional<HRESULT> code;  // nullopt: the system's own reason, any but 0; recorded
+    const char* File;
+    SignatureState State;
+    const char* Signer;           // nullptr: the system may or may not read one; recorded
+    std::optional<HRESULT> Code;  // nullopt: the system's own reason, any but 0; recorded
   };
   const Case cases[] = {
       {"signed.exe", SignatureState::Valid, kSigner, S_OK},
@@ -94,19 +94,19 @@ TEST_F(SignaturesWin32Test, EachProgramOfTheRigGetsItsState) {
       {"garbled.exe", SignatureState::Invalid, nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
-    const Signature signature = Checked(PathOf(c.file));
-    const std::string name = std::string(c.file).substr(0, std::string(c.file).find('.'));
-    EXPECT_EQ(signature.State, c.state) << c.file << ": " << Describe(signature);
-    EXPECT_FALSE(signature.FromCatalogue) << c.file;
-    if (c.signer != nullptr) {
-      EXPECT_EQ(signature.Signer, c.signer) << c.file;
+    const Signature signature = Checked(PathOf(c.File));
+    const std::string name = std::string(c.File).substr(0, std::string(c.File).find('.'));
+    EXPECT_EQ(signature.State, c.State) << c.File << ": " << Describe(signature);
+    EXPECT_FALSE(signature.FromCatalogue) << c.File;
+    if (c.Signer != nullptr) {
+      EXPECT_EQ(signature.Signer, c.Signer) << c.File;
     } else {
       RecordProperty(name + "_signer", signature.Signer);
     }
-    if (c.code) {
-      EXPECT_EQ(signature.Code, static_cast<std::uint32_t>(*c.code)) << c.file << ": " << Describe(signature);
+    if (c.Code) {
+      EXPECT_EQ(signature.Code, static_cast<std::uint32_t>(*c.Code)) << c.File << ": " << Describe(signature);
     } else {
-      EXPECT_NE(signature.Code, 0u) << c.file;
+      EXPECT_NE(signature.Code, 0u) << c.File;
       RecordProperty(name + "_code", Describe(signature));
     }
   }

@@ -15,10 +15,10 @@ namespace {
 
 TEST(WideTextTest, NamesConvertExactlyBothWaysAndCodePage936MarksWhatItLacks) {
   struct Case {
-    const char* what;
-    std::wstring units;
-    std::string utf8;
-    std::string ansi;  // code page 936
+    const char* What;
+    std::wstring Units;
+    std::string Utf8;
+    std::string Ansi;  // code page 936
   } cases[] = {
       {"lone high surrogate", L"a\xD800", "a\xED\xA0\x80", "a?"},
       {"lone low surrogate",
@@ -32,12 +32,12 @@ TEST(WideTextTest, NamesConvertExactlyBothWaysAndCodePage936MarksWhatItLacks) {
       {"BMP Chinese", L"\x7A0B\x5E8F.exe", "\xE7\xA8\x8B\xE5\xBA\x8F.exe", "\xB3\xCC\xD0\xF2.exe"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Narrow(c.units), c.utf8) << c.what;
-    EXPECT_EQ(Widen(c.utf8), c.units) << c.what;
+    EXPECT_EQ(Narrow(c.Units), c.Utf8) << c.What;
+    EXPECT_EQ(Widen(c.Utf8), c.Units) << c.What;
     std::wstring exact;
-    EXPECT_TRUE(WidenExact(c.utf8, exact)) << c.what;
-    EXPECT_EQ(exact, c.units) << c.what;
-    EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.what;
+    EXPECT_TRUE(WidenExact(c.Utf8, exact)) << c.What;
+    EXPECT_EQ(exact, c.Units) << c.What;
+    EXPECT_EQ(Utf8ToAnsi(c.Utf8), c.Ansi) << c.What;
   }
   EXPECT_NE(Narrow(L"a\xD800"), Narrow(L"a\xFFFD"));
   EXPECT_EQ(AnsiToUtf8("\xB3\xCC\xD0\xF2"), "\xE7\xA8\x8B\xE5\xBA\x8F");

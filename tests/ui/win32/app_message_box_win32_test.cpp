@@ -17,7 +17,7 @@ struct SeenBox {
   std::wstring Title;
   std::wstring Text;
 };
-SeenBox g_seen;
+SeenBox seenBox;
 
 BOOL CALLBACK AnswerIfMessageBox(HWND window, LPARAM) {
   wchar_t className[32] = {};
@@ -25,9 +25,9 @@ BOOL CALLBACK AnswerIfMessageBox(HWND window, LPARAM) {
   if (std::wstring(className) != L"#32770") return TRUE;
   wchar_t text[256] = {};
   GetWindowTextW(window, text, 256);
-  g_seen.Title = text;
+  seenBox.Title = text;
   GetDlgItemTextW(window, 0xFFFF, text, 256);  // the message's static control
-  g_seen.Text = text;
+  seenBox.Text = text;
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
   return FALSE;
 }
@@ -41,8 +41,8 @@ TEST(AppMessageBoxWin32Test, ShowsTheTextUnderTheAppTitleAndReturnsTheAnswer) {
   const int answer = AppMessageBox(boxes, nullptr, "确认清除?", platform::kMbYesNo | platform::kMbIconInformation);
   KillTimer(nullptr, timer);
   EXPECT_EQ(answer, platform::kIdNo);
-  EXPECT_EQ(platform::win32::Narrow(g_seen.Title), "Kavelin");
-  EXPECT_EQ(platform::win32::Narrow(g_seen.Text), "确认清除?");
+  EXPECT_EQ(platform::win32::Narrow(seenBox.Title), "Kavelin");
+  EXPECT_EQ(platform::win32::Narrow(seenBox.Text), "确认清除?");
 }
 
 }  // namespace

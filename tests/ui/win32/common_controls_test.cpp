@@ -54,14 +54,14 @@ constexpr FormSpec kForm{.ClassName = "kavelin_controls_test", .Caption = "规�
 
 class ControlsForm final : public FormOf<C> {
  public:
-  std::vector<int> tabs;
-  std::vector<std::string> mice;
-  int resizes = 0;
+  std::vector<int> Tabs;
+  std::vector<std::string> Mice;
+  int Resizes = 0;
   void OnListMouse(const ControlSpec& list, int button, bool down, POINT) override {
-    mice.push_back(std::string(kNames[list.Id.Value]) + (down ? " down " : " up ") + std::to_string(button));
+    Mice.push_back(std::string(kNames[list.Id.Value]) + (down ? " down " : " up ") + std::to_string(button));
   }
-  void OnTabChanged(const ControlSpec&, int tab) override { tabs.push_back(tab); }
-  void OnResize() override { ++resizes; }
+  void OnTabChanged(const ControlSpec&, int tab) override { Tabs.push_back(tab); }
+  void OnResize() override { ++Resizes; }
   void OnListItem(const ControlSpec& list, int row, int column, std::string& text, int& image) override {
     if (IdOf(list) != C::Rows) return;
     text = "row " + std::to_string(row) + "." + std::to_string(column);
@@ -73,18 +73,18 @@ struct CommonControlsTest : ::testing::Test {
   void SetUp() override {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
-    ASSERT_TRUE(form.Create(kForm, nullptr));
+    ASSERT_TRUE(Form.Create(kForm, nullptr));
   }
   void TearDown() override {
-    if (form.IsOpen()) ::DestroyWindow(form.Handle());
+    if (Form.IsOpen()) ::DestroyWindow(Form.Handle());
   }
   [[nodiscard]] RECT PlaceOf(HWND control) const {
     RECT rect{};
     ::GetWindowRect(control, &rect);
-    ::MapWindowPoints(HWND_DESKTOP, form.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    ::MapWindowPoints(HWND_DESKTOP, Form.Handle(), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
   }
-  ControlsForm form;
+  ControlsForm Form;
 };
 
 // An item's text as the list shows it (a virtual list asks its form for it).
@@ -105,11 +105,11 @@ std::wstring ClassOf(HWND window) {
 }
 
 TEST_F(CommonControlsTest, ControlsAreTheCommonControlClassesWithTheirTabsColumnsAndDockedStatusBar) {
-  EXPECT_EQ(ClassOf(form.Control(C::Files)), L"SysListView32");
-  EXPECT_EQ(ClassOf(form.Control(C::Tabs)), L"SysTabControl32");
-  EXPECT_EQ(ClassOf(form.Control(C::Status)), L"msctls_statusbar32");
+  EXPECT_EQ(ClassOf(Form.Control(C::Files)), L"SysListView32");
+  EXPECT_EQ(ClassOf(Form.Control(C::Tabs)), L"SysTabControl32");
+  EXPECT_EQ(ClassOf(Form.Control(C::Status)), L"msctls_statusbar32");
 
-  const HWND tabs = form.Control(C::Tabs);
+  const HWND tabs = Form.Control(C::Tabs);
   ASSERT_EQ(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
   wchar_t caption[64] = {};
   TCITEMW tab{};
@@ -119,37 +119,37 @@ TEST_F(CommonControlsTest, ControlsAreTheCommonControlClassesWithTheirTabsColumn
   ::SendMessageW(tabs, TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&tab));
   EXPECT_STREQ(caption, L"封禁的程序");
 
-  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control(C::Files), LVM_GETHEADER, 0, 0));
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(Form.Control(C::Files), LVM_GETHEADER, 0, 0));
   EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
-  EXPECT_EQ(::SendMessageW(form.Control(C::Files), LVM_GETCOLUMNWIDTH, 0, 0), form.ToPixels(3000));
-  EXPECT_EQ(::GetWindowLongPtrW(form.Control(C::Files), GWL_STYLE) & (LVS_TYPEMASK | LVS_SINGLESEL), LVS_REPORT);
-  EXPECT_NE(::GetWindowLongPtrW(form.Control(C::Rows), GWL_STYLE) & LVS_OWNERDATA, 0);
-  EXPECT_NE(::SendMessageW(form.Control(C::Checks), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES, 0);
+  EXPECT_EQ(::SendMessageW(Form.Control(C::Files), LVM_GETCOLUMNWIDTH, 0, 0), Form.ToPixels(3000));
+  EXPECT_EQ(::GetWindowLongPtrW(Form.Control(C::Files), GWL_STYLE) & (LVS_TYPEMASK | LVS_SINGLESEL), LVS_REPORT);
+  EXPECT_NE(::GetWindowLongPtrW(Form.Control(C::Rows), GWL_STYLE) & LVS_OWNERDATA, 0);
+  EXPECT_NE(::SendMessageW(Form.Control(C::Checks), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES, 0);
 
   // The tab strip lies beneath the list drawn over it.
   bool listAboveTabs = false;
-  for (HWND w = ::GetWindow(form.Control(C::Files), GW_HWNDNEXT); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w = ::GetWindow(Form.Control(C::Files), GW_HWNDNEXT); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
     if (w == tabs) listAboveTabs = true;
   }
   EXPECT_TRUE(listAboveTabs);
 
   // The status bar keeps to the bottom edge as the window changes size, and
   // its window text is its panel's text.
-  form.SetClientSize(8000, 5000);
+  Form.SetClientSize(8000, 5000);
   RECT client{};
-  ::GetClientRect(form.Handle(), &client);
-  const RECT bar = PlaceOf(form.Control(C::Status));
+  ::GetClientRect(Form.Handle(), &client);
+  const RECT bar = PlaceOf(Form.Control(C::Status));
   EXPECT_EQ(bar.bottom, client.bottom);
   EXPECT_EQ(bar.right - bar.left, client.right);
-  EXPECT_GT(form.resizes, 0);
-  form.SetText(C::Status, "规则数-> 2");
+  EXPECT_GT(Form.Resizes, 0);
+  Form.SetText(C::Status, "规则数-> 2");
   wchar_t panel[64] = {};
-  ::SendMessageW(form.Control(C::Status), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
+  ::SendMessageW(Form.Control(C::Status), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(panel));
   EXPECT_STREQ(panel, L"规则数-> 2");
 }
 
 TEST_F(CommonControlsTest, InsertedItemsAndSelectionHelpersCount) {
-  ListView list(form.Control(C::Files));
+  ListView list(Form.Control(C::Files));
   EXPECT_EQ(SelectedCount(list.Handle()), 0);  // empty
   ClearSelection(list.Handle());               // nothing selected: nothing happens
   // Inserted at the top: the newest shows first.
@@ -168,7 +168,7 @@ TEST_F(CommonControlsTest, InsertedItemsAndSelectionHelpersCount) {
   EXPECT_EQ(SelectedCount(list.Handle()), 4);
 
   // The hit test finds the item under a point and nothing below the last one.
-  ::ShowWindow(form.Handle(), SW_SHOWNA);
+  ::ShowWindow(Form.Handle(), SW_SHOWNA);
   RECT first{};
   first.left = LVIR_BOUNDS;
   ::SendMessageW(list.Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
@@ -179,18 +179,18 @@ TEST_F(CommonControlsTest, InsertedItemsAndSelectionHelpersCount) {
 }
 
 TEST_F(CommonControlsTest, HeadersEndFlatWhateverTheyStartedAsAndCheckBoxesTickAndInvert) {
-  const HWND header = reinterpret_cast<HWND>(::SendMessageW(form.Control(C::Files), LVM_GETHEADER, 0, 0));
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(Form.Control(C::Files), LVM_GETHEADER, 0, 0));
   const auto buttons = [&] { return (::GetWindowLongPtrW(header, GWL_STYLE) & HDS_BUTTONS) != 0; };
   for (const bool startsAsButtons : {false, true, true}) {  // the last: flattened twice
     const LONG_PTR style = ::GetWindowLongPtrW(header, GWL_STYLE);
     if (startsAsButtons && !buttons()) ::SetWindowLongPtrW(header, GWL_STYLE, style | HDS_BUTTONS);
-    MakeHeaderFlat(form.Control(C::Files));
+    MakeHeaderFlat(Form.Control(C::Files));
     EXPECT_FALSE(buttons()) << startsAsButtons;
   }
-  MakeHeaderFlat(form.Control(C::Files));
+  MakeHeaderFlat(Form.Control(C::Files));
   EXPECT_FALSE(buttons()) << "flattened again";
 
-  ListView checks(form.Control(C::Checks));
+  ListView checks(Form.Control(C::Checks));
   for (int i = 0; i < 3; ++i) checks.Insert(i, std::to_string(i) + ".exe");
   checks.SetChecked(1, true);
   EXPECT_FALSE(checks.Checked(0));
@@ -202,7 +202,7 @@ TEST_F(CommonControlsTest, HeadersEndFlatWhateverTheyStartedAsAndCheckBoxesTickA
 }
 
 TEST_F(CommonControlsTest, VirtualListAsksTheFormForRowsAndKeepsASelection) {
-  ListView rows(form.Control(C::Rows));
+  ListView rows(Form.Control(C::Rows));
   rows.SetVirtualCount(10000);
   EXPECT_EQ(rows.Count(), 10000);
   EXPECT_EQ(ItemText(rows.Handle(), 9876, 1), "row 9876.1");
@@ -215,33 +215,33 @@ TEST_F(CommonControlsTest, VirtualListAsksTheFormForRowsAndKeepsASelection) {
 }
 
 TEST_F(CommonControlsTest, TheMenuKeyOverAListReportsAsARightButtonRelease) {
-  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control(C::Files)), -1);
+  ::SendMessageW(Form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form.Control(C::Files)), -1);
   // A right click reports itself through the list: its own menu message is not reported twice.
   RECT list{};
-  ::GetWindowRect(form.Control(C::Files), &list);
-  ::SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Control(C::Files)),
+  ::GetWindowRect(Form.Control(C::Files), &list);
+  ::SendMessageW(Form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form.Control(C::Files)),
                  MAKELPARAM((list.left + list.right) / 2, (list.top + list.bottom) / 2));
-  EXPECT_EQ(form.mice, std::vector<std::string>{"Files up 2"});
+  EXPECT_EQ(Form.Mice, std::vector<std::string>{"Files up 2"});
 }
 
 TEST_F(CommonControlsTest, TabChangesReachTheFormAndAPanelCarriesItsButtons) {
-  const HWND tabs = form.Control(C::Tabs);
+  const HWND tabs = Form.Control(C::Tabs);
   SelectTab(tabs, 2);
   EXPECT_EQ(SelectedTab(tabs), 2);
-  EXPECT_TRUE(form.tabs.empty());  // a choice made in code is not reported
+  EXPECT_TRUE(Form.Tabs.empty());  // a choice made in code is not reported
   NMHDR change{tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
-  ::SendMessageW(form.Handle(), WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
-  EXPECT_EQ(form.tabs, std::vector<int>{2});
+  ::SendMessageW(Form.Handle(), WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(Form.Tabs, std::vector<int>{2});
 
-  const TwipsRect button = form.ControlPlace(C::Delete);
-  form.PlaceControl(C::Panel, {3000, 420, 1215, 1800});
-  const TwipsRect moved = form.ControlPlace(C::Delete);
+  const TwipsRect button = Form.ControlPlace(C::Delete);
+  Form.PlaceControl(C::Panel, {3000, 420, 1215, 1800});
+  const TwipsRect moved = Form.ControlPlace(C::Delete);
   EXPECT_NEAR(moved.Left, button.Left - 1200, 20);
   EXPECT_NEAR(moved.Top, button.Top, 20);
   // A negative size is refused and the control keeps its place.
-  const TwipsRect list = form.ControlPlace(C::Files);
-  form.PlaceControl(C::Files, {60, 420, -5, 100});
-  EXPECT_EQ(form.ControlPlace(C::Files), list);
+  const TwipsRect list = Form.ControlPlace(C::Files);
+  Form.PlaceControl(C::Files, {60, 420, -5, 100});
+  EXPECT_EQ(Form.ControlPlace(C::Files), list);
 }
 
 // Chooses an item of the pop-up menu this thread shows next, by keyboard.
@@ -264,15 +264,15 @@ TEST_F(CommonControlsTest, PopupMenuReportsTheChosenItemAndItsEnabling) {
   menu.Enable(Item::Delete, false);
   EXPECT_FALSE(menu.Enabled(Item::Delete));
   EXPECT_TRUE(menu.Enabled(Item::Copy));
-  ::ShowWindow(form.Handle(), SW_SHOW);
-  ::SetForegroundWindow(form.Handle());
+  ::ShowWindow(Form.Handle(), SW_SHOW);
+  ::SetForegroundWindow(Form.Handle());
   // Down passes the disabled item and steps over the separator: the third press is "复制".
   downPresses = 3;
   ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
-  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), Item::Copy);
+  EXPECT_EQ(menu.Track(Form.Handle(), {100, 100}), Item::Copy);
   downPresses = 0;
   ::SetTimer(nullptr, 0, 50, ChooseFromMenu);
-  EXPECT_EQ(menu.Track(form.Handle(), {100, 100}), std::nullopt);
+  EXPECT_EQ(menu.Track(Form.Handle(), {100, 100}), std::nullopt);
 }
 
 std::string OwnPath() {
@@ -349,39 +349,39 @@ struct FileDialogsTest : ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH + 1] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    folder = std::wstring(temp) + L"kavelin-dialogs-" + std::to_wstring(::GetCurrentProcessId());
-    ::CreateDirectoryW(folder.c_str(), nullptr);
+    Folder = std::wstring(temp) + L"kavelin-dialogs-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(Folder.c_str(), nullptr);
   }
   void TearDown() override {
-    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    for (auto it = Made.rbegin(); it != Made.rend(); ++it) {
       ::DeleteFileW(it->c_str());
       ::RemoveDirectoryW(it->c_str());
     }
-    ::RemoveDirectoryW(folder.c_str());
+    ::RemoveDirectoryW(Folder.c_str());
   }
   std::string Ask(bool save, const std::wstring& name, const std::string& startFolder = {}) {
     typedName = name;
     ::SetTimer(nullptr, 0, 100, AnswerDialog);
     return save ? SaveFileDialog(nullptr, "保存", startFolder) : OpenFileDialog(nullptr, "选择文件");
   }
-  std::wstring folder;
-  std::vector<std::wstring> made;
+  std::wstring Folder;
+  std::vector<std::wstring> Made;
 };
 
 TEST_F(FileDialogsTest, CancelGivesNothingAndTypedNamesComeBackWithTheDefaultExtensionOnSave) {
   EXPECT_EQ(Ask(false, L""), "");
   EXPECT_EQ(Ask(true, L""), "");
   // The open dialog hands back a name that does not exist: the caller checks it.
-  const std::wstring missing = folder + L"\\不存在.exe";
+  const std::wstring missing = Folder + L"\\不存在.exe";
   EXPECT_EQ(Ask(false, missing), Narrow(missing));
-  made.push_back(folder + L"\\report.txt");
-  EXPECT_EQ(Ask(true, folder + L"\\report"), Narrow(folder + L"\\report.txt"));
+  Made.push_back(Folder + L"\\report.txt");
+  EXPECT_EQ(Ask(true, Folder + L"\\report"), Narrow(Folder + L"\\report.txt"));
 }
 
 TEST_F(FileDialogsTest, TheSaveDialogOpensInTheFolderGivenAndDescribesItsType) {
-  const std::wstring inner = folder + L"\\日志";
+  const std::wstring inner = Folder + L"\\日志";
   ASSERT_TRUE(::CreateDirectoryW(inner.c_str(), nullptr));
-  made.push_back(inner);
+  Made.push_back(inner);
   EXPECT_EQ(Ask(true, L"", Narrow(inner)), "");
   EXPECT_EQ(::lstrcmpiW(shownFolder.c_str(), inner.c_str()), 0) << Narrow(shownFolder);
   EXPECT_EQ(shownType, L"文本文件 (*.txt)");
@@ -391,18 +391,18 @@ TEST_F(FileDialogsTest, APathLongerThanTheOldBuffersComesBackWhole) {
   // A program 258 characters deep: the old 254-character buffers could not
   // take it. (Longer paths than the system's 260 crash Wine's own dialog, so
   // the case stays within them.)
-  std::wstring path = folder;
+  std::wstring path = Folder;
   while (path.size() < 200) {
     path += L"\\" + std::wstring(40, L'd');
     ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
-    made.push_back(path);
+    Made.push_back(path);
   }
   path += L"\\" + std::wstring(258 - path.size() - 5, L'n') + L".exe";
   ASSERT_EQ(path.size(), 258u);
   const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   ::CloseHandle(file);
-  made.push_back(path);
+  Made.push_back(path);
   EXPECT_EQ(Ask(false, path), Narrow(path));
 }
 

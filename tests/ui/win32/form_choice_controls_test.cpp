@@ -39,8 +39,8 @@ constexpr FormSpec kForm{.ClassName = "kavelin_choice_test", .Caption = "测试"
 
 class ChoiceForm final : public FormOf<C> {
  public:
-  std::string clicked;
-  void OnClick(const ControlSpec& control) override { clicked += std::string(kNames[control.Id.Value]) + " "; }
+  std::string Clicked;
+  void OnClick(const ControlSpec& control) override { Clicked += std::string(kNames[control.Id.Value]) + " "; }
 };
 
 std::wstring ClassOf(HWND window) {
@@ -59,9 +59,9 @@ TEST(FormChoiceTest, ChoicesReportClicksAndLeaveTheirStateToTheWindow) {
   ChoiceForm form;
   ASSERT_TRUE(form.Create(kForm, nullptr));
   struct Expected {
-    C id;
-    const wchar_t* className;
-    LONG_PTR style;
+    C Id;
+    const wchar_t* ClassName;
+    LONG_PTR Style;
   } expected[] = {
       {C::Allow, L"Button", BS_RADIOBUTTON},
       {C::KillParent, L"Button", BS_CHECKBOX},
@@ -69,16 +69,16 @@ TEST(FormChoiceTest, ChoicesReportClicksAndLeaveTheirStateToTheWindow) {
       {C::Message, L"Edit", ES_MULTILINE | ES_READONLY},
   };
   for (const auto& e : expected) {
-    const char* name = kNames[static_cast<int>(e.id)];
-    const HWND control = form.Control(e.id);
+    const char* name = kNames[static_cast<int>(e.Id)];
+    const HWND control = form.Control(e.Id);
     ASSERT_NE(control, nullptr) << name;
-    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), e.className), 0) << name;
-    EXPECT_EQ(::GetWindowLongPtrW(control, GWL_STYLE) & e.style, e.style) << name;
+    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), e.ClassName), 0) << name;
+    EXPECT_EQ(::GetWindowLongPtrW(control, GWL_STYLE) & e.Style, e.Style) << name;
   }
 
   ::SendMessageW(form.Control(C::Allow), BM_CLICK, 0, 0);
   ::SendMessageW(form.Control(C::KillParent), BM_CLICK, 0, 0);
-  EXPECT_EQ(form.clicked, "Allow KillParent ");
+  EXPECT_EQ(form.Clicked, "Allow KillParent ");
   EXPECT_EQ(::SendMessageW(form.Control(C::Allow), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(::SendMessageW(form.Control(C::KillParent), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
@@ -86,13 +86,13 @@ TEST(FormChoiceTest, ChoicesReportClicksAndLeaveTheirStateToTheWindow) {
   const HWND combo = form.Control(C::Scope);
   ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"程序"));
   ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"父程序"));
-  form.clicked.clear();
+  form.Clicked.clear();
   ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_DROPDOWN),
                  reinterpret_cast<LPARAM>(combo));
-  EXPECT_EQ(form.clicked, "");
+  EXPECT_EQ(form.Clicked, "");
   ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
-  EXPECT_EQ(form.clicked, "Scope ");
+  EXPECT_EQ(form.Clicked, "Scope ");
 }
 
 TEST(FormChoiceTest, ControlsTakeTheirOwnOrTheFormsBackground) {
@@ -121,7 +121,7 @@ TEST(FormChoiceTest, FormIsMadeAgainAfterItsWindowWasDestroyed) {
   ASSERT_NE(form.Control(C::Allow), nullptr);
   EXPECT_EQ(::GetParent(form.Control(C::Allow)), form.Handle());
   ::SendMessageW(form.Control(C::Allow), BM_CLICK, 0, 0);
-  EXPECT_EQ(form.clicked, "Allow ");
+  EXPECT_EQ(form.Clicked, "Allow ");
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ constexpr FormSpec kForm{.ClassName = "kavelin_form_test", .Caption = "测试", 
 
 class TestForm final : public FormOf<T> {
  public:
-  std::string clicked;
+  std::string Clicked;
   void OnClick(const ControlSpec& control) override {
-    clicked = std::string(kNames[control.Id.Value]) + "(" + std::to_string(control.Index) + ")";
+    Clicked = std::string(kNames[control.Id.Value]) + "(" + std::to_string(control.Index) + ")";
   }
 };
 
@@ -73,25 +73,25 @@ TEST(FormTest, ControlsAreStandardChildWindowsAtTheirPlaces) {
   EXPECT_EQ(client.bottom, TwipsToPixels(2600, dpi));
 
   struct Expected {
-    T id;
-    const wchar_t* className;
-    const wchar_t* text;
-    int left, top;  // twips on the form
+    T Id;
+    const wchar_t* ClassName;
+    const wchar_t* Text;
+    int Left, Top;  // twips on the form
   } expected[] = {
       {T::Frame, L"Button", L"", 150, 300},         {T::Text, L"Static", L"保护状态>", 300, 450},
       {T::ViewLink, L"Static", L"查看", 1650, 450}, {T::AboutLink, L"Static", L"关于", 1650, 900},
       {T::Ok, L"Button", L"确定", 1200, 2000},
   };
   for (const auto& e : expected) {
-    const char* name = kNames[static_cast<int>(e.id)];
-    const HWND control = form.Control(e.id);
+    const char* name = kNames[static_cast<int>(e.Id)];
+    const HWND control = form.Control(e.Id);
     ASSERT_NE(control, nullptr) << name;
     EXPECT_EQ(::GetParent(control), form.Handle()) << name;
-    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), e.className), 0) << name;
-    EXPECT_EQ(TextOf(control), e.text) << name;
+    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), e.ClassName), 0) << name;
+    EXPECT_EQ(TextOf(control), e.Text) << name;
     const RECT place = PlaceInParent(control);
-    EXPECT_EQ(place.left, TwipsToPixels(e.left, dpi)) << name;
-    EXPECT_EQ(place.top, TwipsToPixels(e.top, dpi)) << name;
+    EXPECT_EQ(place.left, TwipsToPixels(e.Left, dpi)) << name;
+    EXPECT_EQ(place.top, TwipsToPixels(e.Top, dpi)) << name;
   }
   EXPECT_FALSE(::IsWindowVisible(form.Control(T::HiddenImage)));
   EXPECT_EQ(form.Control(T::Count), nullptr);  // a value without a row names no control
@@ -125,9 +125,9 @@ TEST(FormTest, LabelsSizeToTheirTextAndClicksReachTheForm) {
   // A link reports its click with its array index; a button its click.
   ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.Control(T::AboutLink)), STN_CLICKED),
                  reinterpret_cast<LPARAM>(form.Control(T::AboutLink)));
-  EXPECT_EQ(form.clicked, "AboutLink(1)");
+  EXPECT_EQ(form.Clicked, "AboutLink(1)");
   ::SendMessageW(form.Control(T::Ok), BM_CLICK, 0, 0);
-  EXPECT_EQ(form.clicked, "Ok(-1)");
+  EXPECT_EQ(form.Clicked, "Ok(-1)");
   // Enter presses the default button.
   const LRESULT defaultId = ::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0);
   EXPECT_EQ(HIWORD(defaultId), DC_HASDEFID);

@@ -145,24 +145,24 @@ class Keeper {
 };
 
 struct ProcessWin32Test : testing::Test {
-  platform::win32::Win32Processes processes;
-  platform::win32::Win32SystemPaths paths;
-  platform::win32::Win32MessagePump pump;
+  platform::win32::Win32Processes Processes;
+  platform::win32::Win32SystemPaths Paths;
+  platform::win32::Win32MessagePump Pump;
 
   // Under Wine a new process registers its image and its parameters only once
   // it has started up; the watch reads the command line after the path, and
   // so do the tests.
-  std::string WaitForStart(std::uint32_t pid) { return WaitForImagePath(processes, paths, pump, pid); }
+  std::string WaitForStart(std::uint32_t pid) { return WaitForImagePath(Processes, Paths, Pump, pid); }
 };
 
 TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath) {
   const Helper helper(L"--sleep 20000");
-  EXPECT_EQ(WaitForStart(helper.Pid()), ToLongPath(paths, Narrow(HelperPath())));
-  EXPECT_EQ(GetParentPid(processes, helper.Pid()), static_cast<std::int32_t>(GetCurrentProcessId()));
+  EXPECT_EQ(WaitForStart(helper.Pid()), ToLongPath(Paths, Narrow(HelperPath())));
+  EXPECT_EQ(GetParentPid(Processes, helper.Pid()), static_cast<std::int32_t>(GetCurrentProcessId()));
 
   // The table names it by PID and creation time, as GetProcessTimes does.
   std::vector<platform::ProcessEntry> table;
-  ASSERT_TRUE(processes.ListProcesses(table));
+  ASSERT_TRUE(Processes.ListProcesses(table));
   FILETIME created{}, exited{}, kernel{}, user{};
   ASSERT_TRUE(GetProcessTimes(helper.Handle(), &created, &exited, &kernel, &user));
   const auto entry = std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.Pid == helper.Pid(); });
@@ -170,33 +170,33 @@ TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath)
   EXPECT_EQ(entry->ParentPid, GetCurrentProcessId());
   EXPECT_EQ(entry->CreationTime, (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime);
 
-  EXPECT_EQ(GetProcessImagePath(processes, paths, 0x7FFFFFF0), "(n/a)");
+  EXPECT_EQ(GetProcessImagePath(Processes, Paths, 0x7FFFFFF0), "(n/a)");
 }
 
 TEST_F(ProcessWin32Test, ReadsTheCommandLineInCodePage936CutAt512Bytes) {
   const Helper chinese(L"--sleep 20000 参数 \"文件 名\"");
   ASSERT_NE(WaitForStart(chinese.Pid()), "(n/a)");
-  EXPECT_EQ(GetProcessCommandLine(processes, chinese.Pid()), chinese.CommandLine());
+  EXPECT_EQ(GetProcessCommandLine(Processes, chinese.Pid()), chinese.CommandLine());
 
   const Helper longOne(L"--sleep 20000 --pad " + std::wstring(600, L'x'));
   ASSERT_NE(WaitForStart(longOne.Pid()), "(n/a)");
   const std::string full = longOne.CommandLine();
   ASSERT_GT(full.size(), 600u);
-  EXPECT_EQ(GetProcessCommandLine(processes, longOne.Pid()), full.substr(0, 512));
+  EXPECT_EQ(GetProcessCommandLine(Processes, longOne.Pid()), full.substr(0, 512));
 
-  EXPECT_EQ(GetProcessCommandLine(processes, 0x7FFFFFF0), "");
+  EXPECT_EQ(GetProcessCommandLine(Processes, 0x7FFFFFF0), "");
 }
 
 TEST_F(ProcessWin32Test, AHandleStopsAndRestartsTheThreadsOfTheVeryProcessItWasOpenedOnAndEndsIt) {
   const SharedCounter counter;
   const Helper helper(L"--map " + counter.Name() + L" --count");
   ASSERT_GT(counter.WaitForCountAbove(0), 0);
-  const auto handle = processes.Open(helper.Pid());
+  const auto handle = Processes.Open(helper.Pid());
   ASSERT_NE(handle, nullptr);
   std::uint64_t created = 0;
   ASSERT_TRUE(handle->CreationTime(created));
   std::uint64_t listed = 0;
-  ASSERT_TRUE(processes.QueryCreationTime(helper.Pid(), listed));
+  ASSERT_TRUE(Processes.QueryCreationTime(helper.Pid(), listed));
   EXPECT_EQ(created, listed);
 
   std::vector<std::unique_ptr<platform::ThreadHandle>> threads;
@@ -230,13 +230,13 @@ TEST_F(ProcessWin32Test, AHandleStopsAndRestartsTheThreadsOfTheVeryProcessItWasO
   EXPECT_TRUE(threads.front()->Ended());
   // Ended already: still "ended", and nothing else is touched.
   EXPECT_TRUE(handle->Terminate(0));
-  EXPECT_EQ(processes.Open(0x7FFFFFF0), nullptr);
+  EXPECT_EQ(Processes.Open(0x7FFFFFF0), nullptr);
 }
 
 TEST_F(ProcessWin32Test, AHeldAndReleasedHelperEndsWithItsOwnExitCode) {
   const Helper helper(L"--sleep 300 --exit 7");
   HeldProcesses held;
-  const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+  const HoldId id = held.Hold(Processes.Open(helper.Pid()), {helper.Pid(), 0});
   ASSERT_NE(id, 0u);
   std::this_thread::sleep_for(100ms);
   held.Release(id);
@@ -251,7 +251,7 @@ TEST_F(ProcessWin32Test, AHeldProcessStaysStoppedWhateverItsLauncherResumes) {
   const Helper helper(L"--map " + counter.Name() + L" --count");
   ASSERT_GT(counter.WaitForCountAbove(0), 0);
   HeldProcesses held;
-  const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+  const HoldId id = held.Hold(Processes.Open(helper.Pid()), {helper.Pid(), 0});
   ASSERT_NE(id, 0u);
   std::int64_t ran = 0;
   {
@@ -287,7 +287,7 @@ TEST_F(ProcessWin32Test, ABurstOfResumesPastTheMarginIsStoppedAgainWithinACheck)
   const Helper helper(L"--map " + counter.Name() + L" --count");
   ASSERT_GT(counter.WaitForCountAbove(0), 0);
   HeldProcesses held;
-  const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+  const HoldId id = held.Hold(Processes.Open(helper.Pid()), {helper.Pid(), 0});
   ASSERT_NE(id, 0u);
   const Keeper keeper(held);
   std::this_thread::sleep_for(50ms);
@@ -312,7 +312,7 @@ TEST_F(ProcessWin32Test, AProgramCreatedSuspendedKeepsItsLaunchersSuspendThrough
     const SharedCounter counter;
     const Helper helper(L"--map " + counter.Name() + L" --count", /*suspended=*/true);
     HeldProcesses held;
-    const HoldId id = held.Hold(processes.Open(helper.Pid()), {helper.Pid(), 0});
+    const HoldId id = held.Hold(Processes.Open(helper.Pid()), {helper.Pid(), 0});
     ASSERT_NE(id, 0u);
     EXPECT_EQ(helper.ThreadSuspendCount(), 1u + ThreadHold::kMargin);
     if (launcherResumes) {
@@ -334,17 +334,17 @@ TEST_F(ProcessWin32Test, AProgramCreatedSuspendedKeepsItsLaunchersSuspendThrough
 }
 
 TEST_F(ProcessWin32Test, SystemRootAndShortPathsBecomeTheLongWindowsPath) {
-  const std::string windows = GetWindowsDir(paths);
+  const std::string windows = GetWindowsDir(Paths);
   ASSERT_FALSE(windows.empty());
-  EXPECT_EQ(NormalizeImagePath(paths, "\\SystemRoot\\system32\\kernel32.dll"),
-            ToLongPath(paths, windows + "\\system32\\kernel32.dll"));
-  EXPECT_FALSE(GetSystemDir(paths).empty());
+  EXPECT_EQ(NormalizeImagePath(Paths, "\\SystemRoot\\system32\\kernel32.dll"),
+            ToLongPath(Paths, windows + "\\system32\\kernel32.dll"));
+  EXPECT_FALSE(GetSystemDir(Paths).empty());
 
   wchar_t shortPath[MAX_PATH] = {};
   if (GetShortPathNameW(HelperPath().c_str(), shortPath, MAX_PATH) && HelperPath() != shortPath) {
-    EXPECT_EQ(ToLongPath(paths, Narrow(shortPath)), ToLongPath(paths, Narrow(HelperPath())));
+    EXPECT_EQ(ToLongPath(Paths, Narrow(shortPath)), ToLongPath(Paths, Narrow(HelperPath())));
   }
-  EXPECT_EQ(ToLongPath(paths, "C:\\no\\such\\file.exe"), "C:\\no\\such\\file.exe");
+  EXPECT_EQ(ToLongPath(Paths, "C:\\no\\such\\file.exe"), "C:\\no\\such\\file.exe");
 }
 
 }  // namespace

@@ -26,11 +26,11 @@ WatchDecision Decision(WatchDecision::Kind what) {
 
 TEST(IntakeFailureNotesTest, WhatCannotBeTakenIsToldAndWrittenDown) {
   const struct Case {
-    const char* line;
-    WatchDecision::Kind what;
+    const char* Line;
+    WatchDecision::Kind What;
     // False when handed back to be let run.
-    std::function<bool(DecisionIntake&, const WatchDecision&)> take;
-    bool takenBack;
+    std::function<bool(DecisionIntake&, const WatchDecision&)> Take;
+    bool TakenBack;
   } cases[] = {
       {"intake: no memory to queue a held process, PID 700", WatchDecision::Kind::Held,
        [](DecisionIntake& intake, const WatchDecision& decision) { return intake.Take(decision); }, true},
@@ -45,18 +45,18 @@ TEST(IntakeFailureNotesTest, WhatCannotBeTakenIsToldAndWrittenDown) {
   };
   for (const Case& c : cases) {
     WatchRig rig;
-    const WatchDecision decision = Decision(c.what);
+    const WatchDecision decision = Decision(c.What);
     const RecordedDiagnostics diagnostics;
     bool taken = false;
     {
       const FailingAllocation failing;
-      taken = c.take(rig.intake, decision);
-      EXPECT_TRUE(failing.Failed()) << c.line;
+      taken = c.Take(rig.Intake, decision);
+      EXPECT_TRUE(failing.Failed()) << c.Line;
     }
-    EXPECT_EQ(taken, !c.takenBack) << c.line;
-    EXPECT_TRUE(rig.QueuedPids().empty()) << c.line;
-    EXPECT_EQ(rig.ui.Presented, 0) << c.line;
-    EXPECT_EQ(diagnostics.Lines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(taken, !c.TakenBack) << c.Line;
+    EXPECT_TRUE(rig.QueuedPids().empty()) << c.Line;
+    EXPECT_EQ(rig.Ui.Presented, 0) << c.Line;
+    EXPECT_EQ(diagnostics.Lines(), std::vector<std::string>{c.Line});
   }
 }
 

@@ -19,43 +19,43 @@ constexpr const char* kApp = "C:\\Tools\\App.exe";
 constexpr const char* kLauncher = "C:\\Tools\\Launcher.exe";
 
 void FailOpening(PromptRig& rig, const char* path) {
-  rig.files.FailWhen = [path](FileOperation op, const std::string& opened) {
+  rig.Files.FailWhen = [path](FileOperation op, const std::string& opened) {
     return op == FileOperation::Open && opened == path;
   };
 }
 
 TEST(PromptFailureNotesTest, EachFailureOfADecisionLeavesOneLineAndTheDecisionStands) {
   const struct Case {
-    const char* line;  // the line up to where the system's code would follow
-    const char* path;  // what the line ends with; empty when it names no file
-    std::function<void(PromptRig&)> provoke;
-    std::function<void(PromptRig&)> stands;  // what was decided is done all the same
+    const char* Line;  // the line up to where the system's code would follow
+    const char* Path;  // what the line ends with; empty when it names no file
+    std::function<void(PromptRig&)> Provoke;
+    std::function<void(PromptRig&)> Stands;  // what was decided is done all the same
   } cases[] = {
       {"log: opening the log to write a record failed", kLogPath,
        [](PromptRig& rig) {
          FailOpening(rig, kLogPath);
          rig.Decide(PromptOption::Allow);
        },
-       [](PromptRig& rig) { EXPECT_TRUE(rig.processes.Find(700)->Running()); }},
+       [](PromptRig& rig) { EXPECT_TRUE(rig.Processes.Find(700)->Running()); }},
       {"hold: resuming a thread failed, PID 700", "",
        [](PromptRig& rig) {
-         rig.processes.Find(700)->CanSuspend = false;
+         rig.Processes.Find(700)->CanSuspend = false;
          rig.Decide(PromptOption::Allow);
        },
        [](PromptRig& rig) { EXPECT_EQ(rig.Logged().size(), 1u); }},
       {"hold: ending a held process failed, PID 700", "",
        [](PromptRig& rig) {
-         rig.processes.Find(700)->CanTerminate = false;
+         rig.Processes.Find(700)->CanTerminate = false;
          rig.Decide(PromptOption::Block);
        },
        [](PromptRig& rig) { EXPECT_EQ(rig.Logged().at(0).Mode, LogMode::UserBlockFailed); }},
       {"prompt: ending the parent failed, PID 600", "",
        [](PromptRig& rig) {
-         rig.processes.Find(600)->CanTerminate = false;
+         rig.Processes.Find(600)->CanTerminate = false;
          rig.Decide(PromptOption::Block, true);
        },
        [](PromptRig& rig) {
-         EXPECT_EQ(rig.processes.Find(700), nullptr);
+         EXPECT_EQ(rig.Processes.Find(700), nullptr);
          EXPECT_EQ(rig.Logged().at(0).Mode, LogMode::UserBlock);
        }},
       {"rules: opening the rules to write failed", kTrustPath,
@@ -66,24 +66,24 @@ TEST(PromptFailureNotesTest, EachFailureOfADecisionLeavesOneLineAndTheDecisionSt
        [](PromptRig& rig) { EXPECT_EQ(rig.Logged().at(0).Mode, LogMode::UserTrust); }},
       {"prompt: showing a file in Explorer failed", kApp,
        [](PromptRig& rig) {
-         rig.shell.Refuses = true;
-         rig.prompt.ClickPath(PanelText::FileName);
+         rig.Shell.Refuses = true;
+         rig.Prompt.ClickPath(PanelText::FileName);
        },
-       [](PromptRig& rig) { EXPECT_TRUE(rig.prompt.PromptOpen()); }},
+       [](PromptRig& rig) { EXPECT_TRUE(rig.Prompt.PromptOpen()); }},
   };
   for (const Case& c : cases) {
     PromptRig rig;
     rig.Intercept(700, 600, kApp, kLauncher);
     const RecordedDiagnostics diagnostics;
-    c.provoke(rig);
-    rig.files.FailWhen = nullptr;
-    c.stands(rig);
+    c.Provoke(rig);
+    rig.Files.FailWhen = nullptr;
+    c.Stands(rig);
     const std::vector<std::string> lines = diagnostics.Lines();
     std::string all;
     for (const std::string& line : lines) all += "\n" + line;
-    ASSERT_EQ(lines.size(), 1u) << c.line << all;
-    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
-    const std::string path = c.path;
+    ASSERT_EQ(lines.size(), 1u) << c.Line << all;
+    EXPECT_EQ(lines[0].rfind(c.Line, 0), 0u) << lines[0];
+    const std::string path = c.Path;
     EXPECT_TRUE(path.empty() ? lines[0].find(": C:") == std::string::npos : lines[0].ends_with(": " + path))
         << lines[0];
   }

@@ -7,7 +7,7 @@
 // job, said in the guidelines' own words.
 namespace gsl {
 template <typename T>
-using owner = T;
+using owner = T;  // NOLINT(readability-identifier-naming): the name the ownership check knows
 }  // namespace gsl
 
 namespace kavelin::test {

@@ -115,15 +115,15 @@ TEST_F(FirmHoldTest, ResumesPastTheMarginAreStoppedAtTheNextCheckAndFoundOnce) {
 // suspends: the thread is found at 0 by the suspend itself, told once, and
 // Kavelin's part counted from there.
 TEST_F(FirmHoldTest, AResumeBetweenTheCountReadAndTheSuspendIsFoundToo) {
-  processes.Start(900, 600, "C:\\Down\\a.exe");
+  Processes.Start(900, 600, "C:\\Down\\a.exe");
   const HoldId id = Hold(900);
   for (std::uint32_t i = 0; i < kMargin - 3; ++i) Process(900).ResumeThread(0);  // the burst's start
   Process(900).Threads[0].ResumedAfterCountRead = 1;                             // and its end
-  EXPECT_TRUE(held.KeepHeld());
+  EXPECT_TRUE(Held.KeepHeld());
   EXPECT_EQ(Count(900), kMargin);
   EXPECT_EQ(Process(900).Threads[0].LetRun, 1);
-  EXPECT_FALSE(held.KeepHeld());
-  held.Release(id);
+  EXPECT_FALSE(Held.KeepHeld());
+  Held.Release(id);
   EXPECT_TRUE(Process(900).Running());
 }
 

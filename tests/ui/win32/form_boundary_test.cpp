@@ -38,8 +38,8 @@ class ThrowingForm final : public FormOf<B> {
 
 TEST(FormBoundaryTest, AThrowingHandlerIsWrittenDownAndTheWindowGoesOn) {
   const struct Case {
-    const char* line;
-    void (*send)(ThrowingForm&);
+    const char* Line;
+    void (*Send)(ThrowingForm&);
   } cases[] = {
       {"ui: handling a window message failed",
        [](ThrowingForm& form) { ::SendMessageW(form.Handle(), WM_TIMER, 7, 0); }},
@@ -50,11 +50,11 @@ TEST(FormBoundaryTest, AThrowingHandlerIsWrittenDownAndTheWindowGoesOn) {
     ThrowingForm form;
     ASSERT_TRUE(form.Create(kForm, nullptr));
     const test::RecordedDiagnostics diagnostics;
-    c.send(form);
-    EXPECT_EQ(diagnostics.Lines(), std::vector<std::string>{c.line});
+    c.Send(form);
+    EXPECT_EQ(diagnostics.Lines(), std::vector<std::string>{c.Line});
     ::SendMessageW(form.Handle(), WM_TIMER, 7, 0);  // still answering
-    EXPECT_GE(form.timers, 1) << c.line;
-    EXPECT_TRUE(::IsWindow(form.Handle())) << c.line;
+    EXPECT_GE(form.timers, 1) << c.Line;
+    EXPECT_TRUE(::IsWindow(form.Handle())) << c.Line;
   }
 }
 

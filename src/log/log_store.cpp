@@ -7,6 +7,27 @@
 #include "platform/this_thread.h"
 
 namespace kavelin {
+namespace {
+
+// The first of a write's steps that failed, and the system's code for it: the
+// steps after it usually fail for the same reason, so only it is noted.
+class FirstFailure {
+ public:
+  void Failed(const char* what) noexcept {
+    if (what_ != nullptr) return;
+    error_ = platform::LastSystemError();
+    what_ = what;
+  }
+  void NoteIfAny(const std::string& path) const noexcept {
+    if (what_ != nullptr) diagnostics::Note({.Source = "log", .What = what_, .Path = path, .SystemError = error_});
+  }
+
+ private:
+  const char* what_ = nullptr;
+  std::uint32_t error_ = 0;
+};
+
+}  // namespace
 
 LogStore::LogStore(platform::FileSystem& files, std::string logPath) : files_(files), logPath_(std::move(logPath)) {}
 
@@ -14,13 +35,8 @@ void LogStore::WriteLog(const LogRecord& record) noexcept {
   // Each step is tried even when the one before failed, so an existing file
   // gets its read-only attribute back whatever happened in between. Only the
   // first failure is noted: the steps after it fail for the same reason.
-  const char* failed = nullptr;
-  std::uint32_t error = 0;
-  const auto fail = [&failed, &error](const char* what) {
-    if (failed != nullptr) return;
-    error = platform::LastSystemError();
-    failed = what;
-  };
+  FirstFailure failure;
+  const auto fail = [&failure](const char* what) { failure.Failed(what); };
   if (FileExists(files_, logPath_) && !files_.SetAttributes(logPath_, platform::kAttributesNormal)) {
     fail("lifting the log's read-only attribute failed");
   }
@@ -42,17 +58,12 @@ void LogStore::WriteLog(const LogRecord& record) noexcept {
   if (FileExists(files_, logPath_) && !files_.SetAttributes(logPath_, platform::kAttributeReadOnly)) {
     fail("making the log read-only again failed");
   }
-  if (failed != nullptr) diagnostics::Note({.Source = "log", .What = failed, .Path = logPath_, .SystemError = error});
+  failure.NoteIfAny(logPath_);
 }
 
 void LogStore::TruncateLogFile() noexcept {
-  const char* failed = nullptr;
-  std::uint32_t error = 0;
-  const auto fail = [&failed, &error](const char* what) {
-    if (failed != nullptr) return;
-    error = platform::LastSystemError();
-    failed = what;
-  };
+  FirstFailure failure;
+  const auto fail = [&failure](const char* what) { failure.Failed(what); };
   // A missing log has no attribute to lift: the open below creates it.
   if (!files_.SetAttributes(logPath_, platform::kAttributesNormal) && FileExists(files_, logPath_)) {
     fail("lifting the log's read-only attribute failed");
@@ -64,7 +75,7 @@ void LogStore::TruncateLogFile() noexcept {
   if (FileExists(files_, logPath_) && !files_.SetAttributes(logPath_, platform::kAttributeReadOnly)) {
     fail("making the log read-only again failed");
   }
-  if (failed != nullptr) diagnostics::Note({.Source = "log", .What = failed, .Path = logPath_, .SystemError = error});
+  failure.NoteIfAny(logPath_);
 }
 
 }  // namespace kavelin

@@ -78,14 +78,7 @@ TEST(PromptFailureNotesTest, EachFailureOfADecisionLeavesOneLineAndTheDecisionSt
     c.Provoke(rig);
     rig.Files.FailWhen = nullptr;
     c.Stands(rig);
-    const std::vector<std::string> lines = diagnostics.Lines();
-    std::string all;
-    for (const std::string& line : lines) all += "\n" + line;
-    ASSERT_EQ(lines.size(), 1u) << c.Line << all;
-    EXPECT_EQ(lines[0].rfind(c.Line, 0), 0u) << lines[0];
-    const std::string path = c.Path;
-    EXPECT_TRUE(path.empty() ? lines[0].find(": C:") == std::string::npos : lines[0].ends_with(": " + path))
-        << lines[0];
+    diagnostics.ExpectOneLine(c.Line, c.Path);
   }
 }
 

@@ -2,6 +2,8 @@
 // Catches what the code under test notes while it lives: each event as the
 // line the diagnostics file would write, without the time and thread.
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +32,19 @@ class RecordedDiagnostics final : public diagnostics::Sink {
   [[nodiscard]] std::vector<std::string> Lines() const {
     const std::lock_guard lock(mutex_);
     return lines_;
+  }
+
+  // Exactly one line was noted: it starts with start and ends with ": path",
+  // or names no file when path is empty.
+  void ExpectOneLine(const std::string& start, const std::string& path) const {
+    const std::vector<std::string> lines = Lines();
+    std::string all;
+    for (const std::string& line : lines) all += "\n" + line;
+    ASSERT_EQ(lines.size(), 1u) << start << all;
+    EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+    EXPECT_TRUE(path.empty() ? lines[0].find(": C:") == std::string::npos
+                             : lines[0].size() > path.size() && lines[0].ends_with(": " + path))
+        << lines[0];
   }
 
  private:

@@ -159,15 +159,7 @@ TEST(FailureNotesTest, EachSwallowedFailureLeavesOneLineNamingIt) {
     Rig rig;
     const test::RecordedDiagnostics diagnostics;
     c.Provoke(rig);
-    const std::vector<std::string> lines = diagnostics.Lines();
-    std::string all;
-    for (const std::string& line : lines) all += "\n" + line;
-    ASSERT_EQ(lines.size(), 1u) << c.Line << all;
-    EXPECT_EQ(lines[0].rfind(c.Line, 0), 0u) << lines[0];
-    const std::string path = c.Path;
-    EXPECT_TRUE(path.empty() ? lines[0].find(": C:") == std::string::npos
-                             : lines[0].size() > path.size() && lines[0].ends_with(": " + path))
-        << lines[0];
+    diagnostics.ExpectOneLine(c.Line, c.Path);
   }
 }
 

@@ -6,10 +6,27 @@
 
 namespace kavelin {
 
+void OwnChildren::Launching() noexcept {
+  const std::lock_guard lock(mutex_);
+  ++launches_;
+}
+
+void OwnChildren::Launched(std::uint32_t pid, std::uint64_t creationTime) noexcept {
+  // The child is recorded in the same step that ends the call's standing, so
+  // the watch sees either the call under way or its child recorded.
+  const std::lock_guard lock(mutex_);
+  if (launches_ > 0) --launches_;
+  Record(pid, creationTime);
+}
+
 void OwnChildren::Started(std::uint32_t pid, std::uint64_t creationTime) noexcept {
-  if (creationTime == 0) return;
+  const std::lock_guard lock(mutex_);
+  Record(pid, creationTime);
+}
+
+void OwnChildren::Record(std::uint32_t pid, std::uint64_t creationTime) noexcept {
+  if (pid == 0 || creationTime == 0) return;
   try {
-    const std::lock_guard lock(mutex_);
     if (children_.size() == kKept) children_.pop_front();
     children_.push_back({pid, creationTime});
   } catch (...) {
@@ -18,11 +35,14 @@ void OwnChildren::Started(std::uint32_t pid, std::uint64_t creationTime) noexcep
   }
 }
 
-bool OwnChildren::StartedByKavelin(std::uint32_t pid, std::uint64_t creationTime) const noexcept {
-  if (creationTime == 0) return false;
+OwnChildren::Standing OwnChildren::Of(std::uint32_t pid, std::uint64_t creationTime) const noexcept {
   const std::lock_guard lock(mutex_);
-  return std::any_of(children_.begin(), children_.end(),
-                     [&](const Child& c) { return c.Pid == pid && c.CreationTime == creationTime; });
+  Standing standing;
+  standing.LaunchUnderWay = launches_ > 0;
+  standing.StartedByKavelin = creationTime != 0 && std::any_of(children_.begin(), children_.end(), [&](const Child& c) {
+                                return c.Pid == pid && c.CreationTime == creationTime;
+                              });
+  return standing;
 }
 
 }  // namespace kavelin

@@ -136,9 +136,10 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
     if (services_.Processes.QueryCreationTime(pid, created)) exam.Process.CreationTime = created;
   }
   ProgramTrustFacts program;
-  program.StartedByKavelin = services_.Children.StartedByKavelin(pid, exam.Process.CreationTime);
+  const OwnChildren::Standing own = services_.Children.Of(pid, exam.Process.CreationTime);
+  program.StartedByKavelin = own.StartedByKavelin;
   program.NamesKavelinAsParent = exam.Process.ParentPid == ownPid_;
-  program.SinceFirstSeenMs = nowMs - exam.FirstSeenMs;
+  program.OwnLaunchUnderWay = own.LaunchUnderWay;
   program.Banned = exam.Banned;
   program.Held = exam.Hold != 0;
   program.VouchedByCache = exam.VouchedByCache;

@@ -9,9 +9,9 @@ bool IsRealParent(std::int32_t recordedPid, std::uint64_t childCreated,
 
 TrustVerdict JudgeTrust(const ProgramTrustFacts& program, TrustLookup& lookup) {
   if (program.StartedByKavelin) return TrustVerdict::OwnChild;
-  // Kavelin's record of what it started may lag the start by a moment; until
-  // that has had time, a process naming Kavelin as its parent is not judged.
-  if (program.NamesKavelinAsParent && program.SinceFirstSeenMs < kOwnChildConfirmMs) {
+  // While Kavelin's call that starts a program has not returned, its child
+  // cannot be told from a stranger naming Kavelin: neither is judged yet.
+  if (program.NamesKavelinAsParent && program.OwnLaunchUnderWay) {
     return TrustVerdict::AwaitOwnRecord;
   }
   // A ban outweighs any trust: nothing is read for a banned program.

@@ -16,13 +16,9 @@
 
 namespace kavelin {
 
-// How long a process that names Kavelin as its parent is kept held while
-// Kavelin's own record of the processes it started may still name it.
-inline constexpr std::uint64_t kOwnChildConfirmMs = 1000;
-
 enum class TrustVerdict {
   OwnChild,        // Kavelin started it: let run, nothing recorded
-  AwaitOwnRecord,  // names Kavelin as its parent: stays held, asked again shortly
+  AwaitOwnRecord,  // names Kavelin as its parent while Kavelin starts a program: stays held, asked again
   EndBanned,       // its program is banned: ended before its own code runs
   ProgramTrusted,  // a rule vouches for the program's hash: let run
   ParentTrusted,   // a rule vouches for its parent's hash: let run
@@ -34,10 +30,10 @@ enum class TrustVerdict {
 struct ProgramTrustFacts {
   bool StartedByKavelin = false;      // Kavelin's record of what it started names this very process
   bool NamesKavelinAsParent = false;  // its recorded parent PID is Kavelin's
-  std::uint64_t SinceFirstSeenMs = 0;
-  bool Banned = false;          // a ban rule names its path
-  bool Held = false;            // suspended through a hold now
-  bool VouchedByCache = false;  // a rule vouches for the hash cached for its unchanged file
+  bool OwnLaunchUnderWay = false;     // a call of Kavelin's that starts a program has not returned yet
+  bool Banned = false;                // a ban rule names its path
+  bool Held = false;                  // suspended through a hold now
+  bool VouchedByCache = false;        // a rule vouches for the hash cached for its unchanged file
 };
 
 // The parent a process names, as the system reports it.

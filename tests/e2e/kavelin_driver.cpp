@@ -68,6 +68,13 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds tim
   return true;
 }
 
+namespace {
+std::vector<std::wstring>& LiveFolders() {
+  static std::vector<std::wstring> folders;
+  return folders;
+}
+}  // namespace
+
 TempFolder::TempFolder() {
   wchar_t temp[MAX_PATH + 1] = {};
   ::GetTempPathW(MAX_PATH, temp);
@@ -76,9 +83,16 @@ TempFolder::TempFolder() {
           std::to_wstring(++counter);
   RemoveTree(path_);
   if (!::CreateDirectoryW(path_.c_str(), nullptr)) throw std::runtime_error("cannot create a temporary folder");
+  LiveFolders().push_back(path_);
 }
 
-TempFolder::~TempFolder() { RemoveTree(path_); }
+TempFolder::~TempFolder() {
+  auto& live = LiveFolders();
+  live.erase(std::remove(live.begin(), live.end(), path_), live.end());
+  RemoveTree(path_);
+}
+
+std::vector<std::wstring> TempFolder::Live() { return LiveFolders(); }
 
 std::string TempFolder::Read(const std::wstring& name) const {
   HANDLE file = ::CreateFileW(PathOf(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -32,6 +32,8 @@ class TempFolder {
   [[nodiscard]] std::string Read(const std::wstring& name) const;
   [[nodiscard]] bool Exists(const std::wstring& name) const;
   void Write(const std::wstring& name, const std::string& bytes) const;
+  // The folders that exist now, oldest first: what a failing case keeps.
+  [[nodiscard]] static std::vector<std::wstring> Live();
 
  private:
   std::wstring path_;

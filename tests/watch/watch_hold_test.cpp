@@ -19,7 +19,9 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
   StartProgram(610, 600, "C:\\Tools\\starter.exe");
   Watch.SwitchOn();
   Trust("C:\\Tools\\starter.exe", RuleKind::TrustedParent);
-  enum class Record { None, Exact, OtherTime };
+  // Launched: named by Kavelin's start of a program that took long to return;
+  // LaunchedOther: that start made another process.
+  enum class Record { None, Exact, OtherTime, Launched, LaunchedOther };
   const struct Case {
     const char* What;
     std::uint32_t Parent;
@@ -30,6 +32,9 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
     bool ChildTimeUnknown = false;  // Wine: a process held before it started
   } cases[] = {
       {"started by Kavelin", kOwnPid, Record::Exact, false, false, ""},
+      {"started by Kavelin, whose start took long to return", kOwnPid, Record::Launched, false, false, ""},
+      {"names Kavelin while its start made another", kOwnPid, Record::LaunchedOther, false, true,
+       "C:\\Tools\\Kavelin.exe"},
       {"names Kavelin, not started by it", kOwnPid, Record::None, false, true, "C:\\Tools\\Kavelin.exe"},
       {"Kavelin's child's PID, another process", kOwnPid, Record::OtherTime, false, true, "C:\\Tools\\Kavelin.exe"},
       {"a trusted parent older than the child", 610, Record::None, false, false, ""},
@@ -44,7 +49,16 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
     if (c.Recorded == Record::OtherTime) Children.Started(pid, child.CreationTime + 1000);
     if (c.ParentStartsAfter) StartProgram(c.Parent, 600, "C:\\Tools\\starter.exe");
     if (c.ChildTimeUnknown) Processes.Find(pid)->CreationTime = 0;
-    RunFor(kOwnChildConfirmMs + 100);
+    if (c.Recorded == Record::Launched || c.Recorded == Record::LaunchedOther) {
+      // However long the start takes, the process is neither judged nor let run meanwhile.
+      Children.Launching();
+      RunFor(5000);
+      EXPECT_TRUE(Processes.Find(pid)->Stopped()) << c.What;
+      const std::vector<std::uint32_t> waiting = QueuedPids();
+      EXPECT_EQ(std::count(waiting.begin(), waiting.end(), pid), 0) << c.What;
+      Children.Launched(c.Recorded == Record::Launched ? pid : pid + 50, child.CreationTime);
+    }
+    RunFor(100);
     const std::vector<std::uint32_t> queued = QueuedPids();
     const auto entry = std::find(queued.begin(), queued.end(), pid);
     ASSERT_EQ(entry != queued.end(), c.Queued) << c.What;

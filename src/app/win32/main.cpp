@@ -153,8 +153,7 @@ int Run() {
   managerWindow.OnRecentPrograms([&picker] { picker.Open(); });
   app::ManagerLists ruleManager(manager);
   platform::win32::Win32SoundPlayer sound;
-  platform::win32::Win32Shell shell(
-      [&children](std::uint32_t pid, std::uint64_t creationTime) { children.Started(pid, creationTime); });
+  platform::win32::Win32Shell shell(&children);
   prompt::win32::PromptWindow promptWindow(owner.Get());
   // Code signatures are checked on a thread of their own; each answer wakes
   // the window thread, which puts it in the prompt.

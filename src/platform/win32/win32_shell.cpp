@@ -8,6 +8,35 @@
 
 namespace kavelin::platform::win32 {
 
+namespace {
+
+// Tells the observer that a start is under way for as long as the object
+// lives, and of the process made, if any, when it goes.
+class LaunchScope {
+ public:
+  explicit LaunchScope(LaunchObserver* observer) noexcept : observer_(observer) {
+    if (observer_ != nullptr) observer_->Launching();
+  }
+  ~LaunchScope() {
+    if (observer_ != nullptr) observer_->Launched(pid_, creationTime_);
+  }
+  LaunchScope(const LaunchScope&) = delete;
+  LaunchScope& operator=(const LaunchScope&) = delete;
+  void Made(HANDLE process) noexcept {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (process == nullptr || !GetProcessTimes(process, &created, &exited, &kernel, &user)) return;
+    pid_ = GetProcessId(process);
+    creationTime_ = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  }
+
+ private:
+  LaunchObserver* observer_;
+  std::uint32_t pid_ = 0;
+  std::uint64_t creationTime_ = 0;
+};
+
+}  // namespace
+
 bool Win32Shell::Execute(const std::string& file, const std::string& parameters) noexcept {
   try {
     const std::wstring wideFile = Widen(file);
@@ -18,15 +47,12 @@ bool Win32Shell::Execute(const std::string& file, const std::string& parameters)
     info.lpFile = wideFile.c_str();
     info.lpParameters = wideParameters.c_str();
     info.nShow = SW_SHOWNORMAL;
+    LaunchScope launch(launches_);
     if (!ShellExecuteExW(&info)) return false;
     // Without a process (the shell handed the request to one already running)
     // there is nothing of Kavelin's to recognise.
     const UniqueKernelHandle process(info.hProcess);
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (process && started_ && GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) {
-      started_(GetProcessId(process.Get()),
-               (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
-    }
+    launch.Made(process.Get());
     return true;
   } catch (...) {
     return false;

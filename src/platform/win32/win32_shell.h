@@ -1,22 +1,21 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
+#include "platform/launch_observer.h"
 #include "platform/shell.h"
 
 namespace kavelin::platform::win32 {
 
 class Win32Shell final : public Shell {
  public:
-  // Told the PID and creation time of every process the shell starts for
-  // Kavelin, as the creating call reports them, before Execute returns.
-  using StartedProcess = std::function<void(std::uint32_t pid, std::uint64_t creationTime)>;
-  explicit Win32Shell(StartedProcess started = {}) : started_(std::move(started)) {}
+  // The observer is told before the shell is asked to start a program, and
+  // after, of the process it started, as the creating call reports it.
+  explicit Win32Shell(LaunchObserver* launches = nullptr) : launches_(launches) {}
 
   bool Execute(const std::string& file, const std::string& parameters) noexcept override;
 
  private:
-  StartedProcess started_;
+  LaunchObserver* launches_;
 };
 
 }  // namespace kavelin::platform::win32

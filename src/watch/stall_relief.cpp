@@ -1,6 +1,9 @@
 #include "watch/stall_relief.h"
 
 #include <algorithm>
+#include <string>
+
+#include "common/diagnostics.h"
 
 namespace kavelin {
 
@@ -23,7 +26,16 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
     return true;
   }
   const std::uint64_t lastBeat = lastBeat_.load(std::memory_order_relaxed);
-  if (nowMs - std::min(nowMs, lastBeat) >= kStallMs && nowMs - lastRelief_ >= kStallMs) {
+  const bool silent = nowMs - std::min(nowMs, lastBeat) >= kStallMs;
+  if (!silent && stallReliefs_ > 0) {
+    NoteStallEnded();
+    stallReliefs_ = 0;
+  }
+  if (silent && nowMs - lastRelief_ >= kStallMs) {
+    if (stallReliefs_++ == 0) {
+      diagnostics::Note({.Source = "relief",
+                         .What = "the window thread has not answered for a second: held programs let run a moment"});
+    }
     held_.LetGoBriefly();
     lettingGo_ = true;
     letGoAt_ = lastRelief_ = nowMs;
@@ -35,6 +47,16 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
     return true;
   }
   return false;
+}
+
+void StallRelief::NoteStallEnded() noexcept {
+  try {
+    const std::string what =
+        "the window thread answers again; held programs were let run " + std::to_string(stallReliefs_) + " times";
+    diagnostics::Note({.Source = "relief", .What = what});
+  } catch (...) {
+    diagnostics::Note({.Source = "relief", .What = "the window thread answers again"});
+  }
 }
 
 std::uint64_t StallRelief::DueInMs(std::uint64_t nowMs) const noexcept {

@@ -14,6 +14,9 @@
 // then holds them again. It does so at most once per kStallMs while the stall
 // lasts. Neither the relief's thread nor the watch thread ever waits for the
 // window thread, so new processes are held and judged all along.
+//
+// A stall is written to the diagnostics when it begins and when the window
+// thread answers again, with how many times held processes were let go.
 
 #include <atomic>
 #include <cstdint>
@@ -44,6 +47,8 @@ class StallRelief {
   [[nodiscard]] bool LettingGo() const noexcept { return lettingGo_.load(std::memory_order_relaxed); }
 
  private:
+  void NoteStallEnded() noexcept;
+
   HeldProcesses& held_;
   std::atomic<std::uint64_t> lastBeat_{0};
   bool holding_ = false;  // processes were held at the last check
@@ -52,6 +57,7 @@ class StallRelief {
   std::uint64_t lastRelief_ = 0;
   std::uint64_t lastRequest_ = 0;
   std::atomic<int> reliefs_{0};
+  int stallReliefs_ = 0;  // reliefs since the window thread last answered
 };
 
 }  // namespace kavelin

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/fake/fake_processes.h"
+#include "support/recorded_diagnostics.h"
 #include "watch/held_processes.h"
 #include "watch/stall_relief.h"
 
@@ -49,6 +50,7 @@ TEST_F(StallReliefTest, AnAnsweringWindowThreadIsLeftAloneAndAskedAboutFiveTimes
 }
 
 TEST_F(StallReliefTest, AStalledWindowThreadGetsItsHeldProcessesLetGoBrieflyOnceASecond) {
+  test::RecordedDiagnostics notes;
   ASSERT_NE(Hold(900), 0u);
   ASSERT_NE(Hold(901), 0u);
   Run(990, false);
@@ -68,6 +70,12 @@ TEST_F(StallReliefTest, AStalledWindowThreadGetsItsHeldProcessesLetGoBrieflyOnce
   EXPECT_EQ(Relief.Reliefs(), 4);
   EXPECT_TRUE(Stopped(900));
   EXPECT_EQ(Held.Count(), 2u);
+  // The stall is written down when it begins and when it ends, not at each relief.
+  const std::vector<std::string> lines = notes.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("relief: the window thread has not answered for a second", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("relief: the window thread answers again; held programs were let run 4 times", 0), 0u)
+      << lines[1];
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {

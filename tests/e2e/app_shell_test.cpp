@@ -203,9 +203,13 @@ TEST_F(AppShellTest, MinimisedWindowLeavesNothingOnTheDesktopAndComesBackFromThe
   // a bare caption on the desktop. (Under Wine it is parked off the screen.)
   ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(WaitUntil([&] { return ::IsIconic(main) != FALSE; }, 5s));
+  // The window is marked minimised a moment before it is moved to where
+  // minimised windows go: seen from another process, it may still stand where
+  // it was.
   RECT window{}, screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, overlap{};
-  ::GetWindowRect(main, &window);
-  EXPECT_FALSE(::IntersectRect(&overlap, &window, &screen)) << window.left << ", " << window.top;
+  const bool offScreen =
+      WaitUntil([&] { return ::GetWindowRect(main, &window) && !::IntersectRect(&overlap, &window, &screen); }, 5s);
+  EXPECT_TRUE(offScreen) << window.left << ", " << window.top;
   SaveScreenshot("main-window-minimised");
   kavelin.SendTrayMouse(WM_LBUTTONDBLCLK);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE && ::IsIconic(main) == FALSE; }, 5s));

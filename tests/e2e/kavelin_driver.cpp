@@ -89,7 +89,9 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   auto& live = LiveFolders();
   live.erase(std::remove(live.begin(), live.end(), path_), live.end());
-  RemoveTree(path_);
+  // Kept for a look afterwards when asked to (a measuring run being traced).
+  const char* keep = std::getenv("KAVELIN_KEEP_FOLDERS");
+  if (keep == nullptr || *keep == '\0') RemoveTree(path_);
 }
 
 std::vector<std::wstring> TempFolder::Live() { return LiveFolders(); }

@@ -153,6 +153,18 @@ struct ProcessWin32Test : testing::Test {
   // it has started up; the watch reads the command line after the path, and
   // so do the tests.
   std::string WaitForStart(std::uint32_t pid) { return WaitForImagePath(Processes, Paths, Pump, pid); }
+  // The command line once the process has set it up: under Wine its image is
+  // named before it has written its parameters, and under load that can take
+  // a while.
+  std::string CommandLineOnceSet(std::uint32_t pid) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    std::string line = GetProcessCommandLine(Processes, pid);
+    while (line.empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(10ms);
+      line = GetProcessCommandLine(Processes, pid);
+    }
+    return line;
+  }
 };
 
 TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath) {
@@ -176,13 +188,13 @@ TEST_F(ProcessWin32Test, ListsAFreshHelperWithItsParentCreationTimeAndImagePath)
 TEST_F(ProcessWin32Test, ReadsTheCommandLineInCodePage936CutAt512Bytes) {
   const Helper chinese(L"--sleep 20000 参数 \"文件 名\"");
   ASSERT_NE(WaitForStart(chinese.Pid()), "(n/a)");
-  EXPECT_EQ(GetProcessCommandLine(Processes, chinese.Pid()), chinese.CommandLine());
+  EXPECT_EQ(CommandLineOnceSet(chinese.Pid()), chinese.CommandLine());
 
   const Helper longOne(L"--sleep 20000 --pad " + std::wstring(600, L'x'));
   ASSERT_NE(WaitForStart(longOne.Pid()), "(n/a)");
   const std::string full = longOne.CommandLine();
   ASSERT_GT(full.size(), 600u);
-  EXPECT_EQ(GetProcessCommandLine(Processes, longOne.Pid()), full.substr(0, 512));
+  EXPECT_EQ(CommandLineOnceSet(longOne.Pid()), full.substr(0, 512));
 
   EXPECT_EQ(GetProcessCommandLine(Processes, 0x7FFFFFF0), "");
 }

@@ -51,12 +51,15 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
 bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
   if (nowMs < exam.NextAttemptMs) return false;
   WatchDecision& decision = *exam.Decision;
-  if (decision.Process.CommandLine.empty()) {
-    decision.Process.CommandLine = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
-    // Empty: not readable. A process that has just started sets its command
-    // line up a moment later; one that has ended never will.
-    if (decision.Process.CommandLine.empty() && nowMs - exam.JudgedMs < kCommandLineWaitMs &&
-        StillRunning(exam.Process)) {
+  std::string& commandLine = decision.Process.CommandLine;
+  // Empty: not readable; "(n/a)": read as empty, as a process that is still
+  // starting shows it under Wine. Either may be set up a moment later; a
+  // process that has ended never will, and keeps what it was given.
+  const bool waiting = nowMs - exam.JudgedMs < kCommandLineWaitMs;
+  if (commandLine.empty() || (commandLine == kNotAvailable && waiting)) {
+    std::string read = GetProcessCommandLine(services_.Processes, exam.Process.Pid);
+    if (!read.empty()) commandLine = std::move(read);
+    if ((commandLine.empty() || commandLine == kNotAvailable) && waiting && StillRunning(exam.Process)) {
       exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
       return false;
     }

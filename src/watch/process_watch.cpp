@@ -60,15 +60,29 @@ void ProcessWatch::TakeOver(const std::vector<HeldProcess>& journalled) {
     if (!handle) continue;  // ended, or never ours to touch
     std::uint64_t created = 0;
     bool same = false;
+    std::string path;
     if (process.CreationTime != 0 && handle->CreationTime(created)) {
       same = created == process.CreationTime;
     } else {
-      const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, process.Pid);
+      path = GetProcessImagePath(services_.Processes, services_.Paths, process.Pid);
       same = process.PathHash != 0 && path != kNotAvailable && ImagePathHash(path) == process.PathHash;
     }
-    if (!same) continue;
+    // Written down either way: a program left held that is not taken over
+    // stays suspended until something else lets it go.
+    if (!same) {
+      diagnostics::Note({.Source = "hold",
+                         .What = "a process the last run held is not the one under its PID now: not taken over",
+                         .Path = path,
+                         .Pid = process.Pid});
+      continue;
+    }
     const HoldId id = services_.Held.Adopt(std::move(handle), process);
-    if (id != 0) replays_.push_back({process, id});
+    if (id != 0) {
+      replays_.push_back({process, id});
+    } else {
+      diagnostics::Note(
+          {.Source = "hold", .What = "a process the last run held could not be taken over", .Pid = process.Pid});
+    }
   }
 }
 

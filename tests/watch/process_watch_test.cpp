@@ -242,17 +242,22 @@ TEST_F(WatchTickTest, ACommandLineNotReadableYetIsWaitedForWithoutHoldingATruste
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   StartProgram(900, 600, "C:\\Tools\\good.exe").CommandLine = std::nullopt;  // just started
   StartProgram(901, 600, "C:\\Down\\setup.exe").CommandLine = std::nullopt;  // never readable
+  // Under Wine the parameters of a process that is still starting read as empty.
+  StartProgram(902, 600, "C:\\Down\\new.exe").CommandLine = std::string();
   RunFor(40);
   EXPECT_TRUE(Logged().empty());
   EXPECT_TRUE(QueuedPids().empty());
-  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // the trusted one runs meanwhile
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901, 902}));  // the trusted one runs meanwhile
   Processes.Find(900)->CommandLine = "\"C:\\Tools\\good.exe\" /x";
+  Processes.Find(902)->CommandLine = "\"C:\\Down\\new.exe\" -go";
   RunFor(10);
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].CommandLine.Read(), "\"C:\\Tools\\good.exe\" /x");
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902}));
+  EXPECT_EQ(Intake.Queue().Entry(0).CommandLine, "\"C:\\Down\\new.exe\" -go");
   RunFor(300);
-  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
-  EXPECT_EQ(Intake.Queue().Entry(0).CommandLine, "");  // unreadable, as before
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902, 901}));
+  EXPECT_EQ(Intake.Queue().Entry(1).CommandLine, "");  // unreadable, as before
 }
 
 TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {

@@ -154,12 +154,12 @@ struct ProcessWin32Test : testing::Test {
   // so do the tests.
   std::string WaitForStart(std::uint32_t pid) { return WaitForImagePath(Processes, Paths, Pump, pid); }
   // The command line once the process has set it up: under Wine its image is
-  // named before it has written its parameters, and under load that can take
-  // a while.
+  // named before its parameters are written (they read as empty meanwhile),
+  // and under load that can take a while.
   std::string CommandLineOnceSet(std::uint32_t pid) {
     const auto end = std::chrono::steady_clock::now() + 10s;
     std::string line = GetProcessCommandLine(Processes, pid);
-    while (line.empty() && std::chrono::steady_clock::now() < end) {
+    while ((line.empty() || line == "(n/a)") && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(10ms);
       line = GetProcessCommandLine(Processes, pid);
     }

@@ -57,7 +57,7 @@ void ProcessWatch::SwitchOff() noexcept {
 void ProcessWatch::TakeOver(const std::vector<HeldProcess>& journalled) {
   for (const HeldProcess& process : journalled) {
     std::unique_ptr<platform::ProcessHandle> handle = services_.Processes.Open(process.Pid);
-    if (!handle) continue;  // ended, or never ours to touch
+    if (!handle) continue;  // ended, or never ours to touch: nothing to tell
     std::uint64_t created = 0;
     bool same = false;
     if (process.CreationTime != 0 && handle->CreationTime(created)) {
@@ -66,9 +66,16 @@ void ProcessWatch::TakeOver(const std::vector<HeldProcess>& journalled) {
       const std::string path = GetProcessImagePath(services_.Processes, services_.Paths, process.Pid);
       same = process.PathHash != 0 && path != kNotAvailable && ImagePathHash(path) == process.PathHash;
     }
-    if (!same) continue;
-    const HoldId id = services_.Held.Adopt(std::move(handle), process);
-    if (id != 0) replays_.push_back({process, id});
+    // Another process under the PID, or one that runs (a journal no earlier
+    // run left): forgotten, and written down.
+    const HoldId id = same ? services_.Held.Adopt(std::move(handle), process) : 0;
+    if (id == 0) {
+      diagnostics::Note({.Source = "journal",
+                         .What = "a process Hold.dat names is not the one held or is not suspended; not taken over",
+                         .Pid = process.Pid});
+      continue;
+    }
+    replays_.push_back({process, id});
   }
 }
 

@@ -13,7 +13,7 @@ class Win32Shell final : public Shell {
   using StartedProcess = std::function<void(std::uint32_t pid, std::uint64_t creationTime)>;
   explicit Win32Shell(StartedProcess started = {}) : started_(std::move(started)) {}
 
-  bool Execute(const std::string& file, const std::string& parameters) noexcept override;
+  bool StartExplorer(const std::string& parameters) noexcept override;
 
  private:
   StartedProcess started_;

@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/instance_mutex.h"
 #include "platform/message_box.h"
 #include "platform/module_info.h"
 #include "platform/own_process.h"
+#include "platform/processes.h"
 
 namespace kavelin::app {
 
 inline constexpr const char* kInstanceMutexName = "KavelinMutex_640";
-// Shown when the name is taken but no Kavelin answers: something else holds
-// it, perhaps to keep Kavelin from starting.
+// Shown when the name is taken, and so is the form of it that only a copy
+// with Kavelin's own rights can take, yet no Kavelin answers.
 inline constexpr const char* kNameTakenText =
     "另一个程序占用了Kavelin的名称 (KavelinMutex_640)，却没有正在运行的Kavelin应答。\n"
     "它可能想阻止Kavelin启动。Kavelin现在退出，请查明这个程序后再启动Kavelin。";
@@ -32,6 +34,9 @@ struct LaunchState {
   // be held. Without it they run unheld, and Kavelin says so.
   bool Elevated = false;
   bool DebugPrivilege = false;  // enabled, not merely asked for
+  // Another program held Kavelin's name: who, told once protection runs;
+  // empty when the name was free.
+  std::string NameHeldText;
 };
 
 // The folder part of a program path: everything before its last backslash.
@@ -42,14 +47,20 @@ struct StartupPlatform {
   platform::OwnProcess& Process;
   platform::ModuleInfo& Module;
   platform::MessageBoxes& Boxes;
+  platform::FileSystem& Files;  // the program files of whatever answers for the name
+  platform::Processes& Processes;
 };
 
 // Takes the single-instance mutex, enables the debug privilege, fixes the
 // launch state and loads the settings (loadSettings gets the program
-// directory). Returns nothing when the name is taken: the mutex is then given
-// back and nothing else has been touched, so the caller ends at once. A
-// running Kavelin is left alone without a word; a name held by something
-// that does not answer as Kavelin is told first.
+// directory). Returns nothing when a running Kavelin answers for the name: a
+// process of this very program file (SameProgramFile); the mutex is then
+// given back and nothing else has been touched, so the caller ends at once,
+// without a word. A name held by anything else does not stop Kavelin: it
+// takes the form of its name that the holder cannot take
+// (InstanceMutex::CreateOutOfReach) and runs, and NameHeldText says who held
+// it. Only when that form is held too (by a copy with Kavelin's rights) it
+// ends, after saying so.
 [[nodiscard]] std::optional<LaunchState> RunStartup(StartupPlatform platform,
                                                     const std::function<void(const std::string&)>& loadSettings);
 

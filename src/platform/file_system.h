@@ -12,6 +12,9 @@ namespace kavelin::platform {
 // File attribute bits, with the values Windows gives them.
 inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+// A symbolic link, junction or mount point: GetAttributes reports the name
+// itself, not what it leads to.
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 // Passing 0 to SetAttributes clears every attribute ("normal").
 inline constexpr std::uint32_t kAttributesNormal = 0;
 

@@ -1,5 +1,5 @@
 #pragma once
-// Handing a program and its arguments to the shell to start.
+// Starting Explorer for the user, as the shell would.
 
 #include <string>
 
@@ -8,10 +8,11 @@ namespace kavelin::platform {
 class Shell {
  public:
   virtual ~Shell() = default;
-  // Starts file with the default verb, the given parameters, no working
-  // folder and a normal window, owned by no window. False when the shell
-  // reports that it could not.
-  [[nodiscard]] virtual bool Execute(const std::string& file, const std::string& parameters) noexcept = 0;
+  // Starts Explorer with the given parameters and a normal window, owned by
+  // no window: the explorer.exe of the Windows folder, by its full path, never
+  // one found by name in the current folder or along the search path. False
+  // when the shell reports that it could not.
+  [[nodiscard]] virtual bool StartExplorer(const std::string& parameters) noexcept = 0;
 };
 
 }  // namespace kavelin::platform

@@ -14,7 +14,7 @@ void LocateFile(platform::FileSystem& files, platform::Shell& shell, platform::M
                 const std::string& path, platform::NativeWindow owner) noexcept {
   try {
     if (FileExists(files, path)) {
-      if (!shell.Execute("explorer.exe", LocateFileParameters(path))) {
+      if (!shell.StartExplorer(LocateFileParameters(path))) {
         const std::uint32_t error = platform::LastSystemError();
         diagnostics::Note(
             {.Source = "prompt", .What = "showing a file in Explorer failed", .Path = path, .SystemError = error});

@@ -19,7 +19,8 @@ enum class BanMarkerAction : std::uint8_t { Place, Remove };
 
 // Place: true when the marker folder stands afterwards (it was there already or
 // was created); false when it could not be created, for instance because a
-// real manifest file has that name.
+// real manifest file has that name, or would not be in the program's real
+// folder: a link stands on the way or in the marker's place.
 // Remove: removes the marker folder when it is empty; true when it was removed.
 // A folder the user put files into stays.
 [[nodiscard]] bool SetBanMarker(platform::FileSystem& files, const std::string& programPath,

@@ -57,7 +57,7 @@ void ProcessWatch::SwitchOff() noexcept {
 void ProcessWatch::TakeOver(const std::vector<HeldProcess>& journalled) {
   for (const HeldProcess& process : journalled) {
     std::unique_ptr<platform::ProcessHandle> handle = services_.Processes.Open(process.Pid);
-    if (!handle) continue;  // ended, or never ours to touch
+    if (!handle) continue;  // ended, or never ours to touch: nothing to tell
     std::uint64_t created = 0;
     bool same = false;
     std::string path;
@@ -67,22 +67,23 @@ void ProcessWatch::TakeOver(const std::vector<HeldProcess>& journalled) {
       path = GetProcessImagePath(services_.Processes, services_.Paths, process.Pid);
       same = process.PathHash != 0 && path != kNotAvailable && ImagePathHash(path) == process.PathHash;
     }
-    // Written down either way: a program left held that is not taken over
-    // stays suspended until something else lets it go.
+    // Another process under the PID, or one that runs (a journal no earlier
+    // run left): forgotten, and written down, for it stays as it is.
     if (!same) {
-      diagnostics::Note({.Source = "hold",
-                         .What = "a process the last run held is not the one under its PID now: not taken over",
+      diagnostics::Note({.Source = "journal",
+                         .What = "a process Hold.dat names is not the one under its PID now; not taken over",
                          .Path = path,
                          .Pid = process.Pid});
       continue;
     }
     const HoldId id = services_.Held.Adopt(std::move(handle), process);
-    if (id != 0) {
-      replays_.push_back({process, id});
-    } else {
-      diagnostics::Note(
-          {.Source = "hold", .What = "a process the last run held could not be taken over", .Pid = process.Pid});
+    if (id == 0) {
+      diagnostics::Note({.Source = "journal",
+                         .What = "a process Hold.dat names is not suspended or cannot be held; not taken over",
+                         .Pid = process.Pid});
+      continue;
     }
+    replays_.push_back({process, id});
   }
 }
 

@@ -129,6 +129,15 @@ bool ThreadHold::Take() noexcept {
 }
 
 bool ThreadHold::Adopt() noexcept {
+  // Taken over only as an earlier run leaves it: every thread suspended. A
+  // process that runs was not held by Kavelin, whatever the journal names,
+  // and is not stopped now.
+  const bool suspended = TakeNewThreads(true) > 0 &&
+                         std::none_of(threads_.begin(), threads_.end(), [](const Thread& t) { return t.Ours == 0; });
+  if (!suspended) {
+    threads_.clear();
+    return false;
+  }
   (void)StopAll(true, false);
   for (Thread& thread : threads_) (void)TopUp(thread);
   if (Holding()) {

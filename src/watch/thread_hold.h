@@ -44,7 +44,9 @@ class ThreadHold {
   [[nodiscard]] bool Take() noexcept;
   // Takes over the hold an earlier run of Kavelin left on the process: the
   // bottom kMargin of each thread's count is taken as Kavelin's part, and
-  // every thread is held as by Take. False as for Take.
+  // every thread is held as by Take. False, and nothing suspended, unless
+  // every thread is suspended now (a process that runs was never Kavelin's
+  // to hold), or as for Take.
   [[nodiscard]] bool Adopt() noexcept;
   // Brings every thread back to the launcher's part plus Kavelin's and stops
   // threads that have appeared since. True when a thread was found running:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/fake/fake_integrity_labels.h"
 
 namespace kavelin::app {
@@ -54,6 +58,65 @@ TEST(OwnFilesGuardTest, AFileThatCannotBeLabelledOrKeepsNoLabelIsNamedNotToldAnd
     EXPECT_EQ(guarded.NotLabelled, std::vector<std::string>{"C:\\K\\Trust.dat"}) << denied;
     EXPECT_EQ(labels.Labels["C:\\K\\Trust.dat"], kUnlabelled) << denied;
   }
+}
+
+// What stands under an own name before any is read: only a file an elevated
+// program made, and no link, is kept; anything else is renamed aside (an
+// earlier one set aside stays), told, and made anew when Kavelin needs it.
+TEST(OwnFilesGuardTest, ALinkOrAFileNoElevatedProgramMadeIsSetAsideNeverReadAndTold) {
+  using platform::FileStanding;
+  struct Case {
+    const char* What;
+    std::optional<FileStanding> Hold;  // nullopt: missing
+    bool DenyRenames;
+    const char* SetAsideTo;  // nullptr: kept
+    bool Untrusted;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false, nullptr, false},
+      {"ours", FileStanding{false, true}, false, nullptr, false},
+      {"a link", FileStanding{true, true}, false, "C:\\K\\Hold.dat.foreign2", false},
+      {"a foreign owner", FileStanding{false, false}, false, "C:\\K\\Hold.dat.foreign2", false},
+      {"a foreign link that cannot be renamed", FileStanding{true, false}, true, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    platform::fake::FakeIntegrityLabels labels;
+    labels.Labels = {{"C:\\K\\Hold.dat.foreign", kHigh}};  // set aside at an earlier start
+    if (c.Hold) {
+      labels.Labels["C:\\K\\Hold.dat"] = kUnlabelled;
+      labels.Standings["C:\\K\\Hold.dat"] = *c.Hold;
+    }
+    labels.DenyRenames = c.DenyRenames;
+    const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
+    if (c.SetAsideTo != nullptr) {
+      EXPECT_EQ(guarded.SetAside, (std::vector<SetAsideFile>{{"C:\\K\\Hold.dat", c.SetAsideTo}})) << c.What;
+      EXPECT_EQ(labels.Labels.count("C:\\K\\Hold.dat"), 0u) << c.What;  // free to be made anew
+      EXPECT_EQ(labels.Labels[c.SetAsideTo], kUnlabelled) << c.What;    // never labelled through
+      const std::string text = SetAsideText(guarded.SetAside);
+      EXPECT_NE(text.find(std::string("C:\\K\\Hold.dat  ->  ") + c.SetAsideTo), std::string::npos) << c.What;
+    } else {
+      EXPECT_TRUE(guarded.SetAside.empty()) << c.What;
+    }
+    EXPECT_EQ(guarded.Untrusted, c.Untrusted ? std::vector<std::string>{"C:\\K\\Hold.dat"} : std::vector<std::string>{})
+        << c.What;
+    if (c.Untrusted) {
+      EXPECT_EQ(labels.Labels["C:\\K\\Hold.dat"], kUnlabelled) << c.What;  // not labelled
+    } else if (c.Hold && c.SetAsideTo == nullptr) {
+      EXPECT_EQ(labels.Labels["C:\\K\\Hold.dat"], kHigh) << c.What;
+    }
+    EXPECT_EQ(labels.Labels["C:\\K\\Hold.dat.foreign"], kHigh) << c.What;  // the earlier one stays
+  }
+}
+
+// A Trust.dat set aside is made anew: nothing to look over, so the warning
+// about a writable Trust.dat is not given for it.
+TEST(OwnFilesGuardTest, ATrustDatSetAsideIsNotAlsoToldAsWritable) {
+  platform::fake::FakeIntegrityLabels labels;
+  labels.Labels = {{"C:\\K\\Trust.dat", kUnlabelled}};
+  labels.Standings = {{"C:\\K\\Trust.dat", {false, false}}};
+  const OwnFilesGuarded guarded = GuardOwnFiles(labels, "C:\\K");
+  EXPECT_FALSE(guarded.TrustWasWritableFromBelow);
+  EXPECT_EQ(guarded.SetAside, (std::vector<SetAsideFile>{{"C:\\K\\Trust.dat", "C:\\K\\Trust.dat.foreign"}}));
 }
 
 }  // namespace

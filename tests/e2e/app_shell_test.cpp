@@ -6,6 +6,7 @@
 
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kavelin_driver.h"
@@ -92,22 +93,106 @@ TEST_F(AppShellTest, SecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
   EXPECT_EQ(TrayTip(), kTipPaused);
 }
 
-TEST_F(AppShellTest, ANameTakenByAnotherProgramIsToldAndNothingIsTouched) {
-  Folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
-  // Another program creates Kavelin's mutex first and shows no Kavelin window.
-  const HANDLE squatter = ::CreateMutexW(nullptr, TRUE, L"KavelinMutex_640");
-  ASSERT_NE(squatter, nullptr);
+// Another program that takes Kavelin's name first: its mutex, and (when
+// answers) a hidden window of the main window's class that takes messages,
+// on a thread of the test's own.
+class NameSquatter {
+ public:
+  explicit NameSquatter(bool answers) : mutex_(::CreateMutexW(nullptr, TRUE, L"KavelinMutex_640")) {
+    if (!answers) return;
+    std::promise<void> made;
+    thread_ = std::thread([this, &made] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = ::DefWindowProcW;
+      windowClass.hInstance = ::GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = L"frm_Main";
+      ::RegisterClassW(&windowClass);
+      const HWND window = ::CreateWindowExW(0, L"frm_Main", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                            windowClass.hInstance, nullptr);
+      threadId_ = ::GetCurrentThreadId();
+      made.set_value();
+      MSG message{};
+      while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+      ::DestroyWindow(window);
+      ::UnregisterClassW(L"frm_Main", windowClass.hInstance);
+    });
+    made.get_future().wait();
+  }
+  ~NameSquatter() {
+    if (thread_.joinable()) {
+      ::PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+      thread_.join();
+    }
+    if (mutex_ != nullptr) ::CloseHandle(mutex_);
+  }
+  NameSquatter(const NameSquatter&) = delete;
+  NameSquatter& operator=(const NameSquatter&) = delete;
+  [[nodiscard]] bool Holds() const noexcept { return mutex_ != nullptr; }
+
+ private:
+  HANDLE mutex_;
+  std::thread thread_;
+  DWORD threadId_ = 0;
+};
+
+// A program that holds Kavelin's name, with or without a window that answers
+// as Kavelin's, does not keep it from running: Kavelin says who holds the
+// name (the answering program's PID and path) and runs. A second start of
+// the same Kavelin.exe then still ends without a word.
+TEST_F(AppShellTest, ANameHeldByAnotherProgramIsToldAndKavelinRuns) {
+  for (const bool answers : {true, false}) {
+    TempFolder folder;
+    folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+    const NameSquatter squatter(answers);
+    ASSERT_TRUE(squatter.Holds());
+    KavelinProcess kavelin(folder);
+    const HWND box = kavelin.WaitForMessageBox(20s);
+    ASSERT_NE(box, nullptr) << answers;
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(box) == L"Kavelin"; }, 5s)) << WindowText(box);
+    const std::wstring text = MessageBoxText(box);
+    EXPECT_NE(text.find(L"另一个程序占用了Kavelin的名称"), std::wstring::npos) << answers;
+    EXPECT_NE(text.find(L"Kavelin照常运行"), std::wstring::npos) << answers;
+    if (answers) {
+      wchar_t self[MAX_PATH + 1] = {};
+      ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+      const std::wstring holder = L"进程 " + std::to_wstring(::GetCurrentProcessId()) + L"  " + self;
+      EXPECT_NE(text.find(holder), std::wstring::npos) << answers;
+      SaveScreenshot("name-held");
+    }
+    ClickButton(::GetDlgItem(box, IDOK));
+    EXPECT_TRUE(WaitUntil([&] { return kavelin.FindWindowOf(L"#32770") == nullptr; }, 5s));
+    EXPECT_TRUE(kavelin.Running()) << answers;
+    EXPECT_NE(kavelin.MainWindow(), nullptr) << answers;
+
+    KavelinProcess second(folder, L"/min");
+    ASSERT_TRUE(second.WaitForExit(20s)) << answers;
+    EXPECT_EQ(second.ExitCode(), 0u);
+    EXPECT_EQ(second.FindWindowOf(L"#32770"), nullptr);
+    EXPECT_TRUE(kavelin.Running()) << answers;
+  }
+}
+
+// A version.dll beside Kavelin.exe, which Wine is told to prefer to its own
+// as Windows takes a DLL found beside a program before the system's, is never
+// loaded: not at start, nor when Kavelin first reads a program's version data
+// (a held program, asked about).
+TEST_F(AppShellTest, ADllPlantedBesideKavelinIsNeverLoaded) {
+  ASSERT_TRUE(::CopyFileW(BuiltRigFile(L"planted\\version.dll").c_str(), Folder.PathOf(L"version.dll").c_str(), FALSE));
+  Folder.Write(L"Set.ini", kFirstRunSettings);
+  wchar_t before[512] = {};
+  const DWORD had = ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", before, 512);
+  const std::wstring overrides = (had > 0 && had < 512 ? std::wstring(before) + L";" : L"") + L"version=n,b";
+  ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.c_str());
   KavelinProcess kavelin(Folder);
-  const HWND box = kavelin.WaitForMessageBox(15s);
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(box) == L"Kavelin"; }, 5s)) << WindowText(box);
-  EXPECT_NE(MessageBoxText(box).find(L"另一个程序占用了Kavelin的名称"), std::wstring::npos) << MessageBoxText(box);
-  SaveScreenshot("name-taken");
-  ClickButton(::GetDlgItem(box, IDOK));
-  ASSERT_TRUE(kavelin.WaitForExit());
-  EXPECT_EQ(kavelin.ExitCode(), 0u);
-  EXPECT_EQ(Folder.Read(L"Set.ini"), "[Set]\r\nInstall=1\r\nProtect=0\r\n");
-  ::CloseHandle(squatter);
+  ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", had > 0 && had < 512 ? before : nullptr);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  CountingProgram program(Folder);
+  ASSERT_TRUE(program.Started());
+  EXPECT_TRUE(WaitUntil([&] { return !program.Counting(); }, 15s));
+  // Asked about, its version data read.
+  EXPECT_TRUE(WaitUntil([&] { return FindTopWindow(kavelin.Pid(), L"frm_Mon", nullptr, true) != nullptr; }));
+  EXPECT_TRUE(kavelin.Running());
+  EXPECT_FALSE(Folder.Exists(L"version.dll.ran"));
 }
 
 TEST_F(AppShellTest, MinSwitchOrMinimizeSettingStartsWithOnlyTheTrayIcon) {

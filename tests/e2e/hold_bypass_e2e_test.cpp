@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -123,7 +124,12 @@ TEST_F(HoldBypassTest, AProgramCreatedSuspendedAndResumedByItsLauncherIsStillHel
   EXPECT_EQ(logged[0].Mode, LogMode::UserAllow);
 }
 
-TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
+// The Explorer it opens is the Windows folder's, by its full path: an
+// explorer.exe planted in Kavelin's folder, its current folder when started,
+// never runs.
+TEST_F(HoldBypassTest, KavelinsOwnLocateOpensTheWindowsExplorerWithoutAsking) {
+  ASSERT_TRUE(
+      ::CopyFileW(BuiltRigFile(L"kavelin_marker_program.exe").c_str(), folder_.PathOf(L"explorer.exe").c_str(), FALSE));
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
   HelperRun run(helper_, L"--count");
@@ -133,6 +139,16 @@ TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
   // A right click on the program's path shows it in Explorer.
   ::SendMessageW(prompt.Label(L"程序>"), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
   EXPECT_TRUE(WaitUntil([&] { return !ChildrenNamed(kavelin.Pid(), L"explorer.exe").empty(); }, 5s));
+  // The Windows folder's (Wine's hands over to the one in system32).
+  wchar_t windows[MAX_PATH] = {};
+  const std::wstring folder(windows, ::GetSystemWindowsDirectoryW(windows, MAX_PATH));
+  for (const DWORD pid : ChildrenNamed(kavelin.Pid(), L"explorer.exe")) {
+    const std::wstring image = ImagePathOf(pid);
+    EXPECT_EQ(::CompareStringOrdinal(image.c_str(), static_cast<int>(std::min(image.size(), folder.size() + 1)),
+                                     (folder + L"\\").c_str(), static_cast<int>(folder.size() + 1), TRUE),
+              CSTR_EQUAL)
+        << Narrow(image);
+  }
   // Explorer is never presented: the prompt keeps the helper, and once that
   // is decided nothing else is asked about.
   std::this_thread::sleep_for(1500ms);
@@ -142,6 +158,7 @@ TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
   EndChildrenNamed(kavelin.Pid(), L"explorer.exe");
+  EXPECT_FALSE(folder_.Exists(L"explorer.exe.ran"));
 }
 
 // "tool.exe." beside a trusted "tool.exe": the Win32 name of the one reads as

@@ -139,6 +139,8 @@ std::wstring BuiltKavelinPath() {
   return FlavourFolder() + L"\\Kavelin.exe";
 }
 
+std::wstring BuiltRigFile(const std::wstring& name) { return FlavourFolder() + L"\\tests\\e2e\\" + name; }
+
 std::wstring BuiltHelperPath() { return FlavourFolder() + L"\\tests\\watch\\" WATCH_HELPER_EXE; }
 
 KavelinProcess::KavelinProcess(const TempFolder& folder, const std::wstring& arguments) {
@@ -341,6 +343,17 @@ std::vector<DWORD> ChildrenNamed(DWORD parentPid, const wchar_t* name) {
   }
   ::CloseHandle(snapshot);
   return found;
+}
+
+std::wstring ImagePathOf(DWORD pid) {
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return {};
+  wchar_t image[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH + 1;
+  std::wstring path;
+  if (::QueryFullProcessImageNameW(process, 0, image, &size)) path.assign(image, size);
+  ::CloseHandle(process);
+  return path;
 }
 
 void EndChildrenNamed(DWORD parentPid, const wchar_t* name) {

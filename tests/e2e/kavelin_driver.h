@@ -47,6 +47,10 @@ class TempFolder {
 // <flavour>\tests\watch\kavelin_watch_helper.exe
 [[nodiscard]] std::wstring BuiltHelperPath();
 
+// A file the end-to-end rig builds beside its tests, by its path below
+// <flavour>\tests\e2e ("kavelin_marker_program.exe", "planted\\version.dll").
+[[nodiscard]] std::wstring BuiltRigFile(const std::wstring& name);
+
 // One copy of Kavelin.exe in a folder, started with arguments.
 class KavelinProcess {
  public:
@@ -164,6 +168,8 @@ struct TrayText {
 
 // The PIDs of the running processes named name whose recorded parent is parentPid.
 [[nodiscard]] std::vector<DWORD> ChildrenNamed(DWORD parentPid, const wchar_t* name);
+// The image path of a running process, or empty.
+[[nodiscard]] std::wstring ImagePathOf(DWORD pid);
 // Ends them, such as the Explorer windows that "定位" opens.
 void EndChildrenNamed(DWORD parentPid, const wchar_t* name);
 

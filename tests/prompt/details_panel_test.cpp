@@ -76,8 +76,7 @@ TEST_F(PromptTest, TipShowsTheFullTextOfAShortenedLabelOnly) {
   Prompt.ClickTip();
   EXPECT_FALSE(View.Tip.has_value());
   ASSERT_EQ(Shell.Calls.size(), 1u);
-  EXPECT_EQ(Shell.Calls[0],
-            (platform::fake::FakeShell::Call{"explorer.exe", "/select,\"" + std::string(kLongPath) + "\""}));
+  EXPECT_EQ(Shell.Calls[0], "/select,\"" + std::string(kLongPath) + "\"");
 }
 
 TEST_F(PromptTest, CommandLineTipHasTheArrowAndAClickOnlyHidesIt) {
@@ -126,8 +125,7 @@ TEST(LocateFileTest, ExplorerSelectsAnExistingFileWithItsPathQuoted) {
 
   LocateFile(files, shell, boxes, "C:\\a,b\\x.exe", owner);
   ASSERT_EQ(shell.Calls.size(), 1u);
-  EXPECT_EQ(shell.Calls[0].File, "explorer.exe");
-  EXPECT_EQ(shell.Calls[0].Parameters, "/select,\"C:\\a,b\\x.exe\"");
+  EXPECT_EQ(shell.Calls[0], "/select,\"C:\\a,b\\x.exe\"");
   EXPECT_TRUE(boxes.Calls.empty());
 
   for (const char* missing : {"C:\\Tools\\gone.exe", "C:\\Tools", "(n/a)"}) {

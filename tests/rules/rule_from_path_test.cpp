@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/file_exists.h"
+#include "platform/fake/fake_file_system.h"
 #include "rules/ban_marker.h"
 #include "rules/rule_messages.h"
 #include "support/scratch_files.h"
@@ -36,6 +37,36 @@ TEST(BanMarkerTest, PlaceAndRemove) {
   // A real manifest file takes the name: no marker can be placed.
   scratch.Write("Tool.exe.manifest", "<assembly/>");
   EXPECT_FALSE(SetBanMarker(files, scratch.PathOf("Tool.exe"), BanMarkerAction::Place));
+}
+
+// The marker is made only in the program's real folder: through a link on
+// the way (a junction in place of the folder, or of the marker) it would land
+// elsewhere, labelled as Kavelin's own.
+TEST(BanMarkerTest, NeverPlacedThroughALink) {
+  const struct Case {
+    const char* What;
+    const char* Link;  // nullptr: none
+    bool Placed;
+  } cases[] = {
+      {"the real folder", nullptr, true},
+      {"the program's folder a link", "C:\\Tools\\Sub", false},
+      {"a folder above it a link", "C:\\Tools", false},
+      {"the marker's name a link", "C:\\Tools\\Sub\\App.exe.MANIFEST", false},
+  };
+  for (const auto& c : cases) {
+    platform::fake::FakeFileSystem files;
+    ASSERT_TRUE(files.MakeDirectory("C:\\Tools"));
+    ASSERT_TRUE(files.MakeDirectory("C:\\Tools\\Sub"));
+    if (c.Link != nullptr) {
+      if (!files.HasDirectory(c.Link)) {
+        ASSERT_TRUE(files.MakeDirectory(c.Link));
+      }
+      files.MakeLink(c.Link);
+    }
+    const bool markerBefore = files.HasDirectory("C:\\Tools\\Sub\\App.exe.MANIFEST");
+    EXPECT_EQ(SetBanMarker(files, "C:\\Tools\\Sub\\App.exe", BanMarkerAction::Place), c.Placed) << c.What;
+    EXPECT_EQ(files.HasDirectory("C:\\Tools\\Sub\\App.exe.MANIFEST"), c.Placed || markerBefore) << c.What;
+  }
 }
 
 class RuleFromPathTest : public ::testing::Test {

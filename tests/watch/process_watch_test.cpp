@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "watch/file_size.h"
 #include "watch_rig.h"
 
@@ -315,13 +317,19 @@ TEST_F(WatchTickTest, ProcessesAnEarlierRunLeftHeldAreExaminedAgainOnceProtectio
   StartProgram(904, 600, "C:\\Down\\other.exe").CreationTime = 0;
   Processes.Find(904)->SuspendThreads(1);  // someone else's
   const std::uint64_t reused = StartProgram(902, 600, "C:\\Down\\reused.exe").CreationTime;
-  Watch.TakeOver({{900, untrusted, 0},
+  // Named by a journal no earlier run left: it runs, and is not stopped.
+  const std::uint64_t system = StartProgram(906, 4, "C:\\Windows\\System32\\csrss.exe").CreationTime;
+  Watch.TakeOver({{906, system, 0},
+                  {900, untrusted, 0},
                   {901, trusted, 0},
                   {902, reused + 5, 0},  // the PID went to another process
                   {903, 0, ImagePathHash("C:\\Down\\late.exe")},
                   {904, 0, ImagePathHash("C:\\Down\\gone.exe")},
                   {905, 1, 0}});  // ended
   EXPECT_EQ(Held.Count(), 3u);
+  EXPECT_TRUE(Processes.Find(906)->Running());
+  EXPECT_TRUE(std::none_of(Processes.Calls.begin(), Processes.Calls.end(),
+                           [](const platform::fake::ProcessCall& call) { return call.Pid == 906; }));
   RunFor(50);
   EXPECT_TRUE(QueuedPids().empty());  // nothing happens while protection is off
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "settings/settings.h"
@@ -27,13 +28,16 @@
 #include "log/log_viewer.h"
 #include "log/win32/log_window.h"
 #include "notify/win32/info_popup_window.h"
+#include "platform/win32/system_dll_loading.h"
 #include "platform/win32/win32_clipboard.h"
+#include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_instance_mutex.h"
 #include "platform/win32/win32_integrity_labels.h"
 #include "platform/win32/win32_message_boxes.h"
 #include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_module_info.h"
 #include "platform/win32/win32_own_process.h"
+#include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_shell.h"
@@ -75,7 +79,7 @@ int RunMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
-int Run() {
+int Run(bool dllsOnlyFromSystemFolder) {
   ui::win32::UniqueWindow owner(app::win32::CreateHiddenOwner());
 
   platform::win32::Win32InstanceMutex mutex;
@@ -84,10 +88,19 @@ int Run() {
   platform::win32::Win32ProfileFile profile;
   platform::win32::Win32MessageBoxes boxes;
   Settings settings;
-  auto launch = app::RunStartup({mutex, process, module, boxes}, [&](const std::string& programDirectory) {
-    settings = LoadSettings(profile, programDirectory);
-  });
-  if (!launch) return 0;  // the name is taken: a running copy, or something that was told
+  platform::win32::Win32FileSystem startupFiles;
+  platform::win32::Win32Processes startupProcesses;
+  // Elevated, what stands under Kavelin's own names is looked at before any
+  // of them is read: set aside when a program below may have put it there,
+  // labelled out of its reach otherwise.
+  platform::win32::Win32IntegrityLabels labels;
+  app::OwnFilesGuarded guarded;
+  auto launch = app::RunStartup({mutex, process, module, boxes, startupFiles, startupProcesses},
+                                [&](const std::string& programDirectory) {
+                                  if (process.Elevated()) guarded = app::GuardOwnFiles(labels, programDirectory);
+                                  settings = LoadSettings(profile, programDirectory);
+                                });
+  if (!launch) return 0;  // a running copy answers, or the name is out of reach too and that was told
   app::win32::InstallCrashTrace(platform::win32::Widen(launch->ProgramDirectory + "\\Crash.txt"));
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -105,10 +118,7 @@ int Run() {
   DecisionIntake intake(settings, log, decisions, window.Clock);
 
   // Elevated, Kavelin keeps its own files out of reach of the programs below.
-  bool tellTrustWasWritable = false;
   if (launch->Elevated) {
-    platform::win32::Win32IntegrityLabels labels;
-    tellTrustWasWritable = app::GuardOwnFiles(labels, launch->ProgramDirectory).TrustWasWritableFromBelow;
     window.Files.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), true);
     platforms.JournalFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
     platforms.DiagnosticsFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
@@ -117,6 +127,11 @@ int Run() {
   DiagnosticsFile diagnosticsFile(platforms.DiagnosticsFiles, platforms.DiagnosticsClock,
                                   launch->ProgramDirectory + "\\Diagnostics.txt");
   const diagnostics::Installed diagnosticsInstalled(diagnosticsFile);
+  if (!dllsOnlyFromSystemFolder) {
+    // The DLLs Kavelin loads on first use still come from the system folder.
+    diagnostics::Note(
+        {.Source = "startup", .What = "keeping DLL loading and the current folder to the system folder failed"});
+  }
   HoldJournal journal(platforms.JournalFiles, launch->ProgramDirectory + "\\Hold.dat");
   // Hold.dat is written on a thread of its own: a write that another program
   // holds up (an oplock never acknowledged) must not stop a hold.
@@ -137,9 +152,17 @@ int Run() {
   ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, watching.Files, watching.Versions,
                                          watching.Clock, rules, held, relay.Mailbox(), children},
                                         launch->OwnPid);
+  for (const std::string& path : guarded.Untrusted) {
+    diagnostics::Note({.Source = "startup",
+                       .What = "an own file is not Kavelin's and could not be set aside; not read",
+                       .Path = path});
+  }
   // What an earlier run left held (it ended abnormally) is examined again
-  // once protection is on.
-  watch.TakeOver(journal.Read());
+  // once protection is on; a Hold.dat that is not Kavelin's is never read.
+  const std::string holdPath = launch->ProgramDirectory + "\\Hold.dat";
+  if (std::find(guarded.Untrusted.begin(), guarded.Untrusted.end(), holdPath) == guarded.Untrusted.end()) {
+    watch.TakeOver(journal.Read());
+  }
 
   platform::win32::Win32Clipboard clipboard;
   platform::win32::Win32Registry registry;
@@ -186,6 +209,7 @@ int Run() {
   const settings::SettingsDialogServices settingsServices{
       {registry, module, tasks, launch->Elevated, account}, profile, boxes, popupSwitch};
   const std::string programDirectory = launch->ProgramDirectory;
+  const std::string nameHeldText = launch->NameHeldText;
 
   if (!relay.Start()) return 1;
   app::win32::WatchSwitch protection(relay);
@@ -214,8 +238,15 @@ int Run() {
       // Protection stays off: nothing is examined, and nothing an earlier run held stays held.
       if (!settings.Protect) relay.SwitchOff();
       // Told once protection runs, so that the box holds nothing up.
-      if (tellTrustWasWritable) {
+      if (!guarded.SetAside.empty()) {
+        (void)boxes.Show(nullptr, app::SetAsideText(guarded.SetAside), kAppTitle,
+                         platform::kMbOk | platform::kMbIconWarning);
+      }
+      if (guarded.TrustWasWritableFromBelow) {
         (void)boxes.Show(nullptr, app::kTrustWritableText, kAppTitle, platform::kMbOk | platform::kMbIconWarning);
+      }
+      if (!nameHeldText.empty()) {
+        (void)boxes.Show(nullptr, nameHeldText, kAppTitle, platform::kMbOk | platform::kMbIconWarning);
       }
       exitCode = RunMessageLoop();
     }
@@ -231,8 +262,10 @@ int Run() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything else can load a DLL or open a file by a relative name.
+  const bool dllsOnlyFromSystemFolder = kavelin::platform::win32::LoadDllsOnlyFromSystemFolder();
   try {
-    return Run();
+    return Run(dllsOnlyFromSystemFolder);
   } catch (...) {
     return 1;
   }

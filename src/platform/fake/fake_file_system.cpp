@@ -108,14 +108,20 @@ bool FakeFileSystem::PathExists(const std::string& path) noexcept {
 bool FakeFileSystem::GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept {
   const std::string key = Key(path);
   const std::lock_guard lock(mutex_);
+  const std::uint32_t link = links_.count(key) != 0 ? kAttributeReparsePoint : 0;
   if (directories_.count(key)) {
-    attributes = kAttributeDirectory;
+    attributes = kAttributeDirectory | link;
     return true;
   }
   const auto it = files_.find(key);
   if (it == files_.end()) return false;
-  attributes = it->second->Attributes;
+  attributes = it->second->Attributes | link;
   return true;
+}
+
+void FakeFileSystem::MakeLink(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  links_.insert(Key(path));
 }
 
 bool FakeFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) noexcept {

@@ -57,6 +57,9 @@ class FakeFileSystem final : public FileSystem {
   // Sets both times, as SetFileInformationByHandle(FileBasicInfo) can; only
   // the update sequence number still moves.
   void SetTimes(const std::string& path, std::uint64_t lastWriteTime, std::uint64_t changeTime);
+  // Makes a folder or file that exists a link to somewhere else: its
+  // attributes carry kAttributeReparsePoint.
+  void MakeLink(const std::string& path);
   // Makes Identify fail for every file.
   bool IdentifyFails = false;
   // A volume without a change journal (FAT, a share): Identify gives no
@@ -91,6 +94,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::atomic<std::uint64_t> clock_ = 0;
   std::set<std::string> directories_;
+  std::set<std::string> links_;
   // Keys whose opens wait, and how many opens wait on each.
   std::set<std::string> blocked_;
   std::map<std::string, int> waiting_;

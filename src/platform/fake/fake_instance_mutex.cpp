@@ -7,27 +7,37 @@ bool FakeInstanceMutex::Create(const std::string& name, bool& alreadyExists) noe
   try {
     alreadyExists = names_->Held.count(name) != 0;
     names_->Held.insert(name);
+    HeldName = name;
   } catch (...) {
     return false;
   }
-  held_ = name;
   open_ = true;
   return true;
 }
 
-bool FakeInstanceMutex::HolderAnswers(const std::string& windowClass) noexcept {
+bool FakeInstanceMutex::CreateOutOfReach(const std::string& name, bool elevated, bool& alreadyExists) noexcept {
   try {
-    names_->AskedForClass = windowClass;
+    return Create(OutOfReachName(name, elevated), alreadyExists);
   } catch (...) {
     return false;
   }
-  return names_->HolderAnswers;
+}
+
+bool FakeInstanceMutex::AnsweringProcesses(const std::string& windowClass, std::vector<std::uint32_t>& pids) noexcept {
+  try {
+    names_->AskedForClass = windowClass;
+    pids = names_->Answering;
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 void FakeInstanceMutex::Release() noexcept {
   if (!open_) return;
   ++Releases;
-  if (auto it = names_->Held.find(held_); it != names_->Held.end()) names_->Held.erase(it);
+  if (auto it = names_->Held.find(HeldName); it != names_->Held.end()) names_->Held.erase(it);
+  HeldName.clear();
   open_ = false;
 }
 

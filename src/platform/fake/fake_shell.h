@@ -1,5 +1,5 @@
 #pragma once
-// The shell of host tests: every start is recorded, none happens.
+// The shell of host tests: every start of Explorer is recorded, none happens.
 
 #include <string>
 #include <vector>
@@ -10,22 +10,17 @@ namespace kavelin::platform::fake {
 
 class FakeShell final : public Shell {
  public:
-  struct Call {
-    std::string File;
-    std::string Parameters;
-    friend bool operator==(const Call&, const Call&) = default;
-  };
-  bool Execute(const std::string& file, const std::string& parameters) noexcept override {
+  bool StartExplorer(const std::string& parameters) noexcept override {
     if (Refuses) return false;
     try {
-      Calls.push_back({file, parameters});
+      Calls.push_back(parameters);
     } catch (...) {
       return false;
     }
     return true;
   }
-  std::vector<Call> Calls;
-  bool Refuses = false;  // as a system that cannot start the program would
+  std::vector<std::string> Calls;  // the parameters of each start
+  bool Refuses = false;            // as a system that cannot start the program would
 };
 
 }  // namespace kavelin::platform::fake

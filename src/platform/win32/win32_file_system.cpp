@@ -149,13 +149,23 @@ std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess 
     if (!WidenPath(path, wide)) return nullptr;
     std::optional<HighLabel> high;
     SECURITY_ATTRIBUTES* security = nullptr;
-    if (creation != FileCreation::OpenExisting && LabelledHigh(path)) {
+    const bool own = LabelledHigh(path);
+    if (creation != FileCreation::OpenExisting && own) {
       security = high.emplace().Attributes();
       if (security == nullptr) return nullptr;  // never created unguarded
     }
+    // An own file is opened as the name itself: a link put in its place
+    // since the start is refused, not followed.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     UniqueFileHandle handle(CreateFileW(wide.c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, security,
-                                        Disposition(creation), FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        Disposition(creation), flags, nullptr));
     if (!handle) return nullptr;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (own && (!GetFileInformationByHandle(handle.Get(), &information) ||
+                (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+      SetLastError(ERROR_CANT_ACCESS_FILE);
+      return nullptr;
+    }
     return std::make_unique<Win32File>(std::move(handle));
   } catch (...) {
     return nullptr;

@@ -35,11 +35,24 @@ class LaunchScope {
   std::uint64_t creationTime_ = 0;
 };
 
+// The Windows folder shared by every session (GetWindowsDirectory may name a
+// private one on a terminal server), without a trailing separator.
+std::wstring SystemWindowsFolder() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return {};
+  std::wstring folder(buffer, length);
+  if (folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
 }  // namespace
 
-bool Win32Shell::Execute(const std::string& file, const std::string& parameters) noexcept {
+bool Win32Shell::StartExplorer(const std::string& parameters) noexcept {
   try {
-    const std::wstring wideFile = Widen(file);
+    const std::wstring folder = SystemWindowsFolder();
+    if (folder.empty()) return false;
+    const std::wstring wideFile = folder + L"\\explorer.exe";
     const std::wstring wideParameters = Widen(parameters);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;

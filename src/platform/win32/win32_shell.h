@@ -12,7 +12,7 @@ class Win32Shell final : public Shell {
   // after, of the process it started, as the creating call reports it.
   explicit Win32Shell(LaunchObserver* launches = nullptr) : launches_(launches) {}
 
-  bool Execute(const std::string& file, const std::string& parameters) noexcept override;
+  bool StartExplorer(const std::string& parameters) noexcept override;
 
  private:
   LaunchObserver* launches_;

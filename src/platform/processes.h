@@ -55,9 +55,12 @@ class ProcessHandle {
   // Its creation time, asked of the process itself; false when not known yet.
   [[nodiscard]] virtual bool CreationTime(std::uint64_t& creationTime) noexcept = 0;
   // Opens every thread the process has now, each for suspending and
-  // resuming; threads that cannot be opened are left out. False, and threads
-  // untouched, when the threads cannot be listed at all.
-  [[nodiscard]] virtual bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept = 0;
+  // resuming. A thread that cannot be opened so (its own access rules keep
+  // Kavelin out) is left out and walked past, and allOpened is false then: a
+  // thread of it runs out of Kavelin's reach. False, and threads untouched,
+  // when the threads cannot be listed at all.
+  [[nodiscard]] virtual bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads,
+                                         bool& allOpened) noexcept = 0;
   // Ends the process with the exit code. True when it has ended: also when it
   // had ended already; false when the system refused.
   [[nodiscard]] virtual bool Terminate(std::uint32_t exitCode) noexcept = 0;

@@ -58,15 +58,18 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
   }
 }
 
-// Kavelin says what it could not do: a process it may not suspend, and one
-// that never names its program, run, and each is logged and announced as
-// not held (never presented as held).
+// Kavelin says what it could not do: a process it may not suspend, one with
+// a thread it may not open, and one that never names its program, run, and
+// each is logged and announced as not held (never presented as held).
 TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Tools\\protected.exe").CanSuspend = false;
   auto& hidden = Processes.Start(901, 600, "");
   hidden.ModulePath.clear();  // never reports a path
+  StartProgram(902, 600, "C:\\Tools\\closed.exe");
+  Processes.AddThread(902).CanOpen = false;  // its launcher gave this thread an empty DACL
   RunFor(200);
+  EXPECT_TRUE(Processes.Find(902)->Running());  // the thread Kavelin could open is not kept stopped either
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // held while it is asked
   RunFor(kImagePathBudgetMs);
   EXPECT_TRUE(SuspendedPids().empty());
@@ -80,12 +83,12 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   EXPECT_EQ(Intake.Queue().HighestIndex(), -1);
   EXPECT_EQ(Ui.Presented, 0);
   const std::vector<LogRecord> logged = Logged();
-  ASSERT_EQ(logged.size(), 2u);
+  ASSERT_EQ(logged.size(), 3u);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
-  EXPECT_EQ(logged[0].Mode, LogMode::AutoNotHeld);
-  EXPECT_EQ(logged[1].ImagePath.Read(), "(n/a)");
-  EXPECT_EQ(logged[1].Mode, LogMode::AutoNotHeld);
-  EXPECT_EQ(Ui.Shown.size(), 2u);
+  EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\closed.exe");
+  EXPECT_EQ(logged[2].ImagePath.Read(), "(n/a)");
+  for (const LogRecord& record : logged) EXPECT_EQ(record.Mode, LogMode::AutoNotHeld);
+  EXPECT_EQ(Ui.Shown.size(), 3u);
   EXPECT_EQ(Held.Count(), 0u);
   EXPECT_EQ(Processes.OpenHandles, 0);
 }

@@ -23,6 +23,8 @@ struct FakeThread {
   // Someone else resumes it down to 0 just after its count is read, at each
   // of the next this many reads.
   int ResumedAfterCountRead = 0;
+  // false: its own access rules keep Kavelin from opening it.
+  bool CanOpen = true;
 };
 
 // The system's limit of a thread's suspend count.
@@ -84,7 +86,7 @@ class FakeProcesses final : public Processes {
   // What a handle does to the very process or thread it was opened on (by
   // Serial and thread ID); each that reaches a running process is recorded in
   // Calls, a thread's suspend and resume under its process's PID.
-  bool OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept;
+  bool OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads, bool& allOpened) noexcept;
   bool SuspendThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept;
   bool ResumeThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept;
   bool TerminateProcess(std::uint32_t pid, std::uint64_t serial, std::uint32_t exitCode) noexcept;

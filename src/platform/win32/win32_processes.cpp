@@ -249,33 +249,50 @@ class Win32ProcessHandle final : public ProcessHandle {
     return true;
   }
 
-  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept override {
+  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads, bool& allOpened) noexcept override {
     try {
       std::vector<std::unique_ptr<ThreadHandle>> opened;
+      bool all = true;
       // Straight from the process object: no thread of another process can
       // slip in, as it could between reading the process table and opening
       // a thread by its ID. Each step goes on from the handle of the last
       // thread, which stays open meanwhile.
-      UniqueKernelHandle nameless;  // a thread whose ID could not be read
+      UniqueKernelHandle passed;  // a thread walked past: its ID unread, or not to be suspended by Kavelin
       HANDLE previous = nullptr;
       for (;;) {
         HANDLE next = nullptr;
-        const NTSTATUS status = NtGetNextThread(process_.Get(), previous, kThreadAccess, 0, 0, &next);
+        NTSTATUS status = NtGetNextThread(process_.Get(), previous, kThreadAccess, 0, 0, &next);
         if (status == kStatusNoMoreEntries) break;
+        if (status == kStatusAccessDenied) {
+          // A thread whose own access rules keep Kavelin from suspending it
+          // (its creator gave it a DACL of its own): it runs out of reach.
+          // Whatever right is left (its owner's, at least) still carries
+          // the walk on to the threads after it.
+          all = false;
+          status = NtGetNextThread(process_.Get(), previous, MAXIMUM_ALLOWED, 0, 0, &next);
+          if (!NT_SUCCESS(status)) break;  // no step past it: the threads after it go unseen
+          passed = UniqueKernelHandle(next);
+          previous = next;
+          continue;
+        }
         if (!NT_SUCCESS(status)) {
-          if (previous != nullptr) break;  // a thread Kavelin may not open ends the walk: keep what it gave
+          if (previous != nullptr) {
+            all = false;  // the rest of the walk went unseen
+            break;
+          }
           return false;
         }
         UniqueKernelHandle thread(next);
         previous = next;
         const DWORD tid = GetThreadId(next);
         if (tid == 0) {
-          nameless = std::move(thread);
+          passed = std::move(thread);
           continue;
         }
         opened.push_back(std::make_unique<Win32ThreadHandle>(std::move(thread), tid));
       }
       threads.swap(opened);
+      allOpened = all;
       return true;
     } catch (...) {
       return false;

@@ -150,6 +150,9 @@ class ObservedProcesses final : public platform::Processes {
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override {
     return real_.ReadCommandLine(pid, commandLine);
   }
+  platform::ImageMatch MatchImage(std::uint32_t pid, platform::File& file) noexcept override {
+    return real_.MatchImage(pid, file);
+  }
   std::unique_ptr<platform::ProcessHandle> Open(std::uint32_t pid) noexcept override {
     auto real = real_.Open(pid);
     if (!real) return nullptr;

@@ -12,10 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace kavelin::platform {
 
 // An NTSTATUS as the NT layer returns it: negative values are failures.
 using NtStatus = std::int32_t;
+
+// Whether a program file is the one a process's image was mapped from.
+enum class ImageMatch : std::uint8_t {
+  Same,
+  Different,
+  Unknown,  // neither the system nor the image's headers could tell
+};
 
 // One entry of the process table.
 struct ProcessEntry {
@@ -99,6 +108,14 @@ class Processes {
   // The command line the process was started with, read from its own process
   // parameters. False when the process cannot be opened or read.
   [[nodiscard]] virtual bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept = 0;
+
+  // Whether file (opened by FileSystem::OpenProgramFile) is the file the
+  // process's image was mapped from. A file renamed aside and another put at
+  // its name, or a file rewritten through a handle kept open since before the
+  // image was mapped, is not. The system is asked where it can answer
+  // (Windows 8 on); elsewhere the image's headers in the process's memory
+  // are compared with the file's (see SameImageHeaders).
+  [[nodiscard]] virtual ImageMatch MatchImage(std::uint32_t pid, File& file) noexcept = 0;
 
   // Opens the process that has the PID now, to hold, release or end it;
   // nullptr when it cannot be opened for that (protected, another user's

@@ -178,6 +178,9 @@ void DecisionPrompt::RequestSignatures(const PendingProcess& entry) {
     oldSigner_ = services_.Signers.SignerOf(replaced_->Rule.Hash.Read());
     panel_.UpdateNote = UpdateNote(oldSigner_, std::nullopt);
   }
+  // A file that is not shown to be the program that runs vouches for
+  // nothing, and whatever else is said of it says so first.
+  if (*ImageProofNote(entry.Proof) != '\0') panel_.UpdateNote = ImageProofNote(entry.Proof);
 }
 
 void DecisionPrompt::DropSignatureRequests() noexcept {
@@ -194,7 +197,9 @@ void DecisionPrompt::SignaturesReady() noexcept {
     if (programTicket_ != 0 && services_.Signatures.Take(programTicket_, result)) {
       programTicket_ = 0;
       panel_.Signer = SignatureText(result);
-      if (replaced_) panel_.UpdateNote = UpdateNote(oldSigner_, SignerIfValid(result));
+      if (replaced_ && *ImageProofNote(shown_.Proof) == '\0') {
+        panel_.UpdateNote = UpdateNote(oldSigner_, SignerIfValid(result));
+      }
       programSignature_ = std::move(result);
       changed = true;
     }

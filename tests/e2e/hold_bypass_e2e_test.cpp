@@ -160,6 +160,53 @@ TEST_F(HoldBypassTest, AProgramWhoseThreadKavelinCannotOpenIsToldAsNotHeld) {
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
 }
 
+// The rename swap: a launcher starts its program suspended, renames the
+// program's file aside (allowed for a running program) and puts a trusted
+// program at its name. The file at the path vouches for nothing: it is not
+// the program that runs, and the prompt says so.
+TEST_F(HoldBypassTest, AProgramWhoseFileWasSwappedForATrustedOneIsPresentedAndNeverRunsAsTrusted) {
+  const HelperProgram payload{folder_, L"swap\\tool.exe"};
+  ASSERT_TRUE(payload.Copied());
+  const std::wstring aside = payload.Path() + L".old";
+  const std::wstring trustedCopy = payload.Path() + L".new";
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  // The trusted program, trusted at the payload's path, kept beside it until the swap.
+  ASSERT_TRUE(::CopyFileW((std::wstring(system) + L"\\notepad.exe").c_str(), trustedCopy.c_str(), FALSE));
+  ASSERT_TRUE(::MoveFileExW(payload.Path().c_str(), aside.c_str(), 0));
+  ASSERT_TRUE(::MoveFileExW(trustedCopy.c_str(), payload.Path().c_str(), 0));
+  folder_.Write(L"Trust.dat", TrustDatTrusting(payload.Path()));
+  ASSERT_TRUE(::MoveFileExW(payload.Path().c_str(), trustedCopy.c_str(), 0));
+  ASSERT_TRUE(::MoveFileExW(aside.c_str(), payload.Path().c_str(), 0));
+
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
+  HelperRun run(payload, L"--count", 0, /*suspended=*/true);
+  ASSERT_TRUE(run.Started());
+  // Kavelin may be quicker: while it reads the file, the file cannot be
+  // renamed, and what it reads is the program that runs.
+  const bool swapped = ::MoveFileExW(payload.Path().c_str(), aside.c_str(), 0) &&
+                       ::MoveFileExW(trustedCopy.c_str(), payload.Path().c_str(), 0);
+  const HWND window = WaitForPromptOfPid(kavelin, run.Pid());
+  ASSERT_NE(window, nullptr);
+  const bool told = FindChild(window, L"Static", L"此路径上的文件不是正在运行的程序") != nullptr;
+  std::printf("[ measure  ] the launcher %s the file before Kavelin read it; the swap %s\n",
+              swapped ? "swapped" : "could not swap", told ? "is told" : "is not told");
+  SaveScreenshot("prompt-swapped-file");
+  ::ResumeThread(run.Thread());  // its launcher lets it start, as it would once Kavelin let go
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(run.Counter(), 0);  // its own code has not run
+  for (const LogRecord& record : Logged()) EXPECT_NE(record.Mode, LogMode::AutoProgramRule);
+  PromptWindow(window).Decide(L"阻止");
+  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_TRUE(run.Ended(5s));
+  const auto logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Mode, LogMode::UserBlock);
+  ::DeleteFileW(aside.c_str());
+  ::DeleteFileW(trustedCopy.c_str());
+}
+
 TEST_F(HoldBypassTest, KavelinsOwnLocateOpensExplorerWithoutAsking) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();

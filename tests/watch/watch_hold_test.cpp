@@ -230,5 +230,55 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   EXPECT_EQ(Ui.Presented, 0);
 }
 
+// A trusted program's hash vouches only when the file hashed is the one the
+// process runs: a file another program holds open for writing, or that is
+// not (or not shown to be) the process's image, vouches for nothing; the
+// program is held and presented with a line saying why, and no hash is
+// handed to the prompt to be trusted.
+TEST_F(WatchTickTest, ATrustedHashVouchesOnlyForTheFileThatRuns) {
+  const struct Case {
+    const char* What;
+    bool OpenForWriting;
+    platform::ImageMatch Image;
+    ImageProof Proof;
+  } cases[] = {
+      {"the image", false, platform::ImageMatch::Same, ImageProof::Shown},
+      {"open for writing elsewhere", true, platform::ImageMatch::Same, ImageProof::OpenForWriting},
+      {"not the image (renamed aside, another put there)", false, platform::ImageMatch::Different,
+       ImageProof::NotTheImage},
+      {"not shown to be the image", false, platform::ImageMatch::Unknown, ImageProof::Unproven},
+  };
+  Watch.SwitchOn();
+  std::uint32_t pid = 900;
+  for (const Case& c : cases) {
+    const std::string path = "C:\\Tools\\tool" + std::to_string(pid) + ".exe";
+    Trust(path, RuleKind::TrustedProgram);
+    StartProgram(pid, 600, path).Image = c.Image;
+    if (c.OpenForWriting) Files.OpenForWriting.insert(path);
+    const std::size_t logged = Logged().size();
+    RunFor(50);
+    if (c.Proof == ImageProof::Unproven) {
+      // Looked at again for a moment first: the image may not be mapped yet.
+      EXPECT_EQ(QueuedPids().empty() ? 0u : QueuedPids().back(), pid == 900 ? 0u : pid - 1) << c.What;
+      RunFor(kImageProofWaitMs);
+    }
+    if (c.Proof == ImageProof::Shown) {
+      ASSERT_EQ(Logged().size(), logged + 1) << c.What;
+      EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule) << c.What;
+      EXPECT_TRUE(Processes.Find(pid)->Running()) << c.What;
+    } else {
+      EXPECT_EQ(Logged().size(), logged) << c.What;
+      ASSERT_FALSE(QueuedPids().empty()) << c.What;
+      EXPECT_EQ(QueuedPids().back(), pid) << c.What;
+      const PendingProcess& entry = Intake.Queue().Entry(Intake.Queue().HighestIndex());
+      EXPECT_EQ(entry.Proof, c.Proof) << c.What;
+      EXPECT_TRUE(entry.ImageHash.empty()) << c.What;  // nothing for "以后不再拦截" to trust
+      EXPECT_TRUE(Processes.Find(pid)->Stopped()) << c.What;
+      EXPECT_NE(*ImageProofNote(c.Proof), '\0') << c.What;
+    }
+    ++pid;
+  }
+}
+
 }  // namespace
 }  // namespace kavelin::test

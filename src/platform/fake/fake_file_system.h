@@ -40,6 +40,7 @@ class FakeFileSystem final : public FileSystem {
   };
 
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileCreation creation) noexcept override;
+  ProgramFileOpen OpenProgramFile(const std::string& path, std::unique_ptr<File>& file) noexcept override;
   bool PathExists(const std::string& path) noexcept override;
   bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept override;
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
@@ -57,6 +58,8 @@ class FakeFileSystem final : public FileSystem {
   // Sets both times, as SetFileInformationByHandle(FileBasicInfo) can; only
   // the update sequence number still moves.
   void SetTimes(const std::string& path, std::uint64_t lastWriteTime, std::uint64_t changeTime);
+  // Files another program holds open for writing (by path as given): OpenProgramFile refuses them.
+  std::set<std::string> OpenForWriting;
   // Makes Identify fail for every file.
   bool IdentifyFails = false;
   // A volume without a change journal (FAT, a share): Identify gives no

@@ -196,6 +196,11 @@ FakeProcess* FakeProcesses::FindSerial(std::uint64_t serial) {
   return it == Table.end() ? nullptr : &*it;
 }
 
+ImageMatch FakeProcesses::MatchImage(std::uint32_t pid, File& /*file*/) noexcept {
+  const FakeProcess* process = Openable(pid);
+  return process == nullptr ? ImageMatch::Unknown : process->Image;
+}
+
 std::unique_ptr<ProcessHandle> FakeProcesses::Open(std::uint32_t pid) noexcept {
   const FakeProcess* process = Openable(pid);
   if (process == nullptr) return nullptr;

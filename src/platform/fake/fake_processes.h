@@ -42,6 +42,9 @@ struct FakeProcess {
   bool CanOpen = true;
   bool CanSuspend = true;    // false: opened, but the system refuses to suspend its threads
   bool CanTerminate = true;  // false: opened, but the system refuses to end it
+  // Whether the file at its path is the one its image was mapped from (a
+  // launcher may rename the file aside and put another there).
+  ImageMatch Image = ImageMatch::Same;
   NtStatus ParentQueryStatus = 0;
   std::vector<FakeThread> Threads;  // Start gives it one
   // A thread of it that runs starts another just after its threads were
@@ -81,6 +84,8 @@ class FakeProcesses final : public Processes {
   bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override;
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override;
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override;
+  // What the process's Image says, whatever the file.
+  ImageMatch MatchImage(std::uint32_t pid, File& file) noexcept override;
   std::unique_ptr<ProcessHandle> Open(std::uint32_t pid) noexcept override;
 
   // What a handle does to the very process or thread it was opened on (by

@@ -108,10 +108,10 @@ class ObservedProcesses final : public platform::Processes {
         : owner_(owner), real_(std::move(real)) {}
     std::uint32_t Pid() const noexcept override { return real_->Pid(); }
     bool CreationTime(std::uint64_t& creationTime) noexcept override { return real_->CreationTime(creationTime); }
-    bool OpenThreads(std::vector<std::unique_ptr<platform::ThreadHandle>>& threads) noexcept override {
+    bool OpenThreads(std::vector<std::unique_ptr<platform::ThreadHandle>>& threads, bool& allOpened) noexcept override {
       try {
         std::vector<std::unique_ptr<platform::ThreadHandle>> real;
-        if (!real_->OpenThreads(real)) return false;
+        if (!real_->OpenThreads(real, allOpened)) return false;
         std::vector<std::unique_ptr<platform::ThreadHandle>> observed;
         for (auto& thread : real)
           observed.push_back(std::make_unique<ObservedThread>(owner_, Pid(), std::move(thread)));
@@ -149,6 +149,9 @@ class ObservedProcesses final : public platform::Processes {
   }
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override {
     return real_.ReadCommandLine(pid, commandLine);
+  }
+  platform::ImageMatch MatchImage(std::uint32_t pid, platform::File& file) noexcept override {
+    return real_.MatchImage(pid, file);
   }
   std::unique_ptr<platform::ProcessHandle> Open(std::uint32_t pid) noexcept override {
     auto real = real_.Open(pid);

@@ -48,6 +48,17 @@ void DecisionIntake::FoundRunning(const PendingProcess& process) noexcept {
   }
 }
 
+void DecisionIntake::EndedForResuming(const PendingProcess& process) noexcept {
+  ui_.Withdraw(process.Hold);
+  try {
+    Announce(process, clock_.LocalTime(), LogMode::AutoEndedResumed);
+  } catch (...) {
+    // It has ended all the same; only its record or announcement is lost.
+    diagnostics::Note(
+        {.Source = "intake", .What = "recording a process ended for resuming failed", .Pid = process.Pid});
+  }
+}
+
 void DecisionIntake::Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode) {
   recorder_.Record(RecordedFacts(process), time, mode);
 }

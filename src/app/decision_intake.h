@@ -33,6 +33,9 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   // has been stopped again. Logged and announced as an automatic result; the
   // prompt still presents it.
   void FoundRunning(const PendingProcess& process) noexcept override;
+  // A held process ended for being let run again and again: logged and
+  // announced as an automatic result, and withdrawn from the prompt.
+  void EndedForResuming(const PendingProcess& process) noexcept override;
 
   // The queue as the prompt reads it.
   [[nodiscard]] const PendingQueue& Pending() const noexcept override { return queue_; }

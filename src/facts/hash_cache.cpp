@@ -32,6 +32,18 @@ std::string HashCache::Md5Of(platform::FileSystem& files, const std::string& pat
   }
 }
 
+void HashCache::Remember(const std::string& path, const platform::FileIdentity& identity,
+                         const std::string& hash) noexcept {
+  ++misses_;
+  if (hash.empty()) return;
+  try {
+    hashes_.Store(path, identity, hash);
+  } catch (...) {
+    // Not kept: the file is read again next time.
+    diagnostics::Note({.Source = "facts", .What = "no memory to keep a hash", .Path = path});
+  }
+}
+
 bool HashCache::Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept {
   try {
     const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);

@@ -35,6 +35,9 @@ class HashCache {
   // The hash when the cache holds it for the file as it stands; false, and
   // nothing read but the file's identity, otherwise.
   [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept;
+  // Keeps a hash read elsewhere from the file at path while it had identity
+  // (ExamineProgramImage reads it through a handle no writer can get past).
+  void Remember(const std::string& path, const platform::FileIdentity& identity, const std::string& hash) noexcept;
 
   [[nodiscard]] std::size_t Size() const noexcept { return hashes_.Size(); }
   // What the kept entries take, as the bound counts it.

@@ -30,6 +30,9 @@ enum class LogMode : std::int32_t {
   // Held, and found running: something else resumed it while its prompt was
   // due. Kavelin stopped it again; the prompt still decides. Automatic.
   AutoFoundRunning = 10,
+  // Held, and let run again and again by something else (or given a thread
+  // Kavelin cannot open): Kavelin ended it without waiting for the user. Automatic.
+  AutoEndedResumed = 11,
 };
 
 struct LogRecord {

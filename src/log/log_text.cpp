@@ -24,6 +24,7 @@ std::string LogOutcomeText(const LogRecord& record) {
     case LogMode::UserBanFailed: text = "结果-> 阻止失败  附加-> 永久封禁"; break;
     case LogMode::AutoBan: text = "结果-> 阻止  自动-> 封禁规则"; break;
     case LogMode::AutoFoundRunning: text = "结果-> 被其它程序放行  已重新拦截"; break;
+    case LogMode::AutoEndedResumed: text = "结果-> 被其它程序反复放行  已结束"; break;
     // An unknown mode (a damaged record) reads as the last automatic one.
     default: text = "结果-> 允许  自动-> 父程序规则"; break;
   }

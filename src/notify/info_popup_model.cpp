@@ -24,6 +24,8 @@ std::string InfoOutcomeText(const LogRecord& record) {
     text += "未能拦截 (自动)";
   } else if (mode == LogMode::AutoFoundRunning) {
     text += "被其它程序放行, 已重新拦截";
+  } else if (mode == LogMode::AutoEndedResumed) {
+    text += "被其它程序反复放行, 已结束";
   } else if (mode == LogMode::UserBlockFailed || mode == LogMode::UserBanFailed) {
     text += "阻止失败";
   } else {
@@ -39,7 +41,8 @@ InfoIcon InfoIconFor(LogMode mode) noexcept {
     case LogMode::UserBan:
     case LogMode::AutoBan:
     // A program found running is stopped again: it shows as held, like a block.
-    case LogMode::AutoFoundRunning: return InfoIcon::Block;
+    case LogMode::AutoFoundRunning:
+    case LogMode::AutoEndedResumed: return InfoIcon::Block;
     default: return InfoIcon::Allow;
   }
 }

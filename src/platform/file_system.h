@@ -64,6 +64,13 @@ class File {
   [[nodiscard]] virtual bool Resize(std::uint64_t size) noexcept = 0;
 };
 
+// How opening a program file to examine it went.
+enum class ProgramFileOpen : std::uint8_t {
+  Opened,
+  Failed,          // missing, a folder, or not readable
+  OpenForWriting,  // another handle has it open for writing: what is read now may not be what runs
+};
+
 // Paths are UTF-8 Windows paths ("C:\\dir\\file.exe"). Every open shares
 // reading and writing with other handles, as every file of Kavelin is opened.
 class FileSystem {
@@ -72,6 +79,12 @@ class FileSystem {
   // nullptr when the file cannot be opened.
   [[nodiscard]] virtual std::unique_ptr<File> Open(const std::string& path, FileAccess access,
                                                    FileCreation creation) noexcept = 0;
+  // Opens a program file to hash it and to ask whether a process runs it.
+  // Unlike Open it refuses writers: it fails while any other handle has the
+  // file open for writing, and nobody can open it for writing while it is
+  // open, so the bytes read are the bytes on disk until it is closed.
+  [[nodiscard]] virtual ProgramFileOpen OpenProgramFile(const std::string& path,
+                                                        std::unique_ptr<File>& file) noexcept = 0;
   [[nodiscard]] virtual bool PathExists(const std::string& path) noexcept = 0;
   [[nodiscard]] virtual bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept = 0;
   [[nodiscard]] virtual bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept = 0;

@@ -12,10 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace kavelin::platform {
 
 // An NTSTATUS as the NT layer returns it: negative values are failures.
 using NtStatus = std::int32_t;
+
+// Whether a program file is the one a process's image was mapped from.
+enum class ImageMatch : std::uint8_t {
+  Same,
+  Different,
+  Unknown,  // neither the system nor the image's headers could tell
+};
 
 // One entry of the process table.
 struct ProcessEntry {
@@ -55,9 +64,12 @@ class ProcessHandle {
   // Its creation time, asked of the process itself; false when not known yet.
   [[nodiscard]] virtual bool CreationTime(std::uint64_t& creationTime) noexcept = 0;
   // Opens every thread the process has now, each for suspending and
-  // resuming; threads that cannot be opened are left out. False, and threads
-  // untouched, when the threads cannot be listed at all.
-  [[nodiscard]] virtual bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept = 0;
+  // resuming. A thread that cannot be opened so (its own access rules keep
+  // Kavelin out) is left out and walked past, and allOpened is false then: a
+  // thread of it runs out of Kavelin's reach. False, and threads untouched,
+  // when the threads cannot be listed at all.
+  [[nodiscard]] virtual bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads,
+                                         bool& allOpened) noexcept = 0;
   // Ends the process with the exit code. True when it has ended: also when it
   // had ended already; false when the system refused.
   [[nodiscard]] virtual bool Terminate(std::uint32_t exitCode) noexcept = 0;
@@ -96,6 +108,14 @@ class Processes {
   // The command line the process was started with, read from its own process
   // parameters. False when the process cannot be opened or read.
   [[nodiscard]] virtual bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept = 0;
+
+  // Whether file (opened by FileSystem::OpenProgramFile) is the file the
+  // process's image was mapped from. A file renamed aside and another put at
+  // its name, or a file rewritten through a handle kept open since before the
+  // image was mapped, is not. The system is asked where it can answer
+  // (Windows 8 on); elsewhere the image's headers in the process's memory
+  // are compared with the file's (see SameImageHeaders).
+  [[nodiscard]] virtual ImageMatch MatchImage(std::uint32_t pid, File& file) noexcept = 0;
 
   // Opens the process that has the PID now, to hold, release or end it;
   // nullptr when it cannot be opened for that (protected, another user's

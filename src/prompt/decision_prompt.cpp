@@ -53,10 +53,49 @@ void DecisionPrompt::PresentQueue() noexcept {
   // presents the next entry and shows the window itself when the pause ends.
   if (committing_) return;
   if (!loaded_) {
+    SkipWithdrawn();
     if (services_.Queue.Pending().HighestIndex() < queueIndex_) return;  // nothing waits to be presented
     if (!Load()) return;
   }
   view_.Show(true);
+}
+
+void DecisionPrompt::Withdraw(std::uint64_t hold) noexcept {
+  if (hold == 0) return;
+  const PendingQueue& queue = services_.Queue.Pending();
+  try {
+    if (loaded_ && !committing_ && shown_.Hold == hold) {
+      // On screen: the next process takes its place, as after a decision.
+      committing_ = true;
+      shown_.Hold = 0;
+      Advance();
+      committing_ = false;
+      return;
+    }
+    for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
+      if (queue.Entry(index).Hold == hold) {
+        withdrawn_.push_back(hold);
+        return;
+      }
+    }
+  } catch (...) {
+    committing_ = false;
+    // Left on screen or in the queue: deciding it acts on a hold that is over.
+    diagnostics::Note({.Source = "prompt", .What = "withdrawing an ended process failed"});
+  }
+}
+
+void DecisionPrompt::SkipWithdrawn() noexcept {
+  const PendingQueue& queue = services_.Queue.Pending();
+  bool skipped = false;
+  while (!withdrawn_.empty() && queueIndex_ <= queue.HighestIndex()) {
+    const auto found = std::find(withdrawn_.begin(), withdrawn_.end(), queue.Entry(queueIndex_).Hold);
+    if (found == withdrawn_.end()) break;
+    withdrawn_.erase(found);
+    ++queueIndex_;
+    skipped = true;
+  }
+  if (skipped) services_.Queue.Taken(queueIndex_);
 }
 
 bool DecisionPrompt::Load() noexcept {
@@ -139,6 +178,9 @@ void DecisionPrompt::RequestSignatures(const PendingProcess& entry) {
     oldSigner_ = services_.Signers.SignerOf(replaced_->Rule.Hash.Read());
     panel_.UpdateNote = UpdateNote(oldSigner_, std::nullopt);
   }
+  // A file that is not shown to be the program that runs vouches for
+  // nothing, and whatever else is said of it says so first.
+  if (*ImageProofNote(entry.Proof) != '\0') panel_.UpdateNote = ImageProofNote(entry.Proof);
 }
 
 void DecisionPrompt::DropSignatureRequests() noexcept {
@@ -155,7 +197,9 @@ void DecisionPrompt::SignaturesReady() noexcept {
     if (programTicket_ != 0 && services_.Signatures.Take(programTicket_, result)) {
       programTicket_ = 0;
       panel_.Signer = SignatureText(result);
-      if (replaced_) panel_.UpdateNote = UpdateNote(oldSigner_, SignerIfValid(result));
+      if (replaced_ && *ImageProofNote(shown_.Proof) == '\0') {
+        panel_.UpdateNote = UpdateNote(oldSigner_, SignerIfValid(result));
+      }
       programSignature_ = std::move(result);
       changed = true;
     }
@@ -378,6 +422,7 @@ void DecisionPrompt::Record(LogMode mode) {
 }
 
 void DecisionPrompt::Advance() {
+  SkipWithdrawn();
   if (services_.Queue.Pending().HighestIndex() < queueIndex_) {
     services_.Queue.WorkedOff();
     Unload();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "facts/signature_checker.h"
 #include "settings/settings.h"
@@ -84,6 +85,10 @@ class DecisionPrompt {
   // (presenting entry QueueIndex) and shows it. During a commit the prompt
   // shows itself again once it has presented the next process.
   void PresentQueue() noexcept;
+  // The held process of hold has been ended before its decision: the prompt
+  // moves on from it when it shows it, and never presents it when it waits
+  // in the queue. What was done to it is recorded elsewhere.
+  void Withdraw(std::uint64_t hold) noexcept;
 
   // The user's actions.
   void SelectOption(PromptOption option) noexcept;
@@ -123,6 +128,8 @@ class DecisionPrompt {
   void StoreBan();
   void Record(LogMode mode);
   void Advance();
+  // Moves the queue index past entries withdrawn before they were presented.
+  void SkipWithdrawn() noexcept;
   // The user asked for the parent to be ended and the box was offered.
   [[nodiscard]] bool EndsParent() const noexcept;
   // Ends the process shown; false (and it runs) when the system refused.
@@ -148,6 +155,8 @@ class DecisionPrompt {
   // not been dragged, so closing it where it was placed remembers nothing.
   std::optional<std::int32_t> draggedUnder_;
   std::int32_t queueIndex_ = 0;
+  // Holds of queued processes not presented yet that have been withdrawn.
+  std::vector<std::uint64_t> withdrawn_;
   bool loaded_ = false;
   bool committing_ = false;
   PromptChoices choices_;

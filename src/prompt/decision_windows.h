@@ -17,6 +17,9 @@ class DecisionWindows final : public DecisionUi {
   void PresentQueue() noexcept override {
     if (prompt_ != nullptr) prompt_->PresentQueue();
   }
+  void Withdraw(std::uint64_t hold) noexcept override {
+    if (prompt_ != nullptr) prompt_->Withdraw(hold);
+  }
   void ShowInfo(const LogRecord& record) noexcept override { info_.ShowInfo(record); }
 
  private:

@@ -18,6 +18,9 @@ class DecisionReceiver {
   // A held process was found running: something else let it run, and it has
   // been stopped again.
   virtual void FoundRunning(const PendingProcess& process) noexcept = 0;
+  // A held process that something kept letting run has been ended without
+  // waiting for its decision.
+  virtual void EndedForResuming(const PendingProcess& process) noexcept = 0;
 };
 
 }  // namespace kavelin

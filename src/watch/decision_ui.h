@@ -11,6 +11,9 @@ class DecisionUi : public InfoAnnouncer {
  public:
   // Opens the decision prompt when it is not open, and presents the queue.
   virtual void PresentQueue() noexcept = 0;
+  // The held process of hold has ended before its decision: the prompt
+  // stops presenting it (or never does).
+  virtual void Withdraw(std::uint64_t hold) noexcept = 0;
 };
 
 }  // namespace kavelin

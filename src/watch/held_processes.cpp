@@ -23,7 +23,7 @@ std::vector<HeldProcesses::Entry>::iterator HeldProcesses::Find(HoldId id) noexc
 HoldId HeldProcesses::Record(ThreadHold hold, const HeldProcess& process) {
   entries_.reserve(entries_.size() + 1);  // the only step that can fail comes first
   const HoldId id = ++lastId_;
-  entries_.push_back(Entry{id, process, std::move(hold), false, false, false, std::nullopt});
+  entries_.push_back(Entry{id, process, std::move(hold), false, false, false, 0, 0, std::nullopt});
   WriteJournal();  // before anyone is asked about it
   return id;
 }
@@ -39,7 +39,12 @@ HoldId HeldProcesses::Hold(std::unique_ptr<platform::ProcessHandle> handle, cons
     return 0;
   }
   ThreadHold hold(std::move(handle));
-  if (!hold.Take()) return 0;
+  if (!hold.Take()) {
+    // Not held as a whole: a part of it runs, so none of it is kept waiting
+    // for a decision about a program that runs already.
+    hold.Let();
+    return 0;
+  }
   return Record(std::move(hold), process);  // cannot fail now: room was made
 }
 
@@ -141,27 +146,89 @@ void HeldProcesses::HoldAgain() noexcept {
   }
 }
 
+namespace {
+
+// Ended processes kept for telling; one never described (its decision was
+// never handed on) gives way to newer ones.
+constexpr std::size_t kEndedKept = 64;
+
+}  // namespace
+
+bool HeldProcesses::EndIfResumed(Entry& entry, ThreadHold::Finding finding) noexcept {
+  using enum ThreadHold::Finding;
+  if (finding == Quiet) return false;
+  ++entry.LoweredChecks;
+  if (finding == Ran) ++entry.RunningChecks;
+  if (finding != OutOfReach && entry.RunningChecks < 2 && entry.LoweredChecks < kLoweredChecks) return false;
+  if (!entry.Hold.Process().Terminate(0)) {
+    const std::uint32_t error = platform::LastSystemError();
+    diagnostics::Note({.Source = "hold",
+                       .What = "ending a process that keeps being let run failed",
+                       .Pid = entry.Process.Pid,
+                       .SystemError = error});
+    return false;
+  }
+  try {
+    if (ended_.size() >= kEndedKept) ended_.erase(ended_.begin());
+    ended_.push_back({entry.Id, entry.Facts});
+  } catch (...) {
+    // Ended all the same; only the telling is lost.
+    diagnostics::Note({.Source = "hold", .What = "no memory to tell of an ended process", .Pid = entry.Process.Pid});
+  }
+  return true;
+}
+
 bool HeldProcesses::KeepHeld() noexcept {
   const std::lock_guard lock(mutex_);
-  bool found = false;
-  for (Entry& entry : entries_) {
-    if (entry.LetGo || !entry.Hold.Keep() || entry.FoundRunning) continue;
-    entry.FoundRunning = true;
-    found = true;
+  bool news = false;
+  bool ended = false;
+  for (auto entry = entries_.begin(); entry != entries_.end();) {
+    if (entry->LetGo) {
+      ++entry;
+      continue;
+    }
+    const ThreadHold::Finding finding = entry->Hold.Keep();
+    if (EndIfResumed(*entry, finding)) {
+      entry = entries_.erase(entry);
+      news = ended = true;
+      continue;
+    }
+    if (finding == ThreadHold::Finding::Ran && !entry->FoundRunning) {
+      entry->FoundRunning = true;
+      news = true;
+    }
+    ++entry;
   }
-  return found;
+  if (ended) WriteJournal();
+  return news;
 }
 
 void HeldProcesses::Describe(HoldId id, const PendingProcess& process) noexcept {
   const std::lock_guard lock(mutex_);
   const auto found = Find(id);
-  if (found == entries_.end()) return;
+  const auto ended = std::find_if(ended_.begin(), ended_.end(), [id](const EndedHold& e) { return e.Id == id; });
+  if (found == entries_.end() && ended == ended_.end()) return;
   try {
-    found->Facts = process;
+    if (found != entries_.end()) {
+      found->Facts = process;
+    } else {
+      ended->Facts = process;
+    }
   } catch (...) {
     // Without facts it is held all the same; only the telling is lost.
-    diagnostics::Note({.Source = "hold", .What = "no memory to describe a held process", .Pid = found->Process.Pid});
+    diagnostics::Note({.Source = "hold", .What = "no memory to describe a held process", .Pid = process.Pid});
   }
+}
+
+std::vector<PendingProcess> HeldProcesses::TakeEndedForResuming() {
+  const std::lock_guard lock(mutex_);
+  std::vector<PendingProcess> told;
+  for (const EndedHold& ended : ended_) {
+    if (ended.Facts) told.push_back(*ended.Facts);
+  }
+  // Forgotten only once all of them are in hand.
+  std::erase_if(ended_, [](const EndedHold& ended) { return ended.Facts.has_value(); });
+  return told;
 }
 
 std::vector<PendingProcess> HeldProcesses::TakeFoundRunning() {

@@ -8,7 +8,12 @@
 // (ThreadHold): letting it go removes exactly Kavelin's part of each thread's
 // suspend count, also when the stall relief has let it run briefly meanwhile.
 // A held process that something else lets run is stopped again by KeepHeld,
-// on the stall relief's thread, and told to the window thread once.
+// on the stall relief's thread, and told to the window thread once. One that
+// something keeps letting run (found running a second time, or Kavelin's
+// part of its counts taken off at kLoweredChecks checks, or given a thread
+// Kavelin cannot open) is ended there and then, without waiting for the
+// user: the hold cannot be kept against it, and a program someone works to
+// run before it is decided is not one to let run.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,16 +79,22 @@ class HeldProcesses {
   void LetGoBriefly() noexcept;
   void HoldAgain() noexcept;
 
+  // Checks at which Kavelin's part was taken off (found running included)
+  // that end a held process.
+  static constexpr int kLoweredChecks = 3;
   // The stall relief's thread, every few milliseconds: keeps every hold that
-  // the relief does not let run (ThreadHold::Keep). True when a held process
-  // was found running for the first time in its hold.
+  // the relief does not let run (ThreadHold::Keep), and ends a process that
+  // keeps being let run. True when the window thread has news: a held
+  // process found running for the first time in its hold, or one ended.
   [[nodiscard]] bool KeepHeld() noexcept;
   // Window thread: the facts of a held process as the prompt has them, for
-  // telling the user should it be found running.
+  // telling the user should it be found running or be ended.
   void Describe(HoldId id, const PendingProcess& process) noexcept;
   // Window thread: the described holds found running since the last call,
   // each once in its hold.
   [[nodiscard]] std::vector<PendingProcess> TakeFoundRunning();
+  // Window thread: the described processes KeepHeld has ended since the last call.
+  [[nodiscard]] std::vector<PendingProcess> TakeEndedForResuming();
 
   [[nodiscard]] bool IsHeld(HoldId id) const noexcept;
   [[nodiscard]] std::size_t Count() const noexcept;
@@ -97,8 +108,18 @@ class HeldProcesses {
     bool LetGo = false;                   // running for the moment, by the stall relief
     bool FoundRunning = false;            // something else let it run during this hold
     bool Told = false;                    // and the window thread has been told
+    int RunningChecks = 0;                // checks that found it running
+    int LoweredChecks = 0;                // checks that found Kavelin's part taken off
     std::optional<PendingProcess> Facts;  // as the prompt has them; none until described
   };
+  // A process KeepHeld ended, until the window thread has been told.
+  struct EndedHold {
+    HoldId Id = 0;
+    std::optional<PendingProcess> Facts;
+  };
+  // Ends entry's process for being let run, if its checks so far say it is;
+  // true when it has ended (and is to be forgotten).
+  bool EndIfResumed(Entry& entry, ThreadHold::Finding finding) noexcept;
   HoldId Record(ThreadHold hold, const HeldProcess& process);
   // The entry of id; entries_.end() when none.
   std::vector<Entry>::iterator Find(HoldId id) noexcept;
@@ -108,6 +129,7 @@ class HeldProcesses {
   mutable std::mutex mutex_;
   Journal journal_;
   std::vector<Entry> entries_;
+  std::vector<EndedHold> ended_;  // oldest first; a few at most
   HoldId lastId_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "facts/program_image.h"
 #include "notify/decision_recorder.h"
 
 namespace kavelin {
@@ -35,6 +36,9 @@ struct PendingProcess {
   // that may have been replaced while the prompt was open.
   std::string ImageHash;
   std::string ParentHash;
+  // Whether the file at ImagePath was shown to be the program that runs;
+  // anything but Shown (or NotRead) is said at the prompt.
+  ImageProof Proof = ImageProof::NotRead;
 };
 
 // What the record of the process's decision keeps of it.

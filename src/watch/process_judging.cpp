@@ -107,7 +107,12 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
 
   ParentTrustFacts Parent() override { return Found().Facts; }
   bool ProgramVouched() override {
-    hash_ = watch_.Md5Of(exam_.Path);
+    // Hashed through a handle that keeps writers out, and only when that
+    // file is the one the process runs; never from the hash cache, which
+    // knows the file at the path, not the process's image.
+    const ProgramImage image = watch_.ImageOf(exam_);
+    hash_ = image.Md5;
+    proof_ = image.Proof;
     return watch_.Vouches(exam_.Path, hash_, RuleKind::TrustedProgram);
   }
   bool ParentVouched() override {
@@ -123,6 +128,7 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
   // The hashes the program and its parent were judged by; empty when not read.
   [[nodiscard]] const std::string& Hash() const noexcept { return hash_; }
   [[nodiscard]] const std::string& ParentHash() const noexcept { return parentHash_; }
+  [[nodiscard]] ImageProof Proof() const noexcept { return proof_; }
 
  private:
   ProcessWatch& watch_;
@@ -130,6 +136,7 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
   std::optional<ProcessWatch::Parent> parent_;
   std::string hash_;
   std::string parentHash_;
+  ImageProof proof_ = ImageProof::NotRead;
 };
 
 bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
@@ -157,11 +164,17 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
     case TrustVerdict::HoldForPrompt: kind = WatchDecision::Kind::Held; break;
     case TrustVerdict::NotHeld: kind = WatchDecision::Kind::NotHeld; break;
   }
+  if (kind == WatchDecision::Kind::Held && facts.Proof() == ImageProof::Unproven &&
+      nowMs - exam.FirstSeenMs < kImageProofWaitMs) {
+    exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
+    return false;
+  }
   // Before anything else: it has waited long enough.
   if (kind == WatchDecision::Kind::ProgramTrusted || kind == WatchDecision::Kind::ParentTrusted) LetGo(exam);
   exam.Decision = Describe(exam, kind, facts.Found());
   exam.Decision->Process.ImageHash = facts.Hash();
   exam.Decision->Process.ParentHash = facts.ParentHash();
+  exam.Decision->Process.Proof = facts.Proof();
   exam.JudgedMs = nowMs;
   exam.NextAttemptMs = nowMs;
   return HandOn(exam, nowMs);
@@ -225,6 +238,16 @@ bool ProcessWatch::EndBanned(Examination& exam) noexcept {
   }
   exam.Hold = 0;
   return true;
+}
+
+ProgramImage ProcessWatch::ImageOf(const Examination& exam) {
+  ProgramImage image = ExamineProgramImage(services_.Files, services_.Processes, exam.Process.Pid, exam.Path);
+  // Kept for the next start of the same file, which the cache may then vouch
+  // for before it is held (see the hold's quick path).
+  if (cacheHashes_ && image.Proof == ImageProof::Shown && image.Identity) {
+    hashes_.Remember(exam.Path, *image.Identity, image.Md5);
+  }
+  return image;
 }
 
 std::string ProcessWatch::Md5Of(const std::string& path) {

@@ -40,6 +40,7 @@
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
 #include "facts/hash_cache.h"
+#include "facts/program_image.h"
 #include "watch/held_processes.h"
 #include "watch/own_children.h"
 #include "watch/seen_processes.h"
@@ -70,6 +71,11 @@ inline constexpr std::uint64_t kImagePathBudgetMs = 5000;
 // suspension yet (Wine refuses one now and then), one that is protected
 // never will.
 inline constexpr std::uint64_t kHoldRetryMs = 200;
+// How long a held program whose image cannot be examined yet is looked at
+// again before it is presented as not shown to be its file: a process caught
+// while its launcher is still creating it (under Wine) has no image mapped
+// for a moment.
+inline constexpr std::uint64_t kImageProofWaitMs = 300;
 // The wait between two quick attempts at a process that is just starting.
 inline constexpr std::uint32_t kQuickRetryDelayMs = 4;
 // The wait before the next image-path attempt, after the given number of
@@ -154,6 +160,8 @@ class ProcessWatch {
   // Ends a banned program; true when it has ended.
   bool EndBanned(Examination& exam) noexcept;
   [[nodiscard]] std::string Md5Of(const std::string& path);
+  // The hash of the examined program's file where it is shown to be the process's image.
+  [[nodiscard]] ProgramImage ImageOf(const Examination& exam);
   // A decision with every fact the log and the prompt need.
   [[nodiscard]] WatchDecision Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent);
   void LetGo(Examination& exam) noexcept;

@@ -18,7 +18,9 @@ constexpr int kStopLooks = 8;
 int ThreadHold::TakeNewThreads(bool adopt) noexcept {
   try {
     std::vector<std::unique_ptr<platform::ThreadHandle>> listed;
-    if (!process_->OpenThreads(listed)) return -1;
+    bool allOpened = true;
+    if (!process_->OpenThreads(listed, allOpened)) return -1;
+    outOfReach_ = !allOpened;
     const auto isListed = [&listed](std::uint32_t tid) {
       return std::any_of(listed.begin(), listed.end(), [tid](const auto& handle) { return handle->Tid() == tid; });
     };
@@ -116,16 +118,24 @@ bool ThreadHold::Holding() const noexcept {
   return std::any_of(threads_.begin(), threads_.end(), [](const Thread& t) { return t.Ours != 0; });
 }
 
+bool ThreadHold::Whole() noexcept {
+  // One thread that runs on is the program running: a hold of the others
+  // holds nothing.
+  if (outOfReach_) return false;
+  if (std::any_of(threads_.begin(), threads_.end(),
+                  [](const Thread& t) { return t.Ours == 0 && !t.Handle->Ended(); })) {
+    return false;
+  }
+  return Holding() || (threads_.empty() && !process_->Ended());
+}
+
 bool ThreadHold::Take() noexcept {
   // A fresh hold finds its threads running: that is no news. Whoever takes
-  // the hold is told when it fails as a whole.
+  // the hold is told when it fails.
   (void)StopAll(false, false);
   for (Thread& thread : threads_) (void)TopUp(thread);
-  if (Holding()) {
-    heldAny_ = true;
-    return true;
-  }
-  return threads_.empty() && !process_->Ended();
+  heldAny_ = heldAny_ || Holding();
+  return Whole();
 }
 
 bool ThreadHold::Adopt() noexcept {
@@ -147,12 +157,16 @@ bool ThreadHold::Adopt() noexcept {
   return threads_.empty() && !process_->Ended();
 }
 
-bool ThreadHold::Keep() noexcept {
+ThreadHold::Finding ThreadHold::Keep() noexcept {
+  bool lowered = false;
   for (Thread& thread : threads_) {
     std::uint32_t count = 0;
     if (!thread.Handle->SuspendCount(count)) continue;  // ended: the next look forgets it
     // What went missing was the launcher's first; the rest is Kavelin's.
-    thread.Ours = std::min(thread.Ours, count);
+    if (count < thread.Ours) {
+      lowered = true;
+      thread.Ours = count;
+    }
   }
   // Threads Kavelin has no part in now, old and new, are stopped; one that was
   // at 0 has been running.
@@ -160,9 +174,12 @@ bool ThreadHold::Keep() noexcept {
   // A resume that lands between the count read above and these suspends is
   // seen here.
   for (Thread& thread : threads_) ran = TopUp(thread) || ran;
-  ran = ran && heldAny_;
+  const bool held = heldAny_;
   heldAny_ = heldAny_ || Holding();
-  return ran;
+  if (!held) return Finding::Quiet;
+  if (outOfReach_ && !process_->Ended()) return Finding::OutOfReach;
+  if (ran) return Finding::Ran;
+  return lowered ? Finding::Lowered : Finding::Quiet;
 }
 
 void ThreadHold::Let() noexcept {

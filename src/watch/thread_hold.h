@@ -37,10 +37,11 @@ class ThreadHold {
 
   // Suspends every thread: each once first, until a look at the process finds
   // no thread that is not stopped, so that none can start another meanwhile;
-  // then each up to Kavelin's part. Also holds again after Let. False, and
-  // nothing held, when no thread could be suspended (the process has ended,
-  // or Kavelin may not suspend it). A process that has no thread yet counts as
-  // held: its first threads are stopped by the next Keep.
+  // then each up to Kavelin's part. Also holds again after Let. False when
+  // the process is not held as a whole: it has ended, or a thread of it could
+  // not be opened or suspended (and runs on); what was suspended stays so
+  // until Let. A process that has no thread yet counts as held: its first
+  // threads are stopped by the next Keep.
   [[nodiscard]] bool Take() noexcept;
   // Takes over the hold an earlier run of Kavelin left on the process: the
   // bottom kMargin of each thread's count is taken as Kavelin's part, and
@@ -48,11 +49,17 @@ class ThreadHold {
   // every thread is suspended now (a process that runs was never Kavelin's
   // to hold), or as for Take.
   [[nodiscard]] bool Adopt() noexcept;
+  // What a check found, once a thread of the process had been held.
+  enum class Finding {
+    Quiet,       // every thread as it was left
+    Lowered,     // Kavelin's part of a count was taken off, but none came down to 0
+    Ran,         // a thread was found running
+    OutOfReach,  // a thread appeared that Kavelin cannot open: it runs
+  };
   // Brings every thread back to the launcher's part plus Kavelin's and stops
-  // threads that have appeared since. True when a thread was found running:
-  // one Kavelin held found at count 0, or a new one at 0 once a thread had
-  // been held.
-  [[nodiscard]] bool Keep() noexcept;
+  // threads that have appeared since. Ran: one Kavelin held found at count 0,
+  // or a new one at 0 once a thread had been held.
+  [[nodiscard]] Finding Keep() noexcept;
   // Removes Kavelin's part from every thread; the threads stay open, so that
   // Take can hold the same threads again.
   void Let() noexcept;
@@ -85,10 +92,13 @@ class ThreadHold {
   // is held, unless the thread has ended: that thread runs unheld.
   void NoteSuspendRefused(Thread& thread) const noexcept;
   [[nodiscard]] bool Holding() const noexcept;
+  // Every thread that has not ended is held, and none was out of reach at the last look.
+  [[nodiscard]] bool Whole() noexcept;
 
   std::unique_ptr<platform::ProcessHandle> process_;
   std::vector<Thread> threads_;
-  bool heldAny_ = false;  // a thread of it has been held: a new thread found running has run while held
+  bool heldAny_ = false;     // a thread of it has been held: a new thread found running has run while held
+  bool outOfReach_ = false;  // the last look found a thread that could not be opened
 };
 
 }  // namespace kavelin

@@ -46,9 +46,10 @@ void WatchMailbox::Deliver(DecisionReceiver& receiver, HeldProcesses& held) noex
   // once it has been described.
   try {
     for (const PendingProcess& process : held.TakeFoundRunning()) receiver.FoundRunning(process);
+    for (const PendingProcess& process : held.TakeEndedForResuming()) receiver.EndedForResuming(process);
   } catch (...) {
     // Out of memory: those held are held all the same; the telling is lost.
-    diagnostics::Note({.Source = "watch", .What = "no memory to tell of processes found running"});
+    diagnostics::Note({.Source = "watch", .What = "no memory to tell of processes found running or ended"});
   }
 }
 

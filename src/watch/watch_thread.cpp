@@ -2,11 +2,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <vector>
 
 #include "common/diagnostics.h"
 
 namespace kavelin {
+namespace {
+
+// A seed no other program can read: the system's random source where it
+// answers, else the clock, which a launcher knows only roughly.
+std::uint32_t KeepHeldSeed() noexcept {
+  try {
+    return std::random_device{}();
+  } catch (...) {
+    return static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  }
+}
+
+}  // namespace
 
 std::uint64_t WatchThread::NowMs() noexcept {
   return static_cast<std::uint64_t>(
@@ -68,6 +82,8 @@ void WatchThread::Run() noexcept {
 void WatchThread::RunRelief() noexcept {
   // Asked at least this often while nothing is held: a hold can begin at any round.
   constexpr std::uint64_t kIdleCheckMs = 50;
+  std::minstd_rand jitter(KeepHeldSeed());
+  std::uniform_int_distribution<std::uint64_t> keepWait(kKeepHeldMinMs, kKeepHeldMs);
   std::unique_lock lock(mutex_);
   while (!stop_) {
     lock.unlock();
@@ -76,7 +92,7 @@ void WatchThread::RunRelief() noexcept {
     if (wake) mailbox_.Wake();
     const std::uint64_t due = relief_.DueInMs(NowMs());
     std::uint64_t wait = due == 0 ? kIdleCheckMs : std::min(due, kIdleCheckMs);
-    if (held_.Count() > 0) wait = std::min(wait, kKeepHeldMs);
+    if (held_.Count() > 0) wait = std::min(wait, keepWait(jitter));
     lock.lock();
     changed_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return stop_; });
   }

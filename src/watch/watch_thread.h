@@ -19,16 +19,20 @@ namespace kavelin {
 // Two threads: the watch's rounds, and the stall relief's own, so that a
 // held process let run by the relief is held again after kLetGoMs whatever a
 // round is doing (hashing a large file, say). The relief's thread also keeps
-// every hold (HeldProcesses::KeepHeld) every kKeepHeldMs while anything is
-// held, so a held process that something else lets run is stopped again
-// within that time, and the window thread is woken to tell of it. The
+// every hold (HeldProcesses::KeepHeld) while anything is held, at most
+// kKeepHeldMs apart, so a held process that something else lets run is
+// stopped again within that time, and the window thread is woken to tell of
+// it. Each wait between two checks is drawn anew between kKeepHeldMinMs and
+// kKeepHeldMs: a launcher that learns when a check came cannot know when
+// the next one comes, to let its program run in between. The
 // relief's state is touched only on its thread; the window thread only beats.
 class WatchThread {
  public:
   // The milliseconds of a steady clock; the same one the window thread beats with.
   [[nodiscard]] static std::uint64_t NowMs() noexcept;
-  // The period of the hold checks: one watch round.
+  // The longest wait between two hold checks: one watch round; and the shortest.
   static constexpr std::uint64_t kKeepHeldMs = ProcessWatch::kPeriodMs;
+  static constexpr std::uint64_t kKeepHeldMinMs = 2;
 
   WatchThread(ProcessWatch& watch, StallRelief& relief, WatchMailbox& mailbox, HeldProcesses& held) noexcept
       : watch_(watch), relief_(relief), mailbox_(mailbox), held_(held) {}

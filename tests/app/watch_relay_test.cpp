@@ -63,6 +63,7 @@ class RefusingReceiver final : public DecisionReceiver {
     return false;
   }
   void FoundRunning(const PendingProcess& /*process*/) noexcept override {}
+  void EndedForResuming(const PendingProcess& /*process*/) noexcept override {}
   std::vector<std::uint32_t> Refused;
 };
 

@@ -55,8 +55,10 @@ class HelperRun {
  public:
   // parentPid, when given, is named as the helper's parent in place of the
   // test (PROC_THREAD_ATTRIBUTE_PARENT_PROCESS), as any program may do;
-  // suspended starts it with CREATE_SUSPENDED.
-  HelperRun(const HelperProgram& program, const std::wstring& commands, DWORD parentPid = 0, bool suspended = false) {
+  // suspended starts it with CREATE_SUSPENDED; threadAttributes, when
+  // given, are its first thread's (a DACL of the launcher's choosing).
+  HelperRun(const HelperProgram& program, const std::wstring& commands, DWORD parentPid = 0, bool suspended = false,
+            SECURITY_ATTRIBUTES* threadAttributes = nullptr) {
     static int serial = 0;
     const std::wstring map =
         L"kavelin-prompt-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
@@ -84,8 +86,8 @@ class HelperRun {
       }
     }
     PROCESS_INFORMATION info{};
-    const BOOL created = ::CreateProcessW(program.Path().c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                                          nullptr, &startup.StartupInfo, &info);
+    const BOOL created = ::CreateProcessW(program.Path().c_str(), line.data(), nullptr, threadAttributes, FALSE, flags,
+                                          nullptr, nullptr, &startup.StartupInfo, &info);
     if ((flags & EXTENDED_STARTUPINFO_PRESENT) != 0) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
     if (parent != nullptr) ::CloseHandle(parent);
     if (created) {

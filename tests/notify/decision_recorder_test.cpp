@@ -38,8 +38,8 @@ constexpr platform::SystemTime kTime{2024, 5, 5, 3, 17, 9, 30, 0};
 TEST_F(DecisionRecorderTest, EachFilterDecidesForItsOwnWindowAtEveryDecision) {
   constexpr LogMode kManual[] = {LogMode::UserAllow, LogMode::UserBlock,       LogMode::UserTrust,
                                  LogMode::UserBan,   LogMode::UserBlockFailed, LogMode::UserBanFailed};
-  constexpr LogMode kAutomatic[] = {LogMode::AutoProgramRule, LogMode::AutoParentRule, LogMode::AutoNotHeld,
-                                    LogMode::AutoBan, LogMode::AutoFoundRunning};
+  constexpr LogMode kAutomatic[] = {LogMode::AutoProgramRule, LogMode::AutoParentRule,   LogMode::AutoNotHeld,
+                                    LogMode::AutoBan,         LogMode::AutoFoundRunning, LogMode::AutoEndedResumed};
   struct Case {
     bool Logger;
     std::int32_t LoggerType;

@@ -34,6 +34,7 @@ TEST(InfoMessageTest, FourLinesOfMessageAndTheActionByModeOnItsOwn) {
       {8, "操作-> 阻止失败", InfoIcon::Allow},
       {9, "操作-> 阻止 (自动)", InfoIcon::Block},
       {10, "操作-> 被其它程序放行, 已重新拦截", InfoIcon::Block},
+      {11, "操作-> 被其它程序反复放行, 已结束", InfoIcon::Block},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InfoMessageText(Record(c.Mode)),

@@ -347,6 +347,29 @@ TEST_F(PromptTest, ProcessQueuedAfterTheQueueWasErasedIsPresentedAtOnce) {
   EXPECT_EQ(View.Choices, (PromptChoices{PromptOption::Allow, kTrustProgram, false, false, false}));
 }
 
+// A process ended before its decision (its launcher kept letting it run):
+// on screen, the next takes its place without a record of the prompt's; in
+// the queue, it is never presented; the last one withdrawn closes the prompt.
+TEST_F(PromptTest, AWithdrawnProcessIsLeftOnScreenOrInTheQueueWithoutARecord) {
+  Intercept(700, 600, kApp, kLauncher);
+  Intercept(710, 600, "C:\\Tools\\Other.exe", kLauncher);
+  Intercept(720, 600, "C:\\Tools\\Third.exe", kLauncher);
+  Prompt.Withdraw(Prompt.Shown().Hold);
+  EXPECT_EQ(Prompt.Shown().Pid, 710u);
+  Prompt.Withdraw(Queue.Queue.Entry(2).Hold);  // 720, not presented yet
+  Prompt.Withdraw(12345);                      // no hold of the prompt's: nothing
+  EXPECT_EQ(Prompt.Shown().Pid, 710u);
+  Decide(PromptOption::Allow);
+  EXPECT_FALSE(Prompt.PromptOpen());
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged()[0].ImagePath.Read(), "C:\\Tools\\Other.exe");
+
+  Intercept(730, 600, "C:\\Tools\\Later.exe", kLauncher);
+  Prompt.Withdraw(Prompt.Shown().Hold);
+  EXPECT_FALSE(Prompt.PromptOpen());
+  EXPECT_EQ(Logged().size(), 1u);
+}
+
 TEST(PromptPositionTest, ByMonLocateAtEachOpeningUnlessDraggedUnderTheSameSetting) {
   // On a screen of 15360 x 11520 twips: MonLocate 0 is (9420, 5120), 1 is
   // (9420, 2835), 2 is (5010, 2835).

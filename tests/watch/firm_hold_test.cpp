@@ -41,6 +41,7 @@ struct FirmHoldTest : testing::Test {
 // Whatever the launcher does between two checks, as long as it is fewer
 // resumes than Kavelin's part, the process never runs; its own suspends and
 // resumes are its own, and the release leaves each thread as it left it.
+// (One that keeps at it is ended: see the resume patterns below.)
 TEST(FirmHoldLauncherTest, WhatTheLauncherDoesIsItsOwnAndNeverLetsAHeldProcessRun) {
   enum class Step { ResumeThread, ResumeProcess, SuspendThread, Check };
   using enum Step;
@@ -55,9 +56,8 @@ TEST(FirmHoldLauncherTest, WhatTheLauncherDoesIsItsOwnAndNeverLetsAHeldProcessRu
     std::vector<Step> Steps;
     std::uint32_t Left;  // the first thread's count after the release
   } cases[] = {
-      {"ResumeThread 20 times, one per check", false, repeat(20, {ResumeThread, Check}), 0},
-      {"NtResumeProcess 3 times between checks", false, repeat(2, {ResumeProcess, ResumeProcess, ResumeProcess, Check}),
-       0},
+      {"ResumeThread twice, one per check", false, repeat(2, {ResumeThread, Check}), 0},
+      {"NtResumeProcess 3 times between checks", false, {ResumeProcess, ResumeProcess, ResumeProcess, Check, Check}, 0},
       {"created suspended, resumed once", true, {ResumeThread, Check}, 0},
       {"created suspended, never resumed", true, {Check, Check}, 1},
       {"created suspended, resumed twice over", true, {ResumeThread, ResumeThread, Check}, 0},
@@ -92,8 +92,9 @@ TEST(FirmHoldLauncherTest, WhatTheLauncherDoesIsItsOwnAndNeverLetsAHeldProcessRu
 }
 
 // More resumes at once than Kavelin's part let it run until the next check,
-// which stops it again and tells of it; only the first time in a hold.
-TEST_F(FirmHoldTest, ResumesPastTheMarginAreStoppedAtTheNextCheckAndFoundOnce) {
+// which stops it again and tells of it (a second time ends it: see the
+// resume patterns below).
+TEST_F(FirmHoldTest, ResumesPastTheMarginAreStoppedAtTheNextCheckAndFound) {
   Processes.Start(900, 600, "C:\\Down\\a.exe");
   Processes.AddThread(900);
   const HoldId id = Hold(900);
@@ -103,10 +104,8 @@ TEST_F(FirmHoldTest, ResumesPastTheMarginAreStoppedAtTheNextCheckAndFoundOnce) {
   EXPECT_EQ(Count(900), kMargin);
   EXPECT_EQ(Count(900, 1), kMargin);  // never touched by the launcher
   EXPECT_FALSE(Held.KeepHeld());
-  for (std::uint32_t i = 0; i < kMargin; ++i) Process(900).ResumeEveryThread();
-  EXPECT_FALSE(Held.KeepHeld());  // found again, stopped again, told once
   EXPECT_TRUE(Process(900).Stopped());
-  EXPECT_EQ(Process(900).Threads[0].LetRun, 2);
+  EXPECT_EQ(Process(900).Threads[0].LetRun, 1);
   Held.Release(id);
   EXPECT_TRUE(Process(900).Running());
 }
@@ -228,8 +227,10 @@ TEST_F(FirmHoldTest, ATakenOverHoldKeepsTheEarlierRunsPartAndTheLaunchers) {
 class RecordingUi final : public DecisionUi {
  public:
   void PresentQueue() noexcept override { ++Presented; }
+  void Withdraw(std::uint64_t hold) noexcept override { Withdrawn.push_back(hold); }
   void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
   int Presented = 0;
+  std::vector<std::uint64_t> Withdrawn;
   std::vector<LogRecord> Shown;
 };
 
@@ -289,12 +290,9 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   ASSERT_EQ(Ui.Shown.size(), 1u);
   EXPECT_EQ(Ui.Shown[0].Mode, LogMode::AutoFoundRunning);
 
-  // Again in the same hold: stopped again, told no more.
-  LauncherBursts(900);
-  EXPECT_FALSE(Held.KeepHeld());
-  Mailbox.Deliver(Intake, Held);
-  EXPECT_EQ(Logged().size(), 1u);
+  // Held still: the prompt decides.
   EXPECT_TRUE(Process(900).Stopped());
+  EXPECT_TRUE(Held.IsHeld(first));
 
   // Found after its decision was delivered: told at the next delivery.
   LauncherBursts(901);
@@ -320,6 +318,124 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   Mailbox.Deliver(Intake, Held);
   EXPECT_EQ(Logged().size(), 2u);
   EXPECT_EQ(Ui.Shown.size(), 3u);
+}
+
+// A launcher that keeps letting its held program run is not waited out: the
+// program is ended at the check that shows it, logged and announced as such,
+// and withdrawn from the prompt. Letting it run once is told and held again.
+TEST(ResumePatternTest, AProgramLetRunAgainAndAgainIsEndedAndTold) {
+  // Burst: resumed until it runs; SuspendBack: suspended kMargin times (a
+  // half of that for SuspendHalfBack).
+  enum class Step { Burst, ResumeOnce, SuspendBack, SuspendHalfBack, ClosedThread, Check };
+  using enum Step;
+  const auto repeat = [](std::size_t times, const std::vector<Step>& steps) {
+    std::vector<Step> all;
+    for (std::size_t i = 0; i < times; ++i) all.insert(all.end(), steps.begin(), steps.end());
+    return all;
+  };
+  const struct Case {
+    const char* What;
+    std::vector<Step> Steps;
+    bool Ended;
+    int ChecksToEnd;  // when ended: the check that ends it, counted from 1
+  } cases[] = {
+      {"let run once", {Burst, Check, Check, Check, Check}, false, 0},
+      {"let run twice", {Burst, Check, Check, Burst, Check}, true, 3},
+      {"let run continuously", repeat(5, {Burst, Check}), true, 2},
+      // Its launcher resumes right after each check and suspends again just
+      // before the next: a check that comes early finds it running, one that
+      // comes a little late finds Kavelin's part partly taken off.
+      {"phase-locked, missed by most checks",
+       {Burst, SuspendBack, Check, Burst, SuspendBack, Check, Burst, Check, SuspendBack, Burst, SuspendHalfBack, Check,
+        Burst, SuspendBack, Check, Burst, SuspendHalfBack, Check},
+       true,
+       6},
+      {"resumed once before every check, never running", repeat(5, {ResumeOnce, Check}), true,
+       HeldProcesses::kLoweredChecks},
+      {"given a thread Kavelin cannot open", {Check, ClosedThread, Check}, true, 2},
+  };
+  for (const Case& c : cases) {
+    platform::fake::FakeProcesses processes;
+    HeldProcesses held;
+    platform::fake::FakeFileSystem files;
+    LogStore log{files, "C:\\Kavelin\\Log.dat"};
+    Settings settings;
+    RecordingUi ui;
+    platform::fake::FakeClock clock;
+    DecisionIntake intake{settings, log, ui, clock};
+    WatchMailbox mailbox{[] {}};
+    processes.Start(900, 600, "C:\\Down\\app.exe");
+    const HoldId id = held.Hold(processes.Open(900), {900, 0});
+    ASSERT_NE(id, 0u) << c.What;
+    WatchDecision decision;
+    decision.Process.ImagePath = "C:\\Down\\app.exe";
+    decision.Process.Pid = 900;
+    decision.Process.Hold = id;
+    ASSERT_TRUE(mailbox.Decided(decision));
+    mailbox.Deliver(intake, held);  // presented, and described for telling
+
+    int checks = 0;
+    int endedAt = 0;
+    for (const Step step : c.Steps) {
+      FakeProcess* process = processes.Find(900);
+      if (process == nullptr) break;
+      switch (step) {
+        case Burst:
+          while (process->Threads[0].SuspendCount > 0) process->ResumeThread(0);
+          break;
+        case ResumeOnce: process->ResumeThread(0); break;
+        case SuspendBack: process->SuspendThreads(kMargin); break;
+        case SuspendHalfBack: process->SuspendThreads(kMargin / 2); break;
+        case ClosedThread: processes.AddThread(900).CanOpen = false; break;
+        case Check:
+          ++checks;
+          (void)held.KeepHeld();
+          mailbox.Deliver(intake, held);
+          if (endedAt == 0 && processes.Find(900) == nullptr) endedAt = checks;
+          break;
+      }
+    }
+    const std::vector<LogRecord> logged = test::LogRecordsIn(files.Contents("C:\\Kavelin\\Log.dat"));
+    if (!c.Ended) {
+      EXPECT_EQ(endedAt, 0) << c.What;
+      EXPECT_TRUE(held.IsHeld(id)) << c.What;
+      EXPECT_TRUE(processes.Find(900)->Stopped()) << c.What;
+      ASSERT_EQ(logged.size(), 1u) << c.What;
+      EXPECT_EQ(logged[0].Mode, LogMode::AutoFoundRunning) << c.What;
+      EXPECT_TRUE(ui.Withdrawn.empty()) << c.What;
+      continue;
+    }
+    EXPECT_EQ(endedAt, c.ChecksToEnd) << c.What;
+    EXPECT_FALSE(held.IsHeld(id)) << c.What;
+    ASSERT_FALSE(logged.empty()) << c.What;
+    EXPECT_EQ(logged.back().Mode, LogMode::AutoEndedResumed) << c.What;
+    EXPECT_EQ(logged.back().ImagePath.Read(), "C:\\Down\\app.exe") << c.What;
+    ASSERT_FALSE(ui.Shown.empty()) << c.What;
+    EXPECT_EQ(ui.Shown.back().Mode, LogMode::AutoEndedResumed) << c.What;
+    EXPECT_EQ(ui.Withdrawn, std::vector<std::uint64_t>{id}) << c.What;
+    EXPECT_EQ(processes.OpenHandles, 0) << c.What;
+    EXPECT_TRUE(held.Held().empty()) << c.What;
+  }
+}
+
+// Ended before its decision was handed on: told once it is.
+TEST_F(FoundRunningTest, AProgramEndedBeforeItsDecisionWasHandedOnIsToldWhenItIs) {
+  Processes.Start(900, 600, "C:\\Down\\app900.exe");
+  const HoldId id = Hold(900);
+  for (int i = 0; i < 2; ++i) {
+    LauncherBursts(900);
+    (void)Held.KeepHeld();
+  }
+  EXPECT_EQ(Processes.Find(900), nullptr);
+  Mailbox.Deliver(Intake, Held);
+  EXPECT_TRUE(Logged().empty());
+  HandOn(900, id);
+  Mailbox.Deliver(Intake, Held);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged()[0].Mode, LogMode::AutoEndedResumed);
+  EXPECT_EQ(Ui.Withdrawn, std::vector<std::uint64_t>{id});
+  Mailbox.Deliver(Intake, Held);
+  EXPECT_EQ(Logged().size(), 1u);
 }
 
 }  // namespace

@@ -72,15 +72,18 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
   }
 }
 
-// Kavelin says what it could not do: a process it may not suspend, and one
-// that never names its program, run, and each is logged and announced as
-// not held (never presented as held).
+// Kavelin says what it could not do: a process it may not suspend, one with
+// a thread it may not open, and one that never names its program, run, and
+// each is logged and announced as not held (never presented as held).
 TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Tools\\protected.exe").CanSuspend = false;
   auto& hidden = Processes.Start(901, 600, "");
   hidden.ModulePath.clear();  // never reports a path
+  StartProgram(902, 600, "C:\\Tools\\closed.exe");
+  Processes.AddThread(902).CanOpen = false;  // its launcher gave this thread an empty DACL
   RunFor(200);
+  EXPECT_TRUE(Processes.Find(902)->Running());  // the thread Kavelin could open is not kept stopped either
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));  // held while it is asked
   RunFor(kImagePathBudgetMs);
   EXPECT_TRUE(SuspendedPids().empty());
@@ -94,12 +97,12 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   EXPECT_EQ(Intake.Queue().HighestIndex(), -1);
   EXPECT_EQ(Ui.Presented, 0);
   const std::vector<LogRecord> logged = Logged();
-  ASSERT_EQ(logged.size(), 2u);
+  ASSERT_EQ(logged.size(), 3u);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
-  EXPECT_EQ(logged[0].Mode, LogMode::AutoNotHeld);
-  EXPECT_EQ(logged[1].ImagePath.Read(), "(n/a)");
-  EXPECT_EQ(logged[1].Mode, LogMode::AutoNotHeld);
-  EXPECT_EQ(Ui.Shown.size(), 2u);
+  EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\closed.exe");
+  EXPECT_EQ(logged[2].ImagePath.Read(), "(n/a)");
+  for (const LogRecord& record : logged) EXPECT_EQ(record.Mode, LogMode::AutoNotHeld);
+  EXPECT_EQ(Ui.Shown.size(), 3u);
   EXPECT_EQ(Held.Count(), 0u);
   EXPECT_EQ(Processes.OpenHandles, 0);
 }
@@ -239,6 +242,56 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   ASSERT_NE(Processes.Find(902), nullptr);
   EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule);
   EXPECT_EQ(Ui.Presented, 0);
+}
+
+// A trusted program's hash vouches only when the file hashed is the one the
+// process runs: a file another program holds open for writing, or that is
+// not (or not shown to be) the process's image, vouches for nothing; the
+// program is held and presented with a line saying why, and no hash is
+// handed to the prompt to be trusted.
+TEST_F(WatchTickTest, ATrustedHashVouchesOnlyForTheFileThatRuns) {
+  const struct Case {
+    const char* What;
+    bool OpenForWriting;
+    platform::ImageMatch Image;
+    ImageProof Proof;
+  } cases[] = {
+      {"the image", false, platform::ImageMatch::Same, ImageProof::Shown},
+      {"open for writing elsewhere", true, platform::ImageMatch::Same, ImageProof::OpenForWriting},
+      {"not the image (renamed aside, another put there)", false, platform::ImageMatch::Different,
+       ImageProof::NotTheImage},
+      {"not shown to be the image", false, platform::ImageMatch::Unknown, ImageProof::Unproven},
+  };
+  Watch.SwitchOn();
+  std::uint32_t pid = 900;
+  for (const Case& c : cases) {
+    const std::string path = "C:\\Tools\\tool" + std::to_string(pid) + ".exe";
+    Trust(path, RuleKind::TrustedProgram);
+    StartProgram(pid, 600, path).Image = c.Image;
+    if (c.OpenForWriting) Files.OpenForWriting.insert(path);
+    const std::size_t logged = Logged().size();
+    RunFor(50);
+    if (c.Proof == ImageProof::Unproven) {
+      // Looked at again for a moment first: the image may not be mapped yet.
+      EXPECT_EQ(QueuedPids().empty() ? 0u : QueuedPids().back(), pid == 900 ? 0u : pid - 1) << c.What;
+      RunFor(kImageProofWaitMs);
+    }
+    if (c.Proof == ImageProof::Shown) {
+      ASSERT_EQ(Logged().size(), logged + 1) << c.What;
+      EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule) << c.What;
+      EXPECT_TRUE(Processes.Find(pid)->Running()) << c.What;
+    } else {
+      EXPECT_EQ(Logged().size(), logged) << c.What;
+      ASSERT_FALSE(QueuedPids().empty()) << c.What;
+      EXPECT_EQ(QueuedPids().back(), pid) << c.What;
+      const PendingProcess& entry = Intake.Queue().Entry(Intake.Queue().HighestIndex());
+      EXPECT_EQ(entry.Proof, c.Proof) << c.What;
+      EXPECT_TRUE(entry.ImageHash.empty()) << c.What;  // nothing for "以后不再拦截" to trust
+      EXPECT_TRUE(Processes.Find(pid)->Stopped()) << c.What;
+      EXPECT_NE(*ImageProofNote(c.Proof), '\0') << c.What;
+    }
+    ++pid;
+  }
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ class TestClock final : public platform::Clock {
 class RecordingUi final : public DecisionUi {
  public:
   void PresentQueue() noexcept override { ++Presented; }
+  void Withdraw(std::uint64_t hold) noexcept override { Withdrawn.push_back(hold); }
   void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
   int Presented = 0;
+  std::vector<std::uint64_t> Withdrawn;
   std::vector<LogRecord> Shown;
 };
 

@@ -99,6 +99,12 @@ std::unique_ptr<File> FakeFileSystem::Open(const std::string& path, FileAccess a
   }
 }
 
+ProgramFileOpen FakeFileSystem::OpenProgramFile(const std::string& path, std::unique_ptr<File>& file) noexcept {
+  if (OpenForWriting.count(path) != 0) return ProgramFileOpen::OpenForWriting;
+  file = Open(path, FileAccess::Read, FileCreation::OpenExisting);
+  return file ? ProgramFileOpen::Opened : ProgramFileOpen::Failed;
+}
+
 bool FakeFileSystem::PathExists(const std::string& path) noexcept {
   const std::string key = Key(path);
   const std::lock_guard lock(mutex_);

@@ -40,6 +40,7 @@ class FakeFileSystem final : public FileSystem {
   };
 
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileCreation creation) noexcept override;
+  ProgramFileOpen OpenProgramFile(const std::string& path, std::unique_ptr<File>& file) noexcept override;
   bool PathExists(const std::string& path) noexcept override;
   bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept override;
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
@@ -60,6 +61,8 @@ class FakeFileSystem final : public FileSystem {
   // Makes a folder or file that exists a link to somewhere else: its
   // attributes carry kAttributeReparsePoint.
   void MakeLink(const std::string& path);
+  // Files another program holds open for writing (by path as given): OpenProgramFile refuses them.
+  std::set<std::string> OpenForWriting;
   // Makes Identify fail for every file.
   bool IdentifyFails = false;
   // A volume without a change journal (FAT, a share): Identify gives no

@@ -175,8 +175,8 @@ class FakeProcessHandle final : public ProcessHandle {
     creationTime = process->CreationTime;
     return true;
   }
-  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept override {
-    return processes_.OpenThreads(serial_, threads);
+  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads, bool& allOpened) noexcept override {
+    return processes_.OpenThreads(serial_, threads, allOpened);
   }
   bool Terminate(std::uint32_t exitCode) noexcept override {
     return processes_.TerminateProcess(pid_, serial_, exitCode);
@@ -196,18 +196,29 @@ FakeProcess* FakeProcesses::FindSerial(std::uint64_t serial) {
   return it == Table.end() ? nullptr : &*it;
 }
 
+ImageMatch FakeProcesses::MatchImage(std::uint32_t pid, File& /*file*/) noexcept {
+  const FakeProcess* process = Openable(pid);
+  return process == nullptr ? ImageMatch::Unknown : process->Image;
+}
+
 std::unique_ptr<ProcessHandle> FakeProcesses::Open(std::uint32_t pid) noexcept {
   const FakeProcess* process = Openable(pid);
   if (process == nullptr) return nullptr;
   return std::make_unique<FakeProcessHandle>(*this, pid, process->Serial);
 }
 
-bool FakeProcesses::OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept {
+bool FakeProcesses::OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads,
+                                bool& allOpened) noexcept {
   ++ThreadListings;
   threads.clear();
+  allOpened = true;
   FakeProcess* process = FindSerial(serial);
   if (process == nullptr) return true;  // an ended process has no threads left to list
   for (const FakeThread& thread : process->Threads) {
+    if (!thread.CanOpen) {
+      allOpened = false;
+      continue;
+    }
     threads.push_back(std::make_unique<FakeThreadHandle>(*this, serial, thread.Tid));
   }
   if (process->ThreadsStartedWhileListed > 0 && !process->Stopped()) {

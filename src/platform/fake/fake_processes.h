@@ -23,6 +23,8 @@ struct FakeThread {
   // Someone else resumes it down to 0 just after its count is read, at each
   // of the next this many reads.
   int ResumedAfterCountRead = 0;
+  // false: its own access rules keep Kavelin from opening it.
+  bool CanOpen = true;
 };
 
 // The system's limit of a thread's suspend count.
@@ -40,6 +42,9 @@ struct FakeProcess {
   bool CanOpen = true;
   bool CanSuspend = true;    // false: opened, but the system refuses to suspend its threads
   bool CanTerminate = true;  // false: opened, but the system refuses to end it
+  // Whether the file at its path is the one its image was mapped from (a
+  // launcher may rename the file aside and put another there).
+  ImageMatch Image = ImageMatch::Same;
   NtStatus ParentQueryStatus = 0;
   std::vector<FakeThread> Threads;  // Start gives it one
   // A thread of it that runs starts another just after its threads were
@@ -79,12 +84,14 @@ class FakeProcesses final : public Processes {
   bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override;
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override;
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override;
+  // What the process's Image says, whatever the file.
+  ImageMatch MatchImage(std::uint32_t pid, File& file) noexcept override;
   std::unique_ptr<ProcessHandle> Open(std::uint32_t pid) noexcept override;
 
   // What a handle does to the very process or thread it was opened on (by
   // Serial and thread ID); each that reaches a running process is recorded in
   // Calls, a thread's suspend and resume under its process's PID.
-  bool OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept;
+  bool OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads, bool& allOpened) noexcept;
   bool SuspendThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept;
   bool ResumeThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept;
   bool TerminateProcess(std::uint32_t pid, std::uint64_t serial, std::uint32_t exitCode) noexcept;

@@ -108,6 +108,11 @@ int OpenFlags(FileAccess access, FileCreation creation) noexcept {
 
 }  // namespace
 
+ProgramFileOpen PosixFileSystem::OpenProgramFile(const std::string& path, std::unique_ptr<File>& file) noexcept {
+  file = Open(path, FileAccess::Read, FileCreation::OpenExisting);
+  return file ? ProgramFileOpen::Opened : ProgramFileOpen::Failed;
+}
+
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileAccess access,
                                             FileCreation creation) noexcept {
   struct stat status {};

@@ -10,6 +10,8 @@ namespace kavelin::platform::posix {
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileCreation creation) noexcept override;
+  // No sharing modes here: opened for reading like any other file.
+  ProgramFileOpen OpenProgramFile(const std::string& path, std::unique_ptr<File>& file) noexcept override;
   bool PathExists(const std::string& path) noexcept override;
   bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept override;
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;

@@ -62,6 +62,7 @@ inline constexpr NTSTATUS kStatusInvalidInfoClass = static_cast<NTSTATUS>(0xC000
 inline constexpr NTSTATUS kStatusNotImplemented = static_cast<NTSTATUS>(0xC0000002L);
 // NtGetNextThread's answer once every thread has been handed out.
 inline constexpr NTSTATUS kStatusNoMoreEntries = static_cast<NTSTATUS>(0x8000001AL);
+inline constexpr NTSTATUS kStatusAccessDenied = static_cast<NTSTATUS>(0xC0000022L);
 
 // The THREADINFOCLASS that gives a thread's suspend count (Windows 8.1 on;
 // Wine answers it too). A ULONG.

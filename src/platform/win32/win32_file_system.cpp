@@ -53,6 +53,7 @@ bool ReadUsn(HANDLE file, std::uint64_t& usn) noexcept {
 class Win32File final : public File {
  public:
   explicit Win32File(UniqueFileHandle handle) noexcept : handle_(std::move(handle)) {}
+  [[nodiscard]] HANDLE Native() const noexcept { return handle_.Get(); }
 
   bool Size(std::uint64_t& size) noexcept override {
     LARGE_INTEGER value{};
@@ -169,6 +170,38 @@ std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess 
     return std::make_unique<Win32File>(std::move(handle));
   } catch (...) {
     return nullptr;
+  }
+}
+
+void* NativeHandleOf(File& file) noexcept {
+  auto* own = dynamic_cast<Win32File*>(&file);
+  return own != nullptr ? own->Native() : nullptr;
+}
+
+ProgramFileOpen Win32FileSystem::OpenProgramFile(const std::string& path, std::unique_ptr<File>& file) noexcept {
+  try {
+    std::wstring wide;
+    if (!WidenPath(path, wide)) return ProgramFileOpen::Failed;
+    // Execute access lets the kernel be asked whether a process's image was
+    // mapped from this very file. Sharing reading and deleting but not
+    // writing: the open fails while a writer holds the file, and no writer
+    // gets in while Kavelin reads it. Renaming stays allowed, as it is for a
+    // running program's file.
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
+    UniqueFileHandle handle(CreateFileW(wide.c_str(), GENERIC_READ | FILE_EXECUTE, kShare, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle && GetLastError() == ERROR_ACCESS_DENIED) {
+      // Readable but not executable for Kavelin: the image is then compared by its headers.
+      handle = UniqueFileHandle(
+          CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    if (!handle) {
+      return GetLastError() == ERROR_SHARING_VIOLATION ? ProgramFileOpen::OpenForWriting : ProgramFileOpen::Failed;
+    }
+    file = std::make_unique<Win32File>(std::move(handle));
+    return ProgramFileOpen::Opened;
+  } catch (...) {
+    return ProgramFileOpen::Failed;
   }
 }
 

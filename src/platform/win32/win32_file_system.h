@@ -6,9 +6,13 @@
 
 namespace kavelin::platform::win32 {
 
+// The system's handle of a file this file system opened; nullptr for any other File.
+[[nodiscard]] void* NativeHandleOf(File& file) noexcept;
+
 class Win32FileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileCreation creation) noexcept override;
+  ProgramFileOpen OpenProgramFile(const std::string& path, std::unique_ptr<File>& file) noexcept override;
   bool PathExists(const std::string& path) noexcept override;
   bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept override;
   bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;

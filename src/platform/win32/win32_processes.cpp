@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/image_headers.h"
 #include "platform/win32/nt_process_layouts.h"
+#include "platform/win32/win32_file_system.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -185,6 +188,59 @@ bool Win32Processes::ReadCommandLine(std::uint32_t pid, std::string& commandLine
 
 namespace {
 
+// The kernel's answer, from Windows 8 on, to whether a file (its handle the
+// input) is the one a process's image was mapped from: success when it is,
+// STATUS_UNSUCCESSFUL when it is another file. Other systems (Windows 7,
+// Wine) do not know the class.
+constexpr auto kProcessImageFileMapping = static_cast<PROCESSINFOCLASS>(44);
+constexpr NTSTATUS kStatusUnsuccessful = static_cast<NTSTATUS>(0xC0000001L);
+
+// The image's first page, read from the process at its image base (from its PEB).
+bool ReadImageHeaders(HANDLE process, std::vector<std::byte>& page) noexcept {
+  try {
+    const void* peb = nullptr;
+    if (!FindPeb(process, peb)) return false;
+    const void* imageBase = nullptr;
+    // The PEB's ImageBaseAddress: the second of Reserved3 in the documented layout.
+    const auto* pebBytes = static_cast<const std::byte*>(peb);
+    if (!ReadRemote(process, pebBytes + offsetof(PEB, Reserved3) + sizeof(PVOID), &imageBase, sizeof imageBase) ||
+        imageBase == nullptr) {
+      return false;
+    }
+    page.resize(kImageHeaderPage);
+    return ReadRemote(process, imageBase, page.data(), page.size());
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+ImageMatch Win32Processes::MatchImage(std::uint32_t pid, File& file) noexcept {
+  try {
+    const UniqueKernelHandle process = OpenProcessFor(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
+    if (!process) return ImageMatch::Unknown;
+    HANDLE native = NativeHandleOf(file);
+    if (native == nullptr) return ImageMatch::Unknown;
+    const NTSTATUS status =
+        NtQueryInformationProcess(process.Get(), kProcessImageFileMapping, &native, sizeof native, nullptr);
+    if (status == 0) return ImageMatch::Same;
+    if (status == kStatusUnsuccessful) return ImageMatch::Different;
+    // Not known to this system (or refused): compare the headers instead.
+    std::vector<std::byte> inMemory;
+    if (!ReadImageHeaders(process.Get(), inMemory)) return ImageMatch::Unknown;
+    std::vector<std::byte> inFile(kImageHeaderPage);
+    std::size_t got = 0;
+    if (!file.ReadAt(0, inFile, got)) return ImageMatch::Unknown;
+    inFile.resize(got);
+    return SameImageHeaders(inMemory, inFile) ? ImageMatch::Same : ImageMatch::Different;
+  } catch (...) {
+    return ImageMatch::Unknown;
+  }
+}
+
+namespace {
+
 class Win32ThreadHandle final : public ThreadHandle {
  public:
   Win32ThreadHandle(UniqueKernelHandle thread, std::uint32_t tid) noexcept : thread_(std::move(thread)), tid_(tid) {}
@@ -249,33 +305,50 @@ class Win32ProcessHandle final : public ProcessHandle {
     return true;
   }
 
-  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads) noexcept override {
+  bool OpenThreads(std::vector<std::unique_ptr<ThreadHandle>>& threads, bool& allOpened) noexcept override {
     try {
       std::vector<std::unique_ptr<ThreadHandle>> opened;
+      bool all = true;
       // Straight from the process object: no thread of another process can
       // slip in, as it could between reading the process table and opening
       // a thread by its ID. Each step goes on from the handle of the last
       // thread, which stays open meanwhile.
-      UniqueKernelHandle nameless;  // a thread whose ID could not be read
+      UniqueKernelHandle passed;  // a thread walked past: its ID unread, or not to be suspended by Kavelin
       HANDLE previous = nullptr;
       for (;;) {
         HANDLE next = nullptr;
-        const NTSTATUS status = NtGetNextThread(process_.Get(), previous, kThreadAccess, 0, 0, &next);
+        NTSTATUS status = NtGetNextThread(process_.Get(), previous, kThreadAccess, 0, 0, &next);
         if (status == kStatusNoMoreEntries) break;
+        if (status == kStatusAccessDenied) {
+          // A thread whose own access rules keep Kavelin from suspending it
+          // (its creator gave it a DACL of its own): it runs out of reach.
+          // Whatever right is left (its owner's, at least) still carries
+          // the walk on to the threads after it.
+          all = false;
+          status = NtGetNextThread(process_.Get(), previous, MAXIMUM_ALLOWED, 0, 0, &next);
+          if (!NT_SUCCESS(status)) break;  // no step past it: the threads after it go unseen
+          passed = UniqueKernelHandle(next);
+          previous = next;
+          continue;
+        }
         if (!NT_SUCCESS(status)) {
-          if (previous != nullptr) break;  // a thread Kavelin may not open ends the walk: keep what it gave
+          if (previous != nullptr) {
+            all = false;  // the rest of the walk went unseen
+            break;
+          }
           return false;
         }
         UniqueKernelHandle thread(next);
         previous = next;
         const DWORD tid = GetThreadId(next);
         if (tid == 0) {
-          nameless = std::move(thread);
+          passed = std::move(thread);
           continue;
         }
         opened.push_back(std::make_unique<Win32ThreadHandle>(std::move(thread), tid));
       }
       threads.swap(opened);
+      allOpened = all;
       return true;
     } catch (...) {
       return false;

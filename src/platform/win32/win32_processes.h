@@ -17,6 +17,7 @@ class Win32Processes final : public Processes {
   bool QueryImageName(std::uint32_t pid, std::string& path) noexcept override;
   bool QueryMainModulePath(std::uint32_t pid, std::string& path) noexcept override;
   bool ReadCommandLine(std::uint32_t pid, std::string& commandLine) noexcept override;
+  ImageMatch MatchImage(std::uint32_t pid, File& file) noexcept override;
   std::unique_ptr<ProcessHandle> Open(std::uint32_t pid) noexcept override;
 
  private:

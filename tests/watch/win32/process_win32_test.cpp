@@ -212,7 +212,9 @@ TEST_F(ProcessWin32Test, AHandleStopsAndRestartsTheThreadsOfTheVeryProcessItWasO
   EXPECT_EQ(created, listed);
 
   std::vector<std::unique_ptr<platform::ThreadHandle>> threads;
-  ASSERT_TRUE(handle->OpenThreads(threads));
+  bool allOpened = false;
+  ASSERT_TRUE(handle->OpenThreads(threads, allOpened));
+  EXPECT_TRUE(allOpened);
   ASSERT_FALSE(threads.empty());
   EXPECT_TRUE(std::any_of(threads.begin(), threads.end(),
                           [&](const auto& t) { return t->Tid() == GetThreadId(helper.Thread()); }));
@@ -270,21 +272,19 @@ TEST_F(ProcessWin32Test, AHeldProcessStaysStoppedWhateverItsLauncherResumes) {
     const Keeper keeper(held);
     std::this_thread::sleep_for(50ms);
     const std::int64_t stopped = counter.Count();
-    for (int i = 0; i < 20; ++i) {
-      ResumeThread(helper.Thread());
-      std::this_thread::sleep_for(50ms);
-    }
-    for (int i = 0; i < 5; ++i) {
-      NtResumeProcess(helper.Handle());
-      std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(100ms);
+    // Fewer times than would get it ended for being let run (the e2e tests
+    // show that).
+    ResumeThread(helper.Thread());
+    std::this_thread::sleep_for(50ms);
+    NtResumeProcess(helper.Handle());
+    std::this_thread::sleep_for(150ms);
     ran = counter.Count() - stopped;
     EXPECT_EQ(keeper.Found(), 0);  // never found running: it never was
   }
-  std::printf("[ measure  ] held helper's own count while its launcher resumed it 25 times: %lld\n",
+  std::printf("[ measure  ] held helper's own count while its launcher resumed it twice: %lld\n",
               static_cast<long long>(ran));
   EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(held.IsHeld(id));
 
   held.Release(id);
   EXPECT_EQ(helper.ThreadSuspendCount(), 0u);  // as its launcher left it

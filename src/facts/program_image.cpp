@@ -1,0 +1,50 @@
+#include "facts/program_image.h"
+
+#include <memory>
+
+#include "facts/file_facts.h"
+
+namespace kavelin {
+
+ProgramImage ExamineProgramImage(platform::FileSystem& files, platform::Processes& processes, std::uint32_t pid,
+                                 const std::string& path) noexcept {
+  ProgramImage image;
+  try {
+    std::unique_ptr<platform::File> file;
+    switch (files.OpenProgramFile(path, file)) {
+      case platform::ProgramFileOpen::Opened: break;
+      case platform::ProgramFileOpen::OpenForWriting: image.Proof = ImageProof::OpenForWriting; return image;
+      case platform::ProgramFileOpen::Failed: return image;
+    }
+    // No writer gets past the handle: the identity read now holds for the
+    // bytes hashed through it.
+    platform::FileIdentity identity;
+    if (file->Identify(identity)) image.Identity = identity;
+    std::string md5 = GetOpenFileMd5(*file);
+    if (md5.empty()) return image;
+    // Asked after the hash, through the same handle, which no writer could
+    // get past meanwhile: the bytes hashed are the bytes of the file asked about.
+    switch (processes.MatchImage(pid, *file)) {
+      case platform::ImageMatch::Same:
+        image.Md5 = std::move(md5);
+        image.Proof = ImageProof::Shown;
+        break;
+      case platform::ImageMatch::Different: image.Proof = ImageProof::NotTheImage; break;
+      case platform::ImageMatch::Unknown: image.Proof = ImageProof::Unproven; break;
+    }
+  } catch (...) {
+    image = ProgramImage{};
+  }
+  return image;
+}
+
+const char* ImageProofNote(ImageProof proof) noexcept {
+  switch (proof) {
+    case ImageProof::OpenForWriting: return "此程序的文件正被其它程序写入, 无法确认";
+    case ImageProof::NotTheImage: return "此路径上的文件不是正在运行的程序";
+    case ImageProof::Unproven: return "无法确认此路径上的文件就是正在运行的程序";
+    default: return "";
+  }
+}
+
+}  // namespace kavelin

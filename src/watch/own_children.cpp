@@ -12,27 +12,41 @@ void OwnChildren::Launching() noexcept {
 }
 
 void OwnChildren::Launched(std::uint32_t pid, std::uint64_t creationTime) noexcept {
-  // The child is recorded in the same step that ends the call's standing, so
-  // the watch sees either the call under way or its child recorded.
-  const std::lock_guard lock(mutex_);
-  if (launches_ > 0) --launches_;
-  Record(pid, creationTime);
+  bool recorded = true;
+  {
+    // The child is recorded in the same step that ends the call's standing,
+    // so the watch sees either the call under way or its child recorded.
+    const std::lock_guard lock(mutex_);
+    if (launches_ > 0) --launches_;
+    recorded = Record(pid, creationTime);
+  }
+  if (!recorded) NoteNotRecorded(pid);
 }
 
 void OwnChildren::Started(std::uint32_t pid, std::uint64_t creationTime) noexcept {
-  const std::lock_guard lock(mutex_);
-  Record(pid, creationTime);
+  bool recorded = true;
+  {
+    const std::lock_guard lock(mutex_);
+    recorded = Record(pid, creationTime);
+  }
+  if (!recorded) NoteNotRecorded(pid);
 }
 
-void OwnChildren::Record(std::uint32_t pid, std::uint64_t creationTime) noexcept {
-  if (pid == 0 || creationTime == 0) return;
+bool OwnChildren::Record(std::uint32_t pid, std::uint64_t creationTime) noexcept {
+  if (pid == 0 || creationTime == 0) return true;
   try {
     if (children_.size() == kKept) children_.pop_front();
     children_.push_back({pid, creationTime});
+    return true;
   } catch (...) {
-    // Not recorded: the child is held and presented like any other program.
-    diagnostics::Note({.Source = "hold", .What = "no memory to record a child of Kavelin's", .Pid = pid});
+    return false;
   }
+}
+
+void OwnChildren::NoteNotRecorded(std::uint32_t pid) noexcept {
+  // Written outside the lock the watch thread reads through. Not recorded:
+  // the child is held and presented like any other program.
+  diagnostics::Note({.Source = "hold", .What = "no memory to record a child of Kavelin's", .Pid = pid});
 }
 
 OwnChildren::Standing OwnChildren::Of(std::uint32_t pid, std::uint64_t creationTime) const noexcept {

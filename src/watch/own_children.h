@@ -48,7 +48,9 @@ class OwnChildren final : public platform::LaunchObserver {
     std::uint32_t Pid;
     std::uint64_t CreationTime;
   };
-  void Record(std::uint32_t pid, std::uint64_t creationTime) noexcept;  // under the lock
+  // Under the lock; false when there was no memory to keep it.
+  [[nodiscard]] bool Record(std::uint32_t pid, std::uint64_t creationTime) noexcept;
+  static void NoteNotRecorded(std::uint32_t pid) noexcept;
   mutable std::mutex mutex_;
   std::deque<Child> children_;
   int launches_ = 0;

@@ -45,6 +45,15 @@ void DiagnosticsFile::Write(const diagnostics::Event& event) noexcept {
   }
 }
 
+void DiagnosticsFile::AppendLine(const std::string& line) noexcept {
+  try {
+    const std::unique_lock lock(mutex_, kLongestWait);
+    if (!lock.owns_lock()) return;
+    Append(line);
+  } catch (...) {
+  }
+}
+
 void DiagnosticsFile::Append(const std::string& line) {
   auto file = files_.Open(path_, platform::FileAccess::Write, platform::FileCreation::OpenAlways);
   std::uint64_t size = 0;

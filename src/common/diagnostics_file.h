@@ -34,6 +34,8 @@ class DiagnosticsFile final : public diagnostics::Sink {
                   std::uint64_t limit = kDefaultLimit);
 
   void Write(const diagnostics::Event& event) noexcept override;
+  // Appends a line made by DiagnosticsLine, as Write does.
+  void AppendLine(const std::string& line) noexcept;
 
   [[nodiscard]] const std::string& Path() const noexcept { return path_; }
   [[nodiscard]] std::string OlderPath() const { return path_ + ".1"; }

@@ -6,10 +6,11 @@ namespace kavelin {
 
 namespace {
 
+// The path as the system compares file names: ASCII case aside, every
+// character counts. "Tool.exe " and "Tool.exe." name other files than
+// "Tool.exe", so another program's file there is no update of a trusted one.
 std::string PathKey(std::string_view path) {
-  const std::size_t first = path.find_first_not_of(' ');
-  const std::size_t last = path.find_last_not_of(' ');
-  std::string key(first == std::string_view::npos ? std::string_view{} : path.substr(first, last - first + 1));
+  std::string key(path);
   for (char& c : key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

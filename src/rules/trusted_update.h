@@ -21,9 +21,10 @@ struct ReplacedTrust {
   RuleRecord Rule;                // as it stands in Trust.dat
 };
 
-// The first "trusted program" rule for imagePath (compared without regard to
-// ASCII case and surrounding spaces, as the rules compare paths) whose hash
-// is not imageHash. Parent rules and bans never count.
+// The first "trusted program" rule for imagePath (compared as the system
+// compares file names: without regard to ASCII case, but a trailing space or
+// dot is another file) whose hash is not imageHash. Parent rules and bans
+// never count.
 [[nodiscard]] std::optional<ReplacedTrust> FindReplacedTrust(const std::vector<RuleRecord>& rules,
                                                              const std::string& imagePath,
                                                              const std::string& imageHash);

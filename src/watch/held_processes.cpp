@@ -74,18 +74,38 @@ void HeldProcesses::Release(HoldId id) noexcept {
 }
 
 bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept {
-  const std::lock_guard lock(mutex_);
-  const auto found = Find(id);
-  if (found == entries_.end()) return false;
-  if (!found->Hold.Process().Terminate(exitCode)) {
-    const std::uint32_t error = platform::LastSystemError();
-    diagnostics::Note(
-        {.Source = "hold", .What = "ending a held process failed", .Pid = found->Process.Pid, .SystemError = error});
-    return false;
+  // Taken out of the list first: the system's wait for the end happens with
+  // the lock free, so that no hold, check or relief waits behind it.
+  std::optional<Entry> ending;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto found = Find(id);
+    if (found == entries_.end()) return false;
+    ending.emplace(std::move(*found));
+    entries_.erase(found);
   }
-  entries_.erase(found);
-  WriteJournal();
-  return true;
+  const bool ended = ending->Hold.Process().Terminate(exitCode);
+  const std::uint32_t error = ended ? 0 : platform::LastSystemError();
+  const std::lock_guard lock(mutex_);
+  if (ended) {
+    WriteJournal();
+    return true;
+  }
+  diagnostics::Note(
+      {.Source = "hold", .What = "ending a held process failed", .Pid = ending->Process.Pid, .SystemError = error});
+  PutBack(std::move(*ending));
+  return false;
+}
+
+void HeldProcesses::PutBack(Entry entry) noexcept {
+  try {
+    entries_.push_back(std::move(entry));
+  } catch (...) {
+    // It cannot be kept without a record: let it run rather than leave it stuck.
+    diagnostics::Note({.Source = "hold", .What = "no memory to keep holding a process", .Pid = entry.Process.Pid});
+    entry.Hold.Let();
+    WriteJournal();
+  }
 }
 
 void HeldProcesses::Forget(HoldId id) noexcept {
@@ -148,58 +168,89 @@ void HeldProcesses::HoldAgain() noexcept {
 
 namespace {
 
-// Ended processes kept for telling; one never described (its decision was
-// never handed on) gives way to newer ones.
+// Ended processes kept for telling.
 constexpr std::size_t kEndedKept = 64;
 
 }  // namespace
 
-bool HeldProcesses::EndIfResumed(Entry& entry, ThreadHold::Finding finding) noexcept {
+bool HeldProcesses::ResumedTooOften(Entry& entry, ThreadHold::Finding finding) noexcept {
   using enum ThreadHold::Finding;
   if (finding == Quiet) return false;
   ++entry.LoweredChecks;
   if (finding == Ran) ++entry.RunningChecks;
-  if (finding != OutOfReach && entry.RunningChecks < 2 && entry.LoweredChecks < kLoweredChecks) return false;
-  if (!entry.Hold.Process().Terminate(0)) {
-    const std::uint32_t error = platform::LastSystemError();
-    diagnostics::Note({.Source = "hold",
-                       .What = "ending a process that keeps being let run failed",
-                       .Pid = entry.Process.Pid,
-                       .SystemError = error});
-    return false;
-  }
-  try {
-    if (ended_.size() >= kEndedKept) ended_.erase(ended_.begin());
-    ended_.push_back({entry.Id, entry.Facts});
-  } catch (...) {
-    // Ended all the same; only the telling is lost.
-    diagnostics::Note({.Source = "hold", .What = "no memory to tell of an ended process", .Pid = entry.Process.Pid});
-  }
-  return true;
+  return finding == OutOfReach || entry.RunningChecks >= 2 || entry.LoweredChecks >= kLoweredChecks;
 }
 
 bool HeldProcesses::KeepHeld() noexcept {
-  const std::lock_guard lock(mutex_);
   bool news = false;
-  bool ended = false;
-  for (auto entry = entries_.begin(); entry != entries_.end();) {
-    if (entry->LetGo) {
+  // Processes to end for being let run: ended with the lock free (the
+  // system's wait for the end can take a while), each announced as ending
+  // meanwhile so that the window thread's facts for it still find it.
+  std::vector<Entry> resumed;
+  std::vector<std::pair<bool, std::uint32_t>> results;  // for each: ended, else the system's error
+  {
+    const std::lock_guard lock(mutex_);
+    try {
+      resumed.reserve(entries_.size());
+      results.reserve(entries_.size());
+      ended_.reserve(ended_.size() + entries_.size());
+    } catch (...) {
+      diagnostics::Note({.Source = "relief", .What = "no memory to check the held processes"});
+      return false;
+    }
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+      if (entry->LetGo) {
+        ++entry;
+        continue;
+      }
+      const ThreadHold::Finding finding = entry->Hold.Keep();
+      if (ResumedTooOften(*entry, finding)) {
+        ended_.push_back({entry->Id, std::move(entry->Facts), true});  // room was made
+        resumed.push_back(std::move(*entry));                          // room was made
+        entry = entries_.erase(entry);
+        continue;
+      }
+      if (finding == ThreadHold::Finding::Ran && !entry->FoundRunning) {
+        entry->FoundRunning = true;
+        news = true;
+      }
       ++entry;
-      continue;
     }
-    const ThreadHold::Finding finding = entry->Hold.Keep();
-    if (EndIfResumed(*entry, finding)) {
-      entry = entries_.erase(entry);
-      news = ended = true;
-      continue;
-    }
-    if (finding == ThreadHold::Finding::Ran && !entry->FoundRunning) {
-      entry->FoundRunning = true;
-      news = true;
-    }
-    ++entry;
   }
-  if (ended) WriteJournal();
+  if (resumed.empty()) return news;
+
+  for (Entry& entry : resumed) {
+    const bool ended = entry.Hold.Process().Terminate(0);
+    results.emplace_back(ended, ended ? 0 : platform::LastSystemError());  // room was made
+  }
+  const std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < resumed.size(); ++i) {
+    Entry& entry = resumed[i];
+    const bool ended = results[i].first;
+    const auto told = std::find_if(ended_.begin(), ended_.end(), [&](const EndedHold& e) { return e.Id == entry.Id; });
+    if (ended) {
+      if (told != ended_.end()) told->Ending = false;
+      news = true;
+      continue;
+    }
+    diagnostics::Note({.Source = "hold",
+                       .What = "ending a process that keeps being let run failed",
+                       .Pid = entry.Process.Pid,
+                       .SystemError = results[i].second});
+    if (told != ended_.end()) {
+      entry.Facts = std::move(told->Facts);  // as described meanwhile
+      ended_.erase(told);
+    }
+    PutBack(std::move(entry));
+  }
+  // Only the most recent are kept for telling: one never described (its
+  // decision was never handed on) gives way to newer ones.
+  while (ended_.size() > kEndedKept) {
+    const auto oldest = std::find_if(ended_.begin(), ended_.end(), [](const EndedHold& e) { return !e.Ending; });
+    if (oldest == ended_.end()) break;
+    ended_.erase(oldest);
+  }
+  WriteJournal();
   return news;
 }
 
@@ -223,11 +274,12 @@ void HeldProcesses::Describe(HoldId id, const PendingProcess& process) noexcept 
 std::vector<PendingProcess> HeldProcesses::TakeEndedForResuming() {
   const std::lock_guard lock(mutex_);
   std::vector<PendingProcess> told;
+  const auto due = [](const EndedHold& ended) { return ended.Facts.has_value() && !ended.Ending; };
   for (const EndedHold& ended : ended_) {
-    if (ended.Facts) told.push_back(*ended.Facts);
+    if (due(ended)) told.push_back(*ended.Facts);
   }
   // Forgotten only once all of them are in hand.
-  std::erase_if(ended_, [](const EndedHold& ended) { return ended.Facts.has_value(); });
+  std::erase_if(ended_, due);
   return told;
 }
 

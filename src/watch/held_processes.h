@@ -116,10 +116,13 @@ class HeldProcesses {
   struct EndedHold {
     HoldId Id = 0;
     std::optional<PendingProcess> Facts;
+    bool Ending = false;  // still being ended, outside the lock; not told until it has ended
   };
-  // Ends entry's process for being let run, if its checks so far say it is;
-  // true when it has ended (and is to be forgotten).
-  bool EndIfResumed(Entry& entry, ThreadHold::Finding finding) noexcept;
+  // Counts what a check found; true when entry's process is to be ended for
+  // being let run.
+  static bool ResumedTooOften(Entry& entry, ThreadHold::Finding finding) noexcept;
+  // Holds entry again after ending its process failed; with mutex_ held.
+  void PutBack(Entry entry) noexcept;
   HoldId Record(ThreadHold hold, const HeldProcess& process);
   // The entry of id; entries_.end() when none.
   std::vector<Entry>::iterator Find(HoldId id) noexcept;

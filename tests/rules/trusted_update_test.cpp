@@ -45,6 +45,11 @@ TEST(TrustedUpdateTest, OnlyATrustedProgramOfTheSamePathWithAnotherHashIsAnUpdat
   }
   EXPECT_FALSE(FindReplacedTrust({Rule("C:\\A\\Tool.exe", kOld, RuleKind::TrustedProgram)}, "C:\\A\\Tool.exe", ""))
       << "a file that could not be hashed is no update";
+  // The system names these other files than Tool.exe: another program's file
+  // there is no update of the trusted one.
+  for (const char* other : {"C:\\A\\Tool.exe ", "C:\\A\\Tool.exe.", " C:\\A\\Tool.exe", "C:\\A\\Tool.exe::$DATA"}) {
+    EXPECT_FALSE(FindReplacedTrust({Rule("C:\\A\\Tool.exe", kOld, RuleKind::TrustedProgram)}, other, kNew)) << other;
+  }
 }
 
 TEST(TrustedUpdateTest, TheNoteComparesTheSignersWhereBothAreKnown) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include "platform/fake/fake_processes.h"
@@ -186,6 +189,45 @@ TEST(HeldProcessesTest, WhatCannotBeSuspendedOrEndedIsNeverCountedAsHeldOrEnded)
   held.Release(unkillable);
   EXPECT_TRUE(processes.Find(901)->Running());
   EXPECT_EQ(processes.OpenHandles, 0);
+}
+
+// The system's wait for a process to end happens with the holds free: a
+// process that takes a while to die (stuck in the kernel) holds up no other
+// hold, check or relief, whether its prompt ends it or the check ends it for
+// being let run; and one that will not die is held as before.
+TEST(HeldProcessesTest, EndingAProcessThatTakesAWhileToDieHoldsUpNobodyElse) {
+  for (const bool byCheck : {false, true}) {
+    for (const bool dies : {true, false}) {
+      const std::string what = std::string(byCheck ? "check" : "prompt") + (dies ? ", dies" : ", will not die");
+      platform::fake::FakeProcesses processes;
+      HeldProcesses held;
+      processes.Start(900, 600, "C:\a.exe");
+      const HoldId id = held.Hold(processes.Open(900), {900, 0});
+      ASSERT_NE(id, 0u) << what;
+      bool othersWentOn = false;
+      processes.Find(900)->CanTerminate = dies;
+      processes.Find(900)->WhileEnding = [&] {
+        auto other = std::async(std::launch::async, [&] { return held.Count(); });
+        othersWentOn = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+      };
+      if (byCheck) {
+        for (int i = 0; i < 2; ++i) {  // let run twice over: ended
+          platform::fake::FakeProcess& process = *processes.Find(900);
+          while (process.Threads[0].SuspendCount > 0) process.ResumeThread(0);
+          (void)held.KeepHeld();
+        }
+      } else {
+        EXPECT_EQ(held.End(id, 0), dies) << what;
+      }
+      EXPECT_TRUE(othersWentOn) << what;
+      EXPECT_EQ(held.IsHeld(id), !dies) << what;
+      if (dies) continue;
+      EXPECT_TRUE(processes.Find(900)->Stopped()) << what;
+      EXPECT_EQ(held.Held(), (std::vector<HeldProcess>{{900, 0}})) << what;
+      held.Release(id);
+      EXPECT_TRUE(processes.Find(900)->Running()) << what;
+    }
+  }
 }
 
 }  // namespace

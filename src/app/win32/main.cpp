@@ -24,6 +24,7 @@
 #include "common/app_title.h"
 #include "common/diagnostics.h"
 #include "common/diagnostics_file.h"
+#include "common/diagnostics_queue.h"
 #include "log/log_store.h"
 #include "log/log_viewer.h"
 #include "log/win32/log_window.h"
@@ -126,7 +127,10 @@ int Run(bool dllsOnlyFromSystemFolder) {
   // Failures Kavelin goes on without, from every thread, beside the exe.
   DiagnosticsFile diagnosticsFile(platforms.DiagnosticsFiles, platforms.DiagnosticsClock,
                                   launch->ProgramDirectory + "\\Diagnostics.txt");
-  const diagnostics::Installed diagnosticsInstalled(diagnosticsFile);
+  // Written on a thread of its own: a file another program holds up must not
+  // stop the thread that noted, which may be holding processes.
+  DiagnosticsQueue diagnosticsQueue(diagnosticsFile, platforms.DiagnosticsClock);
+  const diagnostics::Installed diagnosticsInstalled(diagnosticsQueue);
   if (!dllsOnlyFromSystemFolder) {
     // The DLLs Kavelin loads on first use still come from the system folder.
     diagnostics::Note(

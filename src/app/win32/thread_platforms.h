@@ -37,8 +37,9 @@ struct ThreadPlatforms {
   platform::win32::Win32FileSystem JournalFiles;
   // The thread that checks code signatures.
   platform::win32::Win32FileSystem SignatureFiles;
-  // Whichever thread notes a failure, under the diagnostics file's own lock.
+  // The thread that writes Diagnostics.txt.
   platform::win32::Win32FileSystem DiagnosticsFiles;
+  // Whichever thread notes a failure reads the time here (GetLocalTime keeps no buffer).
   platform::win32::Win32Clock DiagnosticsClock;
 };
 

@@ -261,6 +261,7 @@ bool FakeProcesses::TerminateProcess(std::uint32_t pid, std::uint64_t serial, st
   const FakeProcess* process = FindSerial(serial);
   if (process == nullptr) return true;  // ended already
   Calls.push_back({ProcessCall::Kind::Terminate, pid, exitCode});
+  if (process->WhileEnding) process->WhileEnding();
   if (!process->CanTerminate) return false;
   const std::uint64_t ended = process->Serial;
   std::erase_if(Table, [&](const FakeProcess& p) { return p.Serial == ended; });

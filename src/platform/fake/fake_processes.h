@@ -6,6 +6,7 @@
 // thread suspend counts directly, as the system would for another caller.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct FakeProcess {
   bool CanOpen = true;
   bool CanSuspend = true;    // false: opened, but the system refuses to suspend its threads
   bool CanTerminate = true;  // false: opened, but the system refuses to end it
+  // Runs inside the call that ends it, standing for the system's wait for
+  // the end (a process stuck in the kernel takes a while to die).
+  std::function<void()> WhileEnding;
   // Whether the file at its path is the one its image was mapped from (a
   // launcher may rename the file aside and put another there).
   ImageMatch Image = ImageMatch::Same;

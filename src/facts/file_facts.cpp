@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/ansi_codec.h"
 #include "platform/md5.h"
+#include "platform/sha256.h"
 
 namespace kavelin {
 namespace {
@@ -19,6 +20,12 @@ constexpr std::size_t kHashBlockSize = std::size_t{256} * 1024;
 std::string DigestText(platform::Md5& md5) {
   platform::Md5Digest digest{};
   if (!md5.Finish(digest)) return {};
+  return BytesToHex(digest);
+}
+
+std::string DigestText(platform::Sha256& sha256) {
+  platform::Sha256Digest digest{};
+  if (!sha256.Finish(digest)) return {};
   return BytesToHex(digest);
 }
 
@@ -54,32 +61,48 @@ std::string Md5Hex(std::span<const std::byte> bytes) {
   return DigestText(*md5);
 }
 
-std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noexcept {
-  const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
-  return file ? GetOpenFileMd5(*file) : std::string();
+std::string Sha256Hex(std::span<const std::byte> bytes) {
+  const auto sha256 = platform::NewSha256();
+  if (!sha256 || !sha256->Update(bytes)) return {};
+  return DigestText(*sha256);
 }
 
-std::string GetOpenFileMd5(platform::File& file) noexcept {
+FileHashes GetFileHashes(platform::FileSystem& files, const std::string& path) noexcept {
+  const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+  return file ? GetOpenFileHashes(*file) : FileHashes();
+}
+
+FileHashes GetOpenFileHashes(platform::File& file) noexcept {
   try {
     std::uint64_t size = 0;
     if (!file.Size(size) || size == 0) return {};  // an empty file has no hash
     const auto md5 = platform::NewMd5();
-    if (!md5) return {};
+    const auto sha256 = platform::NewSha256();
+    if (!md5 || !sha256) return {};
     std::vector<std::byte> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHashBlockSize)));
     // Hash exactly the length measured at the start; a file that shrinks
-    // meanwhile has no hash rather than a wrong one.
+    // meanwhile has no hash rather than a wrong one. Both hashes take each
+    // block as it is read: they are of the very same bytes.
     for (std::uint64_t offset = 0; offset < size;) {
       const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, block.size()));
       std::size_t got = 0;
       if (!file.ReadAt(offset, std::span(block).first(wanted), got) || got != wanted) return {};
-      if (!md5->Update(std::span(block).first(got))) return {};
+      if (!md5->Update(std::span(block).first(got)) || !sha256->Update(std::span(block).first(got))) return {};
       offset += got;
     }
-    return DigestText(*md5);
+    FileHashes hashes{DigestText(*md5), DigestText(*sha256)};
+    if (hashes.Md5.empty() || hashes.Sha256.empty()) return {};
+    return hashes;
   } catch (...) {
     return {};
   }
 }
+
+std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noexcept {
+  return GetFileHashes(files, path).Md5;
+}
+
+std::string GetOpenFileMd5(platform::File& file) noexcept { return GetOpenFileHashes(file).Md5; }
 
 std::string GetVersionString(platform::FileSystem& files, platform::FileVersionInfo& versions, const std::string& path,
                              const std::string& name) noexcept {

@@ -182,6 +182,8 @@ bool RuleStore::Vouches(RuleKind kind, const std::string& path, const FileHashes
   // An empty hash (file missing, unreadable or empty) matches no rule: it is
   // not looked up, so that no rule stored without a hash can vouch for it.
   if (hashes.Md5.empty()) return false;
+  // A ban names a path, and vouches for nothing.
+  if (kind != RuleKind::TrustedProgram && kind != RuleKind::TrustedParent) return false;
   try {
     RuleRecord query;
     query.Path.Assign(path);

@@ -81,7 +81,7 @@ TEST(Sha256BookTest, AdmitsTheKeptSha256OrLearnsTheFirstWhereNoneIsKept) {
   for (const auto& c : cases) EXPECT_EQ(book.Admit(c.File), c.Admitted) << c.What;
   EXPECT_EQ(files.Contents(kBookPath), Line(kTwinsMd5, kTwinASha256)) << "learning writes nothing";
   ASSERT_TRUE(book.Flush());
-  EXPECT_EQ(files.Contents(kBookPath), Line(kOtherMd5, kOtherSha256) + Line(kTwinsMd5, kTwinASha256));
+  EXPECT_EQ(files.Contents(kBookPath), Line(kTwinsMd5, kTwinASha256) + Line(kOtherMd5, kOtherSha256));
 }
 
 TEST(Sha256BookTest, WritesWholeUnderAnotherNameAndPutsItInPlace) {
@@ -136,7 +136,7 @@ TEST(Sha256BookTest, TheStoreKeepsEachTrustRulesSha256BesideTrustDatWhileARuleNa
   ASSERT_TRUE(store->AppendRule(Rule("C:\\B\\Other.exe", kOtherMd5, RuleKind::TrustedProgram), kOtherSha256));
   ASSERT_TRUE(store->AppendRule(Rule("C:\\B\\Banned.exe", "", RuleKind::BannedProgram)));
   EXPECT_EQ(files.Contents(kTrustPath).size(), 4 * kRuleRecordSize);
-  EXPECT_EQ(files.Contents(kBookPath), Line(kOtherMd5, kOtherSha256) + Line(kTwinsMd5, kTwinASha256));
+  EXPECT_EQ(files.Contents(kBookPath), Line(kTwinsMd5, kTwinASha256) + Line(kOtherMd5, kOtherSha256));
 
   // Kavelin starts again: what was kept is what vouches.
   store = std::make_unique<RuleStore>(files, kTrustPath);

@@ -209,14 +209,11 @@ TEST_P(WatchDecisionTest, ARuleVouchesOnlyForTheFileOfItsSha256NeverForItsCollid
       const std::string what = std::string(c.What) + ", start " + std::to_string(i + 1);
       rig.Files.PutFile(twin, *c.Starts[i]);
       rig.Files.SetLastWriteTime(twin, 100 + i);
-      std::uint32_t judged = ++pid;
+      const std::uint32_t started = ++pid;
       rig.Paths.AddPath(twin);
-      if (c.Kind == RuleKind::TrustedProgram) {
-        rig.Processes.Start(judged, 600, twin);
-      } else {
-        rig.Processes.Start(judged, 600, twin);  // the parent, itself asked about
-        rig.StartProgram(judged = ++pid, judged - 1, child);
-      }
+      rig.Processes.Start(started, 600, twin);  // a parent is asked about itself
+      std::uint32_t judged = started;
+      if (c.Kind == RuleKind::TrustedParent) rig.StartProgram(judged = ++pid, started, child);
       rig.Ticks(4);
       const std::vector<std::uint32_t> queued = rig.QueuedPids();
       const bool held = std::find(queued.begin(), queued.end(), judged) != queued.end();

@@ -103,8 +103,7 @@ ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
 
 class ProcessWatch::JudgeFacts final : public TrustLookup {
  public:
-  JudgeFacts(ProcessWatch& watch, const Examination& exam)
-      : watch_(watch), exam_(exam), hashes_(exam.CachedHashes) {}
+  JudgeFacts(ProcessWatch& watch, const Examination& exam) : watch_(watch), exam_(exam), hashes_(exam.CachedHashes) {}
 
   ParentTrustFacts Parent() override { return Found().Facts; }
   bool ProgramVouched() override {

@@ -153,11 +153,10 @@ TEST(Sha256BookTest, TheStoreKeepsEachTrustRulesSha256BesideTrustDatWhileARuleNa
 
   // Another program puts a Trust.dat of its own in place: SHA-256 of rules
   // it does not hold go; a rule of it with none kept learns at its first vouch.
-  files.PutFile(kTrustPath, std::string(reinterpret_cast<const char*>(
-                                            EncodeRuleRecord(Rule("C:\\C\\New.exe", kOtherMd5,
-                                                                  RuleKind::TrustedProgram))
-                                                .data()),
-                                        kRuleRecordSize));
+  files.PutFile(kTrustPath,
+                std::string(reinterpret_cast<const char*>(
+                                EncodeRuleRecord(Rule("C:\\C\\New.exe", kOtherMd5, RuleKind::TrustedProgram)).data()),
+                            kRuleRecordSize));
   ASSERT_TRUE(store->RefreshIfChanged());
   EXPECT_EQ(files.Contents(kBookPath), "");
   EXPECT_TRUE(store->Vouches(RuleKind::TrustedProgram, "C:\\C\\New.exe", {kOtherMd5, kOtherSha256}));

@@ -184,12 +184,14 @@ TEST_P(WatchDecisionTest, ARuleVouchesOnlyForTheFileOfItsSha256NeverForItsCollid
     std::vector<const std::string*> Starts;
     std::vector<bool> Trusted;  // for each start
   } cases[] = {
-      {"program, both equal", RuleKind::TrustedProgram, kTwinASha256, {a, a}, {true, true}},
-      {"program, MD5 equal and SHA-256 differing", RuleKind::TrustedProgram, kTwinASha256, {b, a, b}, {false, true, false}},
-      {"program, SHA-256 unknown: the first file is learned", RuleKind::TrustedProgram, nullptr, {b, a, b}, {true, false, true}},
-      {"parent, both equal", RuleKind::TrustedParent, kTwinASha256, {a}, {true}},
-      {"parent, MD5 equal and SHA-256 differing", RuleKind::TrustedParent, kTwinASha256, {b}, {false}},
-      {"parent, SHA-256 unknown: the first file is learned", RuleKind::TrustedParent, nullptr, {a, b}, {true, false}},
+      // clang-format off
+      {"program, both equal",                       RuleKind::TrustedProgram, kTwinASha256, {a, a},    {true, true}},
+      {"program, MD5 equal and SHA-256 differing",  RuleKind::TrustedProgram, kTwinASha256, {b, a, b}, {false, true, false}},
+      {"program, SHA-256 unknown: the first learned", RuleKind::TrustedProgram, nullptr,    {b, a, b}, {true, false, true}},
+      {"parent, both equal",                        RuleKind::TrustedParent,  kTwinASha256, {a},       {true}},
+      {"parent, MD5 equal and SHA-256 differing",   RuleKind::TrustedParent,  kTwinASha256, {b},       {false}},
+      {"parent, SHA-256 unknown: the first learned", RuleKind::TrustedParent,  nullptr,     {a, b},    {true, false}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     WatchRig rig(GetParam() != HashSource::EveryTime);

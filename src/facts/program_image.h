@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "facts/file_facts.h"
 #include "platform/processes.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 

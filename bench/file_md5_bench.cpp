@@ -1,5 +1,6 @@
 // GetFileMd5 of a 64 MiB file on disk, read in blocks, against md5sum of the
-// same file. Both read through the page cache once it is warm.
+// same file, and GetFileHashes (MD5 and SHA-256 of one read), which every
+// examined program costs. All read through the page cache once it is warm.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -45,6 +46,16 @@ void BM_GetFileMd5_64MiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFileSize));
 }
 
+void BM_GetFileHashes_64MiB(benchmark::State& state) {
+  auto& big = File();
+  for (auto _ : state) {
+    const FileHashes hashes = GetFileHashes(big.files, big.path);
+    if (hashes.Sha256.size() != 64) state.SkipWithError("no hash");
+    benchmark::DoNotOptimize(hashes);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFileSize));
+}
+
 void BM_Md5sum_64MiB(benchmark::State& state) {
   auto& big = File();
   const std::string command = "md5sum '" + big.path + "' > /dev/null";
@@ -55,6 +66,7 @@ void BM_Md5sum_64MiB(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GetFileMd5_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetFileHashes_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Md5sum_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

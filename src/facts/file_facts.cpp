@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/ansi_codec.h"
 #include "platform/md5.h"
+#include "platform/sha256.h"
 
 namespace kavelin {
 namespace {
@@ -20,6 +21,31 @@ std::string DigestText(platform::Md5& md5) {
   platform::Md5Digest digest{};
   if (!md5.Finish(digest)) return {};
   return BytesToHex(digest);
+}
+
+std::string DigestText(platform::Sha256& sha256) {
+  platform::Sha256Digest digest{};
+  if (!sha256.Finish(digest)) return {};
+  return BytesToHex(digest);
+}
+
+// Hands the file to update block by block. False for an empty file (it has
+// no hash), a read that fails or comes short, or an update that fails.
+template <typename Update>
+bool HashBlocks(platform::File& file, Update update) {
+  std::uint64_t size = 0;
+  if (!file.Size(size) || size == 0) return false;
+  std::vector<std::byte> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHashBlockSize)));
+  // Hash exactly the length measured at the start; a file that shrinks
+  // meanwhile has no hash rather than a wrong one.
+  for (std::uint64_t offset = 0; offset < size;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, block.size()));
+    std::size_t got = 0;
+    if (!file.ReadAt(offset, std::span(block).first(wanted), got) || got != wanted) return false;
+    if (!update(std::span<const std::byte>(block).first(got))) return false;
+    offset += got;
+  }
+  return true;
 }
 
 // The first maxBytes bytes of ANSI text, less a double-byte character the cut would split.
@@ -54,6 +80,35 @@ std::string Md5Hex(std::span<const std::byte> bytes) {
   return DigestText(*md5);
 }
 
+std::string Sha256Hex(std::span<const std::byte> bytes) {
+  const auto sha256 = platform::NewSha256();
+  if (!sha256 || !sha256->Update(bytes)) return {};
+  return DigestText(*sha256);
+}
+
+FileHashes GetFileHashes(platform::FileSystem& files, const std::string& path) noexcept {
+  const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+  return file ? GetOpenFileHashes(*file) : FileHashes();
+}
+
+FileHashes GetOpenFileHashes(platform::File& file) noexcept {
+  try {
+    const auto md5 = platform::NewMd5();
+    const auto sha256 = platform::NewSha256();
+    if (!md5 || !sha256) return {};
+    // Both take each block as it is read: they are of the very same bytes.
+    if (!HashBlocks(file,
+                    [&](std::span<const std::byte> block) { return md5->Update(block) && sha256->Update(block); })) {
+      return {};
+    }
+    FileHashes hashes{DigestText(*md5), DigestText(*sha256)};
+    if (hashes.Md5.empty() || hashes.Sha256.empty()) return {};
+    return hashes;
+  } catch (...) {
+    return {};
+  }
+}
+
 std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noexcept {
   const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
   return file ? GetOpenFileMd5(*file) : std::string();
@@ -61,20 +116,8 @@ std::string GetFileMd5(platform::FileSystem& files, const std::string& path) noe
 
 std::string GetOpenFileMd5(platform::File& file) noexcept {
   try {
-    std::uint64_t size = 0;
-    if (!file.Size(size) || size == 0) return {};  // an empty file has no hash
     const auto md5 = platform::NewMd5();
-    if (!md5) return {};
-    std::vector<std::byte> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHashBlockSize)));
-    // Hash exactly the length measured at the start; a file that shrinks
-    // meanwhile has no hash rather than a wrong one.
-    for (std::uint64_t offset = 0; offset < size;) {
-      const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, block.size()));
-      std::size_t got = 0;
-      if (!file.ReadAt(offset, std::span(block).first(wanted), got) || got != wanted) return {};
-      if (!md5->Update(std::span(block).first(got))) return {};
-      offset += got;
-    }
+    if (!md5 || !HashBlocks(file, [&](std::span<const std::byte> block) { return md5->Update(block); })) return {};
     return DigestText(*md5);
   } catch (...) {
     return {};

@@ -1,5 +1,5 @@
 #pragma once
-// The MD5 hashes of the program files the watch has read, kept while the
+// The hashes (MD5 and SHA-256) of the program files the watch has read, kept while the
 // files stay as they were. Nearly every new process has the same parent (the
 // shell) and many run the same program again; hashing both files in full for
 // each one is most of the time it takes to examine a process.
@@ -7,16 +7,21 @@
 // A hash is reused only when the file's identity is what it was when it was
 // hashed (see FileIdentityCache); anything else reads the file again. So the
 // answer is always the hash of the file as it stands. On a volume that keeps
-// no change journal (FAT, exFAT, shares, Wine) nothing is kept: Md5Of reads
+// no change journal (FAT, exFAT, shares, Wine) nothing is kept: HashesOf reads
 // the file every time and Cached always answers false.
 
 #include <cstddef>
 #include <string>
 
 #include "platform/file_system.h"
+#include "facts/file_facts.h"
 #include "facts/file_identity_cache.h"
 
 namespace kavelin {
+
+[[nodiscard]] inline std::size_t HeldBytes(const FileHashes& value) noexcept {
+  return value.Md5.size() + value.Sha256.size();
+}
 
 class HashCache {
  public:
@@ -30,14 +35,14 @@ class HashCache {
                      std::size_t capacityBytes = kDefaultCapacityBytes) noexcept
       : hashes_(capacity, capacityBytes) {}
 
-  // What GetFileMd5 gives for the file, read again only when it has changed.
-  [[nodiscard]] std::string Md5Of(platform::FileSystem& files, const std::string& path) noexcept;
-  // The hash when the cache holds it for the file as it stands; false, and
-  // nothing read but the file's identity, otherwise.
-  [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept;
-  // Keeps a hash read elsewhere from the file at path while it had identity
-  // (ExamineProgramImage reads it through a handle no writer can get past).
-  void Remember(const std::string& path, const platform::FileIdentity& identity, const std::string& hash) noexcept;
+  // What GetFileHashes gives for the file, read again only when it has changed.
+  [[nodiscard]] FileHashes HashesOf(platform::FileSystem& files, const std::string& path) noexcept;
+  // The hashes when the cache holds them for the file as it stands; false,
+  // and nothing read but the file's identity, otherwise.
+  [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, FileHashes& hashes) noexcept;
+  // Keeps hashes read elsewhere from the file at path while it had identity
+  // (ExamineProgramImage reads them through a handle no writer can get past).
+  void Remember(const std::string& path, const platform::FileIdentity& identity, const FileHashes& hashes) noexcept;
 
   [[nodiscard]] std::size_t Size() const noexcept { return hashes_.Size(); }
   // What the kept entries take, as the bound counts it.
@@ -47,7 +52,7 @@ class HashCache {
   [[nodiscard]] std::size_t Misses() const noexcept { return misses_; }
 
  private:
-  FileIdentityCache<std::string> hashes_;
+  FileIdentityCache<FileHashes> hashes_;
   std::size_t hits_ = 0;
   std::size_t misses_ = 0;
 };

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "facts/file_facts.h"
-
 namespace kavelin {
 
 ProgramImage ExamineProgramImage(platform::FileSystem& files, platform::Processes& processes, std::uint32_t pid,
@@ -20,13 +18,13 @@ ProgramImage ExamineProgramImage(platform::FileSystem& files, platform::Processe
     // bytes hashed through it.
     platform::FileIdentity identity;
     if (file->Identify(identity)) image.Identity = identity;
-    std::string md5 = GetOpenFileMd5(*file);
-    if (md5.empty()) return image;
+    FileHashes hashes = GetOpenFileHashes(*file);
+    if (hashes.Md5.empty()) return image;
     // Asked after the hash, through the same handle, which no writer could
     // get past meanwhile: the bytes hashed are the bytes of the file asked about.
     switch (processes.MatchImage(pid, *file)) {
       case platform::ImageMatch::Same:
-        image.Md5 = std::move(md5);
+        image.Hashes = std::move(hashes);
         image.Proof = ImageProof::Shown;
         break;
       case platform::ImageMatch::Different: image.Proof = ImageProof::NotTheImage; break;

@@ -14,6 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/processes.h"
+#include "facts/file_facts.h"
 
 namespace kavelin {
 
@@ -27,7 +28,7 @@ enum class ImageProof : std::uint8_t {
 };
 
 struct ProgramImage {
-  std::string Md5;  // as GetFileMd5 gives it; empty unless Proof is Shown
+  FileHashes Hashes;  // as GetFileHashes gives them, of one read; empty unless Proof is Shown
   ImageProof Proof = ImageProof::NotRead;
   // The file's identity while it was read, when it could be had.
   std::optional<platform::FileIdentity> Identity;

@@ -339,10 +339,10 @@ void DecisionPrompt::StoreTrust() {
   // Each rule takes the hash the watch judged the file by: the file on disk
   // may have been swapped while the prompt was open, and what was judged is
   // what the user trusts. A file that could not be read then gets no rule.
-  const auto store = [this, &unwritten](const std::string& path, const std::string& hash, RuleKind kind,
+  const auto store = [this, &unwritten](const std::string& path, const FileHashes& hashes, RuleKind kind,
                                         RuleRecord& rule) {
     const RuleResult result =
-        MakeRuleWithHash(services_.Files, services_.Rules, RulePlace::PromptTrust, path, kind, hash);
+        MakeRuleWithHash(services_.Files, services_.Rules, RulePlace::PromptTrust, path, kind, hashes);
     rule = result.Rule;
     unwritten = unwritten || result.Outcome == RuleOutcome::NotStored;
     return result.Outcome == RuleOutcome::Stored;
@@ -350,10 +350,12 @@ void DecisionPrompt::StoreTrust() {
   const auto show = [this](const RuleRecord& rule) {
     if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.AddRuleToLists(rule);
   };
+  const FileHashes programHashes{shown_.ImageHash, shown_.ImageSha256};
+  const FileHashes parentHashes{shown_.ParentHash, shown_.ParentSha256};
   // An update of a trusted program keeps its one record, with the new hash.
   const auto storeProgram = [&](RuleRecord& rule) {
     if (replaced_ && !shown_.ImageHash.empty() &&
-        services_.Rules.ReplaceHash(replaced_->RecordNumber, replaced_->Rule, shown_.ImageHash)) {
+        services_.Rules.ReplaceHash(replaced_->RecordNumber, replaced_->Rule, programHashes)) {
       // The old file's signer goes unless another rule (its parent rule)
       // still names that file.
       const std::string oldHash = replaced_->Rule.Hash.Read();
@@ -368,7 +370,7 @@ void DecisionPrompt::StoreTrust() {
       if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.RulesReplaced();
       return false;  // nothing added to the lists
     }
-    return store(shown_.ImagePath, shown_.ImageHash, RuleKind::TrustedProgram, rule);
+    return store(shown_.ImagePath, programHashes, RuleKind::TrustedProgram, rule);
   };
   // Kept before the rule is, so that the rule manager lists it with its signer.
   if (choices_.TrustScope != kTrustParent) {
@@ -380,11 +382,11 @@ void DecisionPrompt::StoreTrust() {
       if (storeProgram(program)) show(program);
       break;
     case kTrustParent:
-      if (store(shown_.ParentPath, shown_.ParentHash, RuleKind::TrustedParent, parent)) show(parent);
+      if (store(shown_.ParentPath, parentHashes, RuleKind::TrustedParent, parent)) show(parent);
       break;
     default: {  // both, the program first
       const bool programStored = storeProgram(program);
-      const bool parentStored = store(shown_.ParentPath, shown_.ParentHash, RuleKind::TrustedParent, parent);
+      const bool parentStored = store(shown_.ParentPath, parentHashes, RuleKind::TrustedParent, parent);
       if (programStored) show(program);
       if (parentStored) show(parent);
       break;

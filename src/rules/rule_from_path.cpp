@@ -52,9 +52,9 @@ std::string_view MessageFor(RulePlace place, RuleOutcome outcome) noexcept {
 
 namespace {
 
-// knownHash: the hash to store, or nullptr to read the file now.
+// knownHashes: the hashes to store, or nullptr to read the file now.
 RuleResult MakeRule(platform::FileSystem& files, RuleStore& store, RulePlace place, const std::string& path,
-                    RuleKind kind, const std::string* knownHash) noexcept {
+                    RuleKind kind, const FileHashes* knownHashes) noexcept {
   const RulePlaceRules& rules = RulesOf(place);
   RuleRecord rule;
   try {
@@ -62,10 +62,11 @@ RuleResult MakeRule(platform::FileSystem& files, RuleStore& store, RulePlace pla
     rule.Path.Assign(path);
     if (rules.RequireFile && !FileExists(files, path)) return Done(RuleOutcome::FileMissing, rule);
     const bool isBan = kind == RuleKind::BannedProgram;
+    FileHashes hashes;
     if (!isBan) {
-      const std::string hash = knownHash != nullptr ? *knownHash : GetFileMd5(files, path);
-      rule.Hash.Assign(hash);
-      if (rules.RequireHash && hash.empty()) return Done(RuleOutcome::NoHash, rule);
+      hashes = knownHashes != nullptr ? *knownHashes : GetFileHashes(files, path);
+      rule.Hash.Assign(hashes.Md5);
+      if (rules.RequireHash && hashes.Md5.empty()) return Done(RuleOutcome::NoHash, rule);
     }
 
     const bool markerFirst = isBan && rules.Marker == MarkerTiming::BeforeRule;
@@ -74,7 +75,7 @@ RuleResult MakeRule(platform::FileSystem& files, RuleStore& store, RulePlace pla
 
     if (rules.LookForDuplicate && store.FindRule(rule)) return Done(RuleOutcome::Duplicate, rule);
 
-    if (!store.AppendRule(rule)) {
+    if (!store.AppendRule(rule, hashes.Sha256)) {
       if (markerFirst) {
         // A marker without its record would be a ban nobody can see or lift:
         // take back the one just placed and report the ban as failed.
@@ -107,8 +108,8 @@ RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RuleP
 }
 
 RuleResult MakeRuleWithHash(platform::FileSystem& files, RuleStore& store, RulePlace place, const std::string& path,
-                            RuleKind kind, const std::string& hash) noexcept {
-  return MakeRule(files, store, place, path, kind, &hash);
+                            RuleKind kind, const FileHashes& hashes) noexcept {
+  return MakeRule(files, store, place, path, kind, &hashes);
 }
 
 }  // namespace kavelin

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "facts/file_facts.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
 
@@ -60,12 +61,13 @@ struct RuleResult {
 // Makes a rule of kind for the program at path and stores it as place does.
 [[nodiscard]] RuleResult MakeRuleFromPath(platform::FileSystem& files, RuleStore& store, RulePlace place,
                                           const std::string& path, RuleKind kind) noexcept;
-// The same with the hash already known instead of one read now: the prompt
+// The same with the hashes already known instead of ones read now: the prompt
 // trusts the file as it was judged, and a file swapped while the prompt was
 // open must not be what gets trusted. A trust rule whose hash is empty is
-// refused where the place requires a hash (NoHash).
+// refused where the place requires a hash (NoHash). The SHA-256 is kept
+// beside the rule (see RuleStore).
 [[nodiscard]] RuleResult MakeRuleWithHash(platform::FileSystem& files, RuleStore& store, RulePlace place,
-                                          const std::string& path, RuleKind kind, const std::string& hash) noexcept;
+                                          const std::string& path, RuleKind kind, const FileHashes& hashes) noexcept;
 
 // The message the place shows for the outcome; empty when it shows none.
 [[nodiscard]] std::string_view MessageFor(RulePlace place, RuleOutcome outcome) noexcept;

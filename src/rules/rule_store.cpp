@@ -84,28 +84,40 @@ bool MoveBack(File& file, std::int64_t index, std::int64_t moved, std::span<cons
 }  // namespace
 
 RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath)
-    : files_(files), trustPath_(std::move(trustPath)), index_(std::make_shared<const RuleIndex>()) {
+    : files_(files),
+      trustPath_(std::move(trustPath)),
+      index_(std::make_shared<const RuleIndex>()),
+      sha256s_(files, Sha256PathBeside(trustPath_)) {
   const std::lock_guard lock(writeMutex_);
+  // One that cannot be read is read again at each refresh; until then no rule vouches.
+  (void)sha256s_.Load();
   try {
     // A missing or unreadable Trust.dat leaves the index empty until a refresh reads it.
-    (void)Load(platform::FileCreation::OpenExisting, false);
+    if (Load(platform::FileCreation::OpenExisting, false)) ForgetRemovedSha256s();
   } catch (...) {
     // No memory for the index: nothing is trusted until a refresh reads it.
     NoteFailure("no memory to read the rules", trustPath_);
   }
 }
 
-bool RuleStore::AppendRule(RuleRecord rule) noexcept {
+bool RuleStore::AppendRule(RuleRecord rule, const std::string& sha256) noexcept {
   const std::lock_guard lock(writeMutex_);
+  const bool trust = rule.Kind == static_cast<std::int32_t>(RuleKind::TrustedProgram) ||
+                     rule.Kind == static_cast<std::int32_t>(RuleKind::TrustedParent);
+  FileHashes hashes;
   // Each step is tried even when an earlier one failed, so the file ends read-only whatever happened.
   try {
+    hashes.Sha256 = sha256;
     if (rule.Kind != static_cast<std::int32_t>(RuleKind::BannedProgram) && rule.Hash.Read().empty()) {
-      rule.Hash.Assign(GetFileMd5(files_, rule.Path.Read()));
+      hashes = GetFileHashes(files_, rule.Path.Read());
+      rule.Hash.Assign(hashes.Md5);
     }
+    hashes.Md5 = rule.Hash.Read();
   } catch (...) {
     // A blank hash never matches: the rule is kept, and vouches for nothing.
     NoteFailure("no memory to hash the program of a new rule", trustPath_);
     AssignAnsiField(rule.Hash.Bytes, {});
+    hashes = FileHashes();
   }
   const RuleRecordBytes record = EncodeRuleRecord(rule);
   const bool written = WriteTrust(platform::FileCreation::OpenAlways, [this, &record](platform::File& file) {
@@ -116,18 +128,20 @@ bool RuleStore::AppendRule(RuleRecord rule) noexcept {
     return false;
   });
   if (written) ChangeIndex([&record](RuleIndex& index) { index.Add(record); });
+  // A rule whose SHA-256 could not be kept takes that of the first file it vouches for.
+  if (written && trust) (void)sha256s_.Put(hashes);
   return written;
 }
 
 bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expected,
-                            const std::string& newHash) noexcept {
+                            const FileHashes& newHashes) noexcept {
   if (recordNumber < 1) return false;
   const std::lock_guard lock(writeMutex_);
   RuleRecordBytes before{};
   RuleRecordBytes after{};
   try {
     RuleRecord replaced = expected;
-    replaced.Hash.Assign(newHash);
+    replaced.Hash.Assign(newHashes.Md5);
     before = EncodeRuleRecord(expected);
     after = EncodeRuleRecord(replaced);
   } catch (...) {
@@ -148,6 +162,8 @@ bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expecte
       index.Remove(before);
       index.Add(after);
     });
+    (void)sha256s_.Put(newHashes);
+    ForgetRemovedSha256s();
   }
   return written;
 }
@@ -158,6 +174,25 @@ bool RuleStore::FindRule(const RuleRecord& query) const noexcept {
   } catch (...) {
     // The index lock failed: no rule is found, and the program is asked about.
     NoteFailure("looking a rule up failed", trustPath_);
+    return false;
+  }
+}
+
+bool RuleStore::Vouches(RuleKind kind, const std::string& path, const FileHashes& hashes) noexcept {
+  // An empty hash (file missing, unreadable or empty) matches no rule: it is
+  // not looked up, so that no rule stored without a hash can vouch for it.
+  if (hashes.Md5.empty()) return false;
+  // A ban names a path, and vouches for nothing.
+  if (kind != RuleKind::TrustedProgram && kind != RuleKind::TrustedParent) return false;
+  try {
+    RuleRecord query;
+    query.Path.Assign(path);
+    query.Hash.Assign(hashes.Md5);
+    query.Kind = static_cast<std::int32_t>(kind);
+    // The MD5 first: only a rule that names the file may learn its SHA-256.
+    return FindRule(query) && sha256s_.Admit(hashes);
+  } catch (...) {
+    NoteFailure("no memory to look a rule up", trustPath_);
     return false;
   }
 }
@@ -179,8 +214,15 @@ bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
 bool RuleStore::RefreshIfChanged() noexcept {
   try {
     const std::lock_guard lock(writeMutex_);
+    if (!sha256s_.Loaded()) (void)sha256s_.Load();
     // Created when missing, as lookups of the file always did.
-    return Load(platform::FileCreation::OpenAlways, true);
+    const bool read = Load(platform::FileCreation::OpenAlways, true);
+    if (read) {
+      ForgetRemovedSha256s();  // writes what was learned too
+    } else {
+      (void)sha256s_.Flush();
+    }
+    return read;
   } catch (...) {
     // The index stays as it was; the next refresh tries again.
     NoteFailure("no memory to read the rules again", trustPath_);
@@ -238,8 +280,27 @@ bool RuleStore::DeleteTrust(std::int32_t recordNumber) noexcept {
                                   [&](platform::File& file) { return RemoveRecord(file, recordNumber, deleted); });
   if (removed) {
     ChangeIndex([&deleted](RuleIndex& index) { index.Remove(std::span(deleted).first<kRuleRecordSize>()); });
+    ForgetRemovedSha256s();
   }
   return removed;
+}
+
+void RuleStore::ForgetRemovedSha256s() noexcept {
+  try {
+    const std::shared_ptr<const RuleIndex> index = Index();
+    (void)sha256s_.KeepOnly([&index](const std::string& md5) {
+      RuleRecord query;
+      query.Hash.Assign(md5);
+      for (const RuleKind kind : {RuleKind::TrustedProgram, RuleKind::TrustedParent}) {
+        query.Kind = static_cast<std::int32_t>(kind);
+        if (index->Holds(query)) return true;
+      }
+      return false;
+    });
+  } catch (...) {
+    // Kept a while longer: the next refresh drops them.
+    NoteFailure("no memory to forget the SHA-256 of removed rules", trustPath_);
+  }
 }
 
 template <typename Write>

@@ -15,6 +15,11 @@
 // immutable once published, and a second lock is held only while its
 // pointer is copied or swapped, so a lookup sees the rules before a write or
 // after it, never a delete half done.
+//
+// Beside Trust.dat the store keeps Sha256.dat (see Sha256Book): the SHA-256
+// of the file each trust rule was made for. Every rule it adds or changes
+// keeps its SHA-256 there, and a rule gone from Trust.dat takes its SHA-256
+// along once no other rule names the same MD5.
 
 #include <cstdint>
 #include <memory>
@@ -24,26 +29,37 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "facts/file_facts.h"
 #include "rules/rule_index.h"
 #include "rules/rule_record.h"
+#include "rules/sha256_book.h"
 
 namespace kavelin {
 
 class RuleStore {
  public:
-  // Reads Trust.dat when it exists. One that cannot be read leaves the index
-  // empty (nothing is trusted) until a refresh reads it.
+  // Reads Trust.dat when it exists, and Sha256.dat beside it. One that
+  // cannot be read leaves the index empty (nothing is trusted) until a
+  // refresh reads it.
   RuleStore(platform::FileSystem& files, std::string trustPath);
 
   // Appends the rule just past the last whole record, hashing the file at Path
   // first when a trust rule has no hash (an unreadable file leaves the hash
-  // blank, and a blank hash never matches). True when the record was written.
-  bool AppendRule(RuleRecord rule) noexcept;
+  // blank, and a blank hash never matches). A trust rule's SHA-256 (sha256,
+  // or the file's when it was hashed here) is kept beside. True when the
+  // record was written.
+  bool AppendRule(RuleRecord rule, const std::string& sha256 = {}) noexcept;
   // True when the rules in memory hold one matching the query (by hash for
   // kinds 0 and 1, by path without regard to case and surrounding spaces for
   // bans). Opens no file and never waits for a write or a refresh: the one
   // lookup the watch thread may make.
   [[nodiscard]] bool FindRule(const RuleRecord& query) const noexcept;
+  // True when a trust rule of the query's kind vouches for the file with
+  // these hashes: one names hashes.Md5, and the SHA-256 kept for it is
+  // hashes.Sha256. A rule with no SHA-256 kept vouches by its MD5 and takes
+  // this file's (written at the next refresh). Memory only, like FindRule:
+  // the watch thread's lookup for trust.
+  [[nodiscard]] bool Vouches(RuleKind kind, const std::string& path, const FileHashes& hashes) noexcept;
   // Removes record recordNumber (from 1), moving the later ones up. False
   // when the file is missing, recordNumber is no record of it, or on error; a
   // failed delete leaves the file as it was.
@@ -53,8 +69,10 @@ class RuleStore {
   // replaced keeps its one record and its number, and its old hash no longer
   // vouches. False, and nothing written, when the record is another by now,
   // or on error.
+  // The new SHA-256 is kept beside, and the old hash's dropped when no rule
+  // names it any more.
   [[nodiscard]] bool ReplaceHash(std::int32_t recordNumber, const RuleRecord& expected,
-                                 const std::string& newHash) noexcept;
+                                 const FileHashes& newHashes) noexcept;
   // Every whole record, in file order (record n at n - 1), read from the file.
   // False when the file cannot be read; rules is untouched then. A missing
   // file is not created.
@@ -65,8 +83,15 @@ class RuleStore {
   // changed it, or the store wrote it since. A missing Trust.dat is created
   // empty. True when the index was read afresh. A file that cannot be opened
   // or read leaves the index as it was, and the next call tries again.
+  // Writes what Vouches learned to Sha256.dat, and drops the SHA-256 of
+  // rules no longer in Trust.dat.
   // Opens the file, so it belongs on the window thread, every few seconds.
   bool RefreshIfChanged() noexcept;
+
+  // The SHA-256 kept for a trust rule's MD5, if any.
+  [[nodiscard]] std::optional<std::string> Sha256Of(const std::string& md5) const noexcept {
+    return sha256s_.Sha256Of(md5);
+  }
 
   [[nodiscard]] const std::string& TrustPath() const noexcept { return trustPath_; }
 
@@ -83,6 +108,8 @@ class RuleStore {
   template <typename Change>
   void ChangeIndex(Change change) noexcept;
   bool RemoveRecord(platform::File& file, std::int64_t recordNumber, std::vector<std::byte>& deleted);
+  // Drops from Sha256.dat every MD5 that no trust rule of the index names.
+  void ForgetRemovedSha256s() noexcept;
   // Opens Trust.dat for writing (as creation says) with its read-only
   // attribute lifted, runs write on it, and makes it read-only again whatever
   // happened; the index is then no longer the file's, so the next refresh
@@ -102,6 +129,7 @@ class RuleStore {
   // Held only to copy or swap index_.
   mutable std::mutex indexMutex_;
   std::shared_ptr<const RuleIndex> index_;
+  Sha256Book sha256s_;
 };
 
 // Cuts or extends the file at path to size bytes; true on success.

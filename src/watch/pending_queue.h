@@ -31,11 +31,14 @@ struct PendingProcess {
   std::uint64_t ParentCreationTime = 0;
   // The hold the prompt releases or ends; 0 when Kavelin does not hold it.
   std::uint64_t Hold = 0;
-  // The MD5 texts the watch judged the program and its parent by; empty when
-  // not read. A rule made at the prompt takes these, not a new read of a file
-  // that may have been replaced while the prompt was open.
+  // The MD5 texts the watch judged the program and its parent by, and the
+  // SHA-256 of the same read; empty when not read. A rule made at the prompt
+  // takes these, not a new read of a file that may have been replaced while
+  // the prompt was open.
   std::string ImageHash;
   std::string ParentHash;
+  std::string ImageSha256;
+  std::string ParentSha256;
   // Whether the file at ImagePath was shown to be the program that runs;
   // anything but Shown (or NotRead) is said at the prompt.
   ImageProof Proof = ImageProof::NotRead;

@@ -103,7 +103,7 @@ ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
 
 class ProcessWatch::JudgeFacts final : public TrustLookup {
  public:
-  JudgeFacts(ProcessWatch& watch, const Examination& exam) : watch_(watch), exam_(exam), hash_(exam.CachedHash) {}
+  JudgeFacts(ProcessWatch& watch, const Examination& exam) : watch_(watch), exam_(exam), hashes_(exam.CachedHashes) {}
 
   ParentTrustFacts Parent() override { return Found().Facts; }
   bool ProgramVouched() override {
@@ -111,13 +111,13 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
     // file is the one the process runs; never from the hash cache, which
     // knows the file at the path, not the process's image.
     const ProgramImage image = watch_.ImageOf(exam_);
-    hash_ = image.Md5;
+    hashes_ = image.Hashes;
     proof_ = image.Proof;
-    return watch_.Vouches(exam_.Path, hash_, RuleKind::TrustedProgram);
+    return watch_.Vouches(exam_.Path, hashes_, RuleKind::TrustedProgram);
   }
   bool ParentVouched() override {
-    parentHash_ = watch_.Md5Of(Found().Path);
-    return watch_.Vouches(Found().Path, parentHash_, RuleKind::TrustedParent);
+    parentHashes_ = watch_.HashesOf(Found().Path);
+    return watch_.Vouches(Found().Path, parentHashes_, RuleKind::TrustedParent);
   }
 
   // The parent, found when first asked for.
@@ -126,16 +126,16 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
     return *parent_;
   }
   // The hashes the program and its parent were judged by; empty when not read.
-  [[nodiscard]] const std::string& Hash() const noexcept { return hash_; }
-  [[nodiscard]] const std::string& ParentHash() const noexcept { return parentHash_; }
+  [[nodiscard]] const FileHashes& Hashes() const noexcept { return hashes_; }
+  [[nodiscard]] const FileHashes& ParentHashes() const noexcept { return parentHashes_; }
   [[nodiscard]] ImageProof Proof() const noexcept { return proof_; }
 
  private:
   ProcessWatch& watch_;
   const Examination& exam_;
   std::optional<ProcessWatch::Parent> parent_;
-  std::string hash_;
-  std::string parentHash_;
+  FileHashes hashes_;
+  FileHashes parentHashes_;
   ImageProof proof_ = ImageProof::NotRead;
 };
 
@@ -172,8 +172,10 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   // Before anything else: it has waited long enough.
   if (kind == WatchDecision::Kind::ProgramTrusted || kind == WatchDecision::Kind::ParentTrusted) LetGo(exam);
   exam.Decision = Describe(exam, kind, facts.Found());
-  exam.Decision->Process.ImageHash = facts.Hash();
-  exam.Decision->Process.ParentHash = facts.ParentHash();
+  exam.Decision->Process.ImageHash = facts.Hashes().Md5;
+  exam.Decision->Process.ImageSha256 = facts.Hashes().Sha256;
+  exam.Decision->Process.ParentHash = facts.ParentHashes().Md5;
+  exam.Decision->Process.ParentSha256 = facts.ParentHashes().Sha256;
   exam.Decision->Process.Proof = facts.Proof();
   exam.JudgedMs = nowMs;
   exam.NextAttemptMs = nowMs;
@@ -212,15 +214,10 @@ WatchDecision ProcessWatch::Describe(const Examination& exam, WatchDecision::Kin
   return decision;
 }
 
-bool ProcessWatch::Vouches(const std::string& file, const std::string& hash, RuleKind kind) {
-  // An empty hash (file missing, unreadable or empty) matches no rule: it is
-  // not looked up, so that no rule stored without a hash can vouch for it.
-  if (hash.empty()) return false;
-  RuleRecord query;
-  query.Path.Assign(file);
-  query.Hash.Assign(hash);
-  query.Kind = static_cast<std::int32_t>(kind);
-  return services_.Rules.FindRule(query);
+bool ProcessWatch::Vouches(const std::string& file, const FileHashes& hashes, RuleKind kind) {
+  // By MD5 and SHA-256 both: a file made to share a trusted file's MD5 is
+  // not the trusted file.
+  return services_.Rules.Vouches(kind, file, hashes);
 }
 
 bool ProcessWatch::IsBanned(const std::string& path) {
@@ -245,13 +242,13 @@ ProgramImage ProcessWatch::ImageOf(const Examination& exam) {
   // Kept for the next start of the same file, which the cache may then vouch
   // for before it is held (see the hold's quick path).
   if (cacheHashes_ && image.Proof == ImageProof::Shown && image.Identity) {
-    hashes_.Remember(exam.Path, *image.Identity, image.Md5);
+    hashes_.Remember(exam.Path, *image.Identity, image.Hashes);
   }
   return image;
 }
 
-std::string ProcessWatch::Md5Of(const std::string& path) {
-  return cacheHashes_ ? hashes_.Md5Of(services_.Files, path) : GetFileMd5(services_.Files, path);
+FileHashes ProcessWatch::HashesOf(const std::string& path) {
+  return cacheHashes_ ? hashes_.HashesOf(services_.Files, path) : GetFileHashes(services_.Files, path);
 }
 
 }  // namespace kavelin

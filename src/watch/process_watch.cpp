@@ -209,8 +209,8 @@ void ProcessWatch::Identify(Examination& exam, std::uint64_t nowMs) {
   }
   // A program known from before whose own hash a rule vouches for is never
   // held: the cache answers only for a file that provably has not changed.
-  if (exam.Hold == 0 && cacheHashes_ && hashes_.Cached(services_.Files, path, exam.CachedHash) &&
-      Vouches(path, exam.CachedHash, RuleKind::TrustedProgram)) {
+  if (exam.Hold == 0 && cacheHashes_ && hashes_.Cached(services_.Files, path, exam.CachedHashes) &&
+      Vouches(path, exam.CachedHashes, RuleKind::TrustedProgram)) {
     exam.VouchedByCache = true;
     return;
   }

@@ -128,7 +128,7 @@ class ProcessWatch {
     // A rule vouches for the program by the hash the cache holds for it as it stands.
     bool VouchedByCache = false;
     bool Banned = false;  // its path is a banned program's: it is ended, never presented
-    std::string CachedHash;
+    FileHashes CachedHashes;
     // Judged, waiting for a command line that cannot be read yet, or for room
     // in the window thread's mailbox.
     std::optional<WatchDecision> Decision;
@@ -155,11 +155,11 @@ class ProcessWatch {
   bool HandOn(Examination& exam, std::uint64_t nowMs);
   void Hold(Examination& exam, const std::string& path) noexcept;
   [[nodiscard]] Parent ParentOf(const Examination& exam);
-  [[nodiscard]] bool Vouches(const std::string& file, const std::string& hash, RuleKind kind);
+  [[nodiscard]] bool Vouches(const std::string& file, const FileHashes& hashes, RuleKind kind);
   [[nodiscard]] bool IsBanned(const std::string& path);
   // Ends a banned program; true when it has ended.
   bool EndBanned(Examination& exam) noexcept;
-  [[nodiscard]] std::string Md5Of(const std::string& path);
+  [[nodiscard]] FileHashes HashesOf(const std::string& path);
   // The hash of the examined program's file where it is shown to be the process's image.
   [[nodiscard]] ProgramImage ImageOf(const Examination& exam);
   // A decision with every fact the log and the prompt need.

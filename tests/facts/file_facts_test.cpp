@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/colliding_pair.h"
 #include "support/scratch_files.h"
 
 namespace kavelin {
@@ -27,6 +28,29 @@ TEST(Md5Test, Rfc1321Vectors) {
        "57EDF4A22BE3C955AC49DA2E2107B67A"},
   };
   for (const auto& c : cases) EXPECT_EQ(Md5Hex(BytesOf(c.Input)), c.Hex) << c.Input;
+}
+
+TEST(Sha256Test, Fips180Vectors) {
+  // Against OpenSSL on the host and the CryptoAPI under Windows, as MD5.
+  struct Case {
+    std::string_view Input, Hex;
+  } cases[] = {
+      {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+      {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Sha256Hex(BytesOf(c.Input)), c.Hex) << c.Input;
+}
+
+TEST(FileHashesTest, TwinsMadeToShareAnMd5DifferInTheirSha256) {
+  test::ScratchFiles scratch;
+  scratch.Write("a.exe", test::kTwinA);
+  scratch.Write("b.exe", test::kTwinB);
+  const FileHashes a = GetFileHashes(scratch.Files(), scratch.PathOf("a.exe"));
+  const FileHashes b = GetFileHashes(scratch.Files(), scratch.PathOf("b.exe"));
+  EXPECT_EQ(a, (FileHashes{test::kTwinsMd5, test::kTwinASha256}));
+  EXPECT_EQ(b, (FileHashes{test::kTwinsMd5, test::kTwinBSha256}));
 }
 
 TEST(Md5Test, BytesToHexIsUpperCaseAndZeroPadded) {
@@ -57,16 +81,21 @@ TEST(FileMd5Test, FileOfSeveralBlocksHashesAsAWhole) {
   for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>((i * 7919) >> 5);
   scratch.Write("big.bin", contents);
 
-  EXPECT_EQ(GetFileMd5(scratch.Files(), scratch.PathOf("big.bin")), Md5Hex(BytesOf(contents)));
+  EXPECT_EQ(GetFileHashes(scratch.Files(), scratch.PathOf("big.bin")),
+            (FileHashes{Md5Hex(BytesOf(contents)), Sha256Hex(BytesOf(contents))}));
   if (auto* fake = scratch.Fake()) {
-    const std::size_t readsBefore = fake->ReadCalls;
+    std::size_t readsBefore = fake->ReadCalls;
     (void)GetFileMd5(*fake, scratch.PathOf("big.bin"));
-    EXPECT_GT(fake->ReadCalls - readsBefore, 1u) << "the file must not be read into one buffer of its length";
+    const std::size_t reads = fake->ReadCalls - readsBefore;
+    EXPECT_GT(reads, 1u) << "the file must not be read into one buffer of its length";
+    readsBefore = fake->ReadCalls;
+    (void)GetFileHashes(*fake, scratch.PathOf("big.bin"));
+    EXPECT_EQ(fake->ReadCalls - readsBefore, reads) << "both hashes come of one read";
 
     fake->FailWhen = [](platform::fake::FileOperation op, const std::string&) {
       return op == platform::fake::FileOperation::Read;
     };
-    EXPECT_EQ(GetFileMd5(*fake, scratch.PathOf("big.bin")), "");
+    EXPECT_EQ(GetFileHashes(*fake, scratch.PathOf("big.bin")), FileHashes());
   }
 }
 

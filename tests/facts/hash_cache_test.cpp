@@ -70,16 +70,16 @@ TEST(HashCacheTest, AnsweredFromTheCacheOnlyWhileTheFileIsAsItWas) {
     files.KeepsNoJournal = !c.Journal;
     files.PutFile(kProgram, "program");
     HashCache cache;
-    ASSERT_EQ(cache.Md5Of(files, kProgram), GetFileMd5(files, kProgram));
+    ASSERT_EQ(cache.HashesOf(files, kProgram), GetFileHashes(files, kProgram));
     c.Apply(files);
-    const std::string now = GetFileMd5(files, kProgram);
+    const FileHashes now = GetFileHashes(files, kProgram);
     const std::size_t reads = files.ReadCalls;
-    std::string cached;
+    FileHashes cached;
     EXPECT_EQ(cache.Cached(files, kProgram, cached), c.Hit) << c.Change;
-    EXPECT_EQ(cached, c.Hit ? now : "") << c.Change;
-    EXPECT_EQ(cache.Md5Of(files, kProgram), now) << c.Change;
+    EXPECT_EQ(cached, c.Hit ? now : FileHashes()) << c.Change;
+    EXPECT_EQ(cache.HashesOf(files, kProgram), now) << c.Change;
     EXPECT_EQ(cache.Hits(), c.Hit ? 2u : 0u) << c.Change;
-    // Cached never reads the contents; Md5Of reads them on a miss only.
+    // Cached never reads the contents; HashesOf reads them on a miss only.
     EXPECT_EQ(files.ReadCalls - reads, c.Hit ? 0u : 1u) << c.Change;
   }
 }
@@ -90,11 +90,11 @@ TEST(HashCacheTest, WhatCannotBeToldApartOrHashedIsNeverKept) {
   files.PutFile("C:\\empty.exe", "");
   HashCache cache;
   files.IdentifyFails = true;
-  EXPECT_EQ(cache.Md5Of(files, kProgram), GetFileMd5(files, kProgram));
+  EXPECT_EQ(cache.HashesOf(files, kProgram), GetFileHashes(files, kProgram));
   EXPECT_EQ(cache.Size(), 0u);
   files.IdentifyFails = false;
-  EXPECT_EQ(cache.Md5Of(files, "C:\\empty.exe"), "");
-  EXPECT_EQ(cache.Md5Of(files, "C:\\missing.exe"), "");
+  EXPECT_EQ(cache.HashesOf(files, "C:\\empty.exe"), FileHashes());
+  EXPECT_EQ(cache.HashesOf(files, "C:\\missing.exe"), FileHashes());
   EXPECT_EQ(cache.Size(), 0u);
 }
 
@@ -102,38 +102,38 @@ TEST(HashCacheTest, HoldsAtMostItsCapacityDroppingTheLeastRecentlyUsed) {
   platform::fake::FakeFileSystem files;
   HashCache cache(3);
   for (const char* path : {"C:\\a.exe", "C:\\b.exe", "C:\\c.exe", "C:\\d.exe"}) files.PutFile(path, path);
-  (void)cache.Md5Of(files, "C:\\a.exe");
-  (void)cache.Md5Of(files, "C:\\b.exe");
-  (void)cache.Md5Of(files, "C:\\c.exe");
-  (void)cache.Md5Of(files, "C:\\a.exe");  // a is used again: b is now the oldest
-  (void)cache.Md5Of(files, "C:\\d.exe");
+  (void)cache.HashesOf(files, "C:\\a.exe");
+  (void)cache.HashesOf(files, "C:\\b.exe");
+  (void)cache.HashesOf(files, "C:\\c.exe");
+  (void)cache.HashesOf(files, "C:\\a.exe");  // a is used again: b is now the oldest
+  (void)cache.HashesOf(files, "C:\\d.exe");
   EXPECT_EQ(cache.Size(), 3u);
   const std::size_t hits = cache.Hits();
-  (void)cache.Md5Of(files, "C:\\a.exe");
-  (void)cache.Md5Of(files, "C:\\c.exe");
-  (void)cache.Md5Of(files, "C:\\d.exe");
+  (void)cache.HashesOf(files, "C:\\a.exe");
+  (void)cache.HashesOf(files, "C:\\c.exe");
+  (void)cache.HashesOf(files, "C:\\d.exe");
   EXPECT_EQ(cache.Hits(), hits + 3);
-  (void)cache.Md5Of(files, "C:\\b.exe");
+  (void)cache.HashesOf(files, "C:\\b.exe");
   EXPECT_EQ(cache.Hits(), hits + 3);
 }
 
 TEST(HashCacheTest, HoldsAtMostItsBytesSoLongPathsTakeRoomFromOthers) {
   platform::fake::FakeFileSystem files;
   const auto pathOf = [](char c, std::size_t length) { return "C:\\" + std::string(length, c) + ".exe"; };
-  const std::size_t entry = pathOf('a', 1000).size() + 32 + FileIdentityCache<std::string>::kEntryOverheadBytes;
+  const std::size_t entry = pathOf('a', 1000).size() + 32 + 64 + FileIdentityCache<FileHashes>::kEntryOverheadBytes;
   HashCache cache(HashCache::kDefaultCapacity, 3 * entry);
   for (const char c : {'a', 'b', 'c', 'd'}) {
     files.PutFile(pathOf(c, 1000), std::string(1, c));
-    (void)cache.Md5Of(files, pathOf(c, 1000));
+    (void)cache.HashesOf(files, pathOf(c, 1000));
   }
   EXPECT_EQ(cache.Size(), 3u);  // a went for d
   EXPECT_EQ(cache.Bytes(), 3 * entry);
   // A path of the longest kind, larger than the whole bound, is hashed but
   // not kept, and pushes nothing out.
   files.PutFile(pathOf('e', 32000), "e");
-  EXPECT_EQ(cache.Md5Of(files, pathOf('e', 32000)), GetFileMd5(files, pathOf('e', 32000)));
+  EXPECT_EQ(cache.HashesOf(files, pathOf('e', 32000)), GetFileHashes(files, pathOf('e', 32000)));
   EXPECT_EQ(cache.Size(), 3u);
-  std::string hash;
+  FileHashes hash;
   EXPECT_FALSE(cache.Cached(files, pathOf('a', 1000), hash));
   for (const char c : {'b', 'c', 'd'}) EXPECT_TRUE(cache.Cached(files, pathOf(c, 1000), hash)) << c;
 }

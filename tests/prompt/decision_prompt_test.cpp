@@ -161,8 +161,8 @@ TEST_F(PromptTest, TrustStoresTheHashesTheWatchJudgedNotTheFilesAsTheyAreAtTheCl
     t.RuleManager.Open = true;
     if (c.ProgramUnread) t.Files.PutFile(kApp, "");
     t.Intercept(700, 600, kApp, kLauncher);
-    const std::map<std::string, std::string> judged{{kApp, GetFileMd5(t.Files, kApp)},
-                                                    {kLauncher, GetFileMd5(t.Files, kLauncher)}};
+    const std::map<std::string, FileHashes> judged{{kApp, GetFileHashes(t.Files, kApp)},
+                                                   {kLauncher, GetFileHashes(t.Files, kLauncher)}};
     // Both files are swapped while the prompt is open.
     t.Files.PutFile(kApp, "another program");
     t.Files.PutFile(kLauncher, "another launcher");
@@ -174,7 +174,10 @@ TEST_F(PromptTest, TrustStoresTheHashesTheWatchJudgedNotTheFilesAsTheyAreAtTheCl
     for (std::size_t i = 0; i < rules.size(); ++i) {
       EXPECT_EQ(rules[i].Path.Read(), c.Stored[i].first) << c.What;
       EXPECT_EQ(rules[i].Kind, c.Stored[i].second) << c.What;
-      EXPECT_EQ(rules[i].Hash.Read(), judged.at(c.Stored[i].first)) << c.What;
+      const FileHashes& hashes = judged.at(c.Stored[i].first);
+      EXPECT_EQ(rules[i].Hash.Read(), hashes.Md5) << c.What;
+      // Its SHA-256 beside it, of the same read: the one file the rule vouches for.
+      EXPECT_EQ(t.RuleFile.Sha256Of(hashes.Md5), hashes.Sha256) << c.What;
     }
     EXPECT_EQ(t.RuleManager.Listed, rules) << c.What;
     // A rule left out for want of a hash is no failure to report; the

@@ -213,8 +213,12 @@ struct PromptRig {
     entry.FileSize = static_cast<std::int32_t>(Files.Contents(path).size());
     entry.CompanyName = "Maker of " + path;
     entry.FileDescription = "Tool";
-    entry.ImageHash = GetFileMd5(Files, path);
-    entry.ParentHash = GetFileMd5(Files, parentPath);
+    const FileHashes image = GetFileHashes(Files, path);
+    const FileHashes parent = GetFileHashes(Files, parentPath);
+    entry.ImageHash = image.Md5;
+    entry.ImageSha256 = image.Sha256;
+    entry.ParentHash = parent.Md5;
+    entry.ParentSha256 = parent.Sha256;
     (void)Queue.Queue.Enqueue(entry);
     Prompt.PresentQueue();
   }

@@ -70,7 +70,7 @@ TEST_F(PromptTest, AnUpdateOfATrustedProgramIsToldAndTrustedAgainInItsOneRecord)
     t.Files.PutFile(kApp, "version 1");
     const std::string oldHash = GetFileMd5(t.Files, kApp);
     ASSERT_TRUE(t.RuleFile.AppendRule(TrustedProgram("C:\\Other.exe", "")));
-    ASSERT_TRUE(t.RuleFile.AppendRule(TrustedProgram(kApp, oldHash)));
+    ASSERT_TRUE(t.RuleFile.AppendRule(TrustedProgram(kApp, oldHash), GetFileHashes(t.Files, kApp).Sha256));
     ASSERT_TRUE(t.Signers.Put(oldHash, "Contoso Ltd"));
     t.Files.PutFile(kApp, "version 2, written over version 1");
     t.Signatures.Files[kApp] =
@@ -84,6 +84,9 @@ TEST_F(PromptTest, AnUpdateOfATrustedProgramIsToldAndTrustedAgainInItsOneRecord)
 
     t.Decide(PromptOption::Trust);
     const std::string newHash = GetFileMd5(t.Files, kApp);
+    // The new file's SHA-256 replaces the old one's, which no rule names now.
+    EXPECT_EQ(t.RuleFile.Sha256Of(newHash), GetFileHashes(t.Files, kApp).Sha256) << c.What;
+    EXPECT_EQ(t.RuleFile.Sha256Of(oldHash), std::nullopt) << c.What;
     const auto rules = t.Rules();
     ASSERT_EQ(rules.size(), 2u) << c.What;
     EXPECT_EQ(rules[1], TrustedProgram(kApp, newHash)) << c.What;

@@ -69,9 +69,9 @@ TEST(TrustedUpdateTest, ReplacingTheHashKeepsEveryRecordAndItsNumber) {
   ASSERT_TRUE(store.AppendRule(tool));
   ASSERT_TRUE(store.AppendRule(Rule("C:\\Last.exe", "", RuleKind::BannedProgram)));
 
-  EXPECT_FALSE(store.ReplaceHash(1, tool, kNew)) << "record 1 is another rule";
-  EXPECT_FALSE(store.ReplaceHash(4, tool, kNew)) << "there is no record 4";
-  ASSERT_TRUE(store.ReplaceHash(2, tool, kNew));
+  EXPECT_FALSE(store.ReplaceHash(1, tool, {kNew, {}})) << "record 1 is another rule";
+  EXPECT_FALSE(store.ReplaceHash(4, tool, {kNew, {}})) << "there is no record 4";
+  ASSERT_TRUE(store.ReplaceHash(2, tool, {kNew, {}}));
 
   const auto rules = test::RuleRecordsIn(files.Contents("C:\\K\\Trust.dat"));
   ASSERT_EQ(rules.size(), 3u);
@@ -82,7 +82,7 @@ TEST(TrustedUpdateTest, ReplacingTheHashKeepsEveryRecordAndItsNumber) {
   EXPECT_EQ(attributes & platform::kAttributeReadOnly, platform::kAttributeReadOnly);
   EXPECT_TRUE(store.FindRule(Rule("", kNew, RuleKind::TrustedProgram)));
   EXPECT_FALSE(store.FindRule(Rule("", kOld, RuleKind::TrustedProgram))) << "the old file no longer vouches";
-  EXPECT_FALSE(store.ReplaceHash(2, tool, kNew)) << "changed already: the record is not what was shown";
+  EXPECT_FALSE(store.ReplaceHash(2, tool, {kNew, {}})) << "changed already: the record is not what was shown";
 }
 
 TEST(SignerBookTest, ReadsWholeWellFormedLinesOnly) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/colliding_pair.h"
 #include "watch/file_size.h"
 #include "watch_rig.h"
 
@@ -167,6 +168,65 @@ TEST_P(WatchDecisionTest, ARuleChangedOrAFileRewrittenCountsAtTheNextStart) {
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{901}));
+}
+
+// A trust rule names its file by MD5, which two files can be made to share:
+// it vouches only where the SHA-256 kept beside it is the file's too. A rule
+// kept without one (a Trust.dat from elsewhere) vouches by its MD5 and keeps
+// the SHA-256 of the first file it vouches for, and no other after it.
+TEST_P(WatchDecisionTest, ARuleVouchesOnlyForTheFileOfItsSha256NeverForItsCollidingTwin) {
+  const std::string* a = &kTwinA;
+  const std::string* b = &kTwinB;
+  struct Case {
+    const char* What;
+    RuleKind Kind;
+    const char* RuleSha256;  // nullptr: none kept
+    std::vector<const std::string*> Starts;
+    std::vector<bool> Trusted;  // for each start
+  } cases[] = {
+      // clang-format off
+      {"program, both equal",                       RuleKind::TrustedProgram, kTwinASha256, {a, a},    {true, true}},
+      {"program, MD5 equal and SHA-256 differing",  RuleKind::TrustedProgram, kTwinASha256, {b, a, b}, {false, true, false}},
+      {"program, SHA-256 unknown: the first learned", RuleKind::TrustedProgram, nullptr,    {b, a, b}, {true, false, true}},
+      {"parent, both equal",                        RuleKind::TrustedParent,  kTwinASha256, {a},       {true}},
+      {"parent, MD5 equal and SHA-256 differing",   RuleKind::TrustedParent,  kTwinASha256, {b},       {false}},
+      {"parent, SHA-256 unknown: the first learned", RuleKind::TrustedParent,  nullptr,     {a, b},    {true, false}},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    WatchRig rig(GetParam() != HashSource::EveryTime);
+    rig.Files.KeepsNoJournal = GetParam() == HashSource::CacheWithoutJournal;
+    const std::string twin = c.Kind == RuleKind::TrustedProgram ? "C:\\Tools\\tool.exe" : "C:\\Tools\\launcher.exe";
+    const std::string child = "C:\\Tools\\child.exe";
+    rig.Watch.SwitchOn();
+    rig.Files.PutFile(twin, kTwinA);
+    RuleRecord rule;
+    rule.Path.Assign(twin);
+    rule.Hash.Assign(kTwinsMd5);
+    rule.Kind = static_cast<std::int32_t>(c.Kind);
+    ASSERT_TRUE(rig.Rules.AppendRule(rule, c.RuleSha256 != nullptr ? c.RuleSha256 : ""));
+    std::uint32_t pid = 900;
+    std::size_t trusted = 0;
+    for (std::size_t i = 0; i < c.Starts.size(); ++i) {
+      const std::string what = std::string(c.What) + ", start " + std::to_string(i + 1);
+      rig.Files.PutFile(twin, *c.Starts[i]);
+      rig.Files.SetLastWriteTime(twin, 100 + i);
+      const std::uint32_t started = ++pid;
+      rig.Paths.AddPath(twin);
+      rig.Processes.Start(started, 600, twin);  // a parent is asked about itself
+      std::uint32_t judged = started;
+      if (c.Kind == RuleKind::TrustedParent) rig.StartProgram(judged = ++pid, started, child);
+      rig.Ticks(4);
+      const std::vector<std::uint32_t> queued = rig.QueuedPids();
+      const bool held = std::find(queued.begin(), queued.end(), judged) != queued.end();
+      EXPECT_EQ(!held, c.Trusted[i]) << what;
+      const std::vector<std::uint32_t> suspended = rig.SuspendedPids();
+      EXPECT_EQ(std::find(suspended.begin(), suspended.end(), judged) == suspended.end(), c.Trusted[i]) << what;
+      if (c.Trusted[i]) ++trusted;
+      // Never logged as trusted: only what was let run is in the log.
+      EXPECT_EQ(rig.Logged().size(), trusted) << what;
+    }
+  }
 }
 
 TEST_P(WatchDecisionTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {

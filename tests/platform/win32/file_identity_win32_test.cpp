@@ -48,14 +48,14 @@ TEST(FileIdentityWin32Test, AProgramRewrittenWithItsTimesSetBackIsHashedAgain) {
   RecordProperty("update_sequence_number", first.HasUsn ? std::to_string(first.Usn) : "none");
 
   HashCache cache;
-  ASSERT_EQ(cache.Md5Of(files, path), GetFileMd5(files, path));
+  ASSERT_EQ(cache.HashesOf(files, path), GetFileHashes(files, path));
   RewriteKeepingTimes(path, "PROGRAM, FIRST");
   const platform::FileIdentity second = IdentityOf(files, path);
   EXPECT_EQ(second.LastWriteTime, first.LastWriteTime);
   // The cache answers with the file as it stands, whatever the volume tells.
-  std::string cached;
+  FileHashes cached;
   EXPECT_FALSE(cache.Cached(files, path, cached));
-  EXPECT_EQ(cache.Md5Of(files, path), Md5Hex(std::as_bytes(std::span(std::string_view("PROGRAM, FIRST")))));
+  EXPECT_EQ(cache.HashesOf(files, path).Md5, Md5Hex(std::as_bytes(std::span(std::string_view("PROGRAM, FIRST")))));
   if (!first.HasUsn) {
     EXPECT_EQ(cache.Size(), 0u) << "nothing is kept without an update sequence number";
   }

@@ -9,14 +9,40 @@
 // answer is always the hash of the file as it stands. On a volume that keeps
 // no change journal (FAT, exFAT, shares, Wine) nothing is kept: Md5Of reads
 // the file every time and Cached always answers false.
+//
+// The cache itself belongs to one thread. A reader on another thread is
+// handed what the cache knows of a file (Known), reads through its own file
+// system (Md5Reusing), and what it read is learnt back on the cache's thread
+// (Learn).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
 #include "facts/file_identity_cache.h"
 
 namespace kavelin {
+
+// A hash the cache holds, with the identity of the file it was read from.
+struct KnownHash {
+  platform::FileIdentity Identity;
+  std::string Md5;
+};
+
+// One read of a file's hash against what the cache knew of it.
+struct HashRead {
+  std::string Md5;  // as GetFileMd5 gives it
+  // The file's identity, where it stayed the same while it was read (or the
+  // known hash was reused for it): only such a hash may be kept.
+  std::optional<platform::FileIdentity> Unchanged;
+  bool Reused = false;  // the known hash, the file being as it was then; nothing read
+};
+
+// What GetFileMd5 gives for the file, reusing known's hash while the file's
+// identity is still known's.
+[[nodiscard]] HashRead Md5Reusing(platform::FileSystem& files, const std::string& path,
+                                  const std::optional<KnownHash>& known) noexcept;
 
 class HashCache {
  public:
@@ -33,8 +59,14 @@ class HashCache {
   // What GetFileMd5 gives for the file, read again only when it has changed.
   [[nodiscard]] std::string Md5Of(platform::FileSystem& files, const std::string& path) noexcept;
   // The hash when the cache holds it for the file as it stands; false, and
-  // nothing read but the file's identity, otherwise.
+  // nothing read but the file's identity, otherwise. A path the cache holds
+  // nothing for is answered from memory, without opening the file.
   [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, std::string& hash) noexcept;
+  // What the cache holds for path, from memory alone (the file is not looked
+  // at), for a reader on another thread to hand to Md5Reusing.
+  [[nodiscard]] std::optional<KnownHash> Known(const std::string& path) const;
+  // Keeps what a reader learnt of the file at path.
+  void Learn(const std::string& path, const HashRead& read) noexcept;
   // Keeps a hash read elsewhere from the file at path while it had identity
   // (ExamineProgramImage reads it through a handle no writer can get past).
   void Remember(const std::string& path, const platform::FileIdentity& identity, const std::string& hash) noexcept;

@@ -2,16 +2,13 @@
 // trust policy asks for are gathered here, and what it decides is carried out.
 #include "watch/process_watch.h"
 
-#include "facts/file_facts.h"
+#include "common/diagnostics.h"
 #include "rules/rule_record.h"
-#include "watch/file_size.h"
 #include "watch/process_facts.h"
 
 namespace kavelin {
 namespace {
 
-constexpr const char* kCompanyName = "CompanyName";
-constexpr const char* kFileDescription = "FileDescription";
 // How long a judged process's command line is waited for.
 constexpr std::uint64_t kCommandLineWaitMs = 300;
 
@@ -50,6 +47,7 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
 
 bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
   if (nowMs < exam.NextAttemptMs) return false;
+  if (!Described(exam, nowMs)) return false;
   WatchDecision& decision = *exam.Decision;
   std::string& commandLine = decision.Process.CommandLine;
   // Empty: not readable; "(n/a)": read as empty, as a process that is still
@@ -103,20 +101,30 @@ ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
 
 class ProcessWatch::JudgeFacts final : public TrustLookup {
  public:
-  JudgeFacts(ProcessWatch& watch, const Examination& exam) : watch_(watch), exam_(exam), hash_(exam.CachedHash) {}
+  JudgeFacts(ProcessWatch& watch, const Examination& exam)
+      : watch_(watch), exam_(exam), read_(exam.Read ? &*exam.Read : nullptr), hash_(exam.CachedHash) {}
 
   ParentTrustFacts Parent() override { return Found().Facts; }
   bool ProgramVouched() override {
     // Hashed through a handle that keeps writers out, and only when that
     // file is the one the process runs; never from the hash cache, which
     // knows the file at the path, not the process's image.
-    const ProgramImage image = watch_.ImageOf(exam_);
-    hash_ = image.Md5;
-    proof_ = image.Proof;
+    if (read_ == nullptr) {
+      unread_ = true;
+      return false;
+    }
+    hash_ = read_->Program.Md5;
+    proof_ = read_->Program.Proof;
     return watch_.Vouches(exam_.Path, hash_, RuleKind::TrustedProgram);
   }
   bool ParentVouched() override {
-    parentHash_ = watch_.Md5Of(Found().Path);
+    if (read_ == nullptr) {
+      unread_ = true;
+      return false;
+    }
+    // The file hashed must be the parent's as found now.
+    if (read_->ParentPath != Found().Path) return false;
+    parentHash_ = read_->Parent.Md5;
     return watch_.Vouches(Found().Path, parentHash_, RuleKind::TrustedParent);
   }
 
@@ -125,6 +133,14 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
     if (!parent_) parent_ = watch_.ParentOf(exam_);
     return *parent_;
   }
+  // The parent's file whose hash the policy may ask for; empty when it will not.
+  [[nodiscard]] std::string ParentFile() {
+    const ParentTrustFacts& facts = Found().Facts;
+    if (!IsRealParent(facts.RecordedPid, facts.ChildCreated, facts.Created) || !facts.PathKnown) return {};
+    return Found().Path;
+  }
+  // The policy asked for a hash that has not been read yet.
+  [[nodiscard]] bool Unread() const noexcept { return unread_; }
   // The hashes the program and its parent were judged by; empty when not read.
   [[nodiscard]] const std::string& Hash() const noexcept { return hash_; }
   [[nodiscard]] const std::string& ParentHash() const noexcept { return parentHash_; }
@@ -133,10 +149,12 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
  private:
   ProcessWatch& watch_;
   const Examination& exam_;
+  const FileReadAnswer* read_;
   std::optional<ProcessWatch::Parent> parent_;
   std::string hash_;
   std::string parentHash_;
   ImageProof proof_ = ImageProof::NotRead;
+  bool unread_ = false;
 };
 
 bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
@@ -153,9 +171,25 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   program.Banned = exam.Banned;
   program.Held = exam.Hold != 0;
   program.VouchedByCache = exam.VouchedByCache;
+  // A read under way is waited for, round by round, while the process stays held.
+  if (exam.Reading && !Collect(exam, nowMs)) {
+    exam.NextAttemptMs = nowMs + kFileReadPollMs;
+    return false;
+  }
   JudgeFacts facts(*this, exam);
+  const TrustVerdict verdict = JudgeTrust(program, facts);
+  if (facts.Unread()) {
+    // Both files are asked for at once: the parent's hash is wanted as soon
+    // as the program's vouches for nothing.
+    AskFiles(exam, /*examineImage=*/true, facts.ParentFile(), nowMs);
+    if (!Collect(exam, nowMs)) {
+      exam.NextAttemptMs = nowMs + kFileReadPollMs;
+      return false;
+    }
+    return Judge(exam, nowMs);  // read at once (no workers): judged with it now
+  }
   WatchDecision::Kind kind = WatchDecision::Kind::Held;
-  switch (JudgeTrust(program, facts)) {
+  switch (verdict) {
     case TrustVerdict::OwnChild: LetGo(exam); return true;
     case TrustVerdict::AwaitOwnRecord: exam.NextAttemptMs = nowMs + kQuickRetryDelayMs; return false;
     case TrustVerdict::EndBanned: return EndAndHandOn(exam, facts.Found(), nowMs);
@@ -166,6 +200,7 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   }
   if (kind == WatchDecision::Kind::Held && facts.Proof() == ImageProof::Unproven &&
       nowMs - exam.FirstSeenMs < kImageProofWaitMs) {
+    exam.Read.reset();  // read again
     exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
     return false;
   }
@@ -203,11 +238,7 @@ WatchDecision ProcessWatch::Describe(const Examination& exam, WatchDecision::Kin
   entry.ParentPid = parent.Pid;
   entry.ParentCreationTime = parent.CreationTime;
   entry.Hold = kind == WatchDecision::Kind::Held ? exam.Hold : 0;
-  if (exam.Path != kNotAvailable) {
-    if (kind == WatchDecision::Kind::Held) entry.FileSize = FileSizeOf(services_.Files, exam.Path);
-    entry.CompanyName = GetVersionString(services_.Files, services_.Versions, exam.Path, kCompanyName);
-    entry.FileDescription = GetVersionString(services_.Files, services_.Versions, exam.Path, kFileDescription);
-  }
+  // The file's size and version strings come with the read of its files (Described).
   decision.Time = services_.Clock.LocalTime();
   return decision;
 }
@@ -240,18 +271,64 @@ bool ProcessWatch::EndBanned(Examination& exam) noexcept {
   return true;
 }
 
-ProgramImage ProcessWatch::ImageOf(const Examination& exam) {
-  ProgramImage image = ExamineProgramImage(services_.Files, services_.Processes, exam.Process.Pid, exam.Path);
-  // Kept for the next start of the same file, which the cache may then vouch
-  // for before it is held (see the hold's quick path).
-  if (cacheHashes_ && image.Proof == ImageProof::Shown && image.Identity) {
-    hashes_.Remember(exam.Path, *image.Identity, image.Md5);
-  }
-  return image;
+void ProcessWatch::AskFiles(Examination& exam, bool examineImage, const std::string& parentPath,
+                            std::uint64_t nowMs) {
+  if (exam.Reading) return;
+  FileReadRequest request;
+  request.Pid = exam.Process.Pid;
+  request.ProgramPath = exam.Path;
+  request.ExamineImage = examineImage;
+  request.ParentPath = parentPath;
+  if (cacheHashes_ && !parentPath.empty()) request.ParentKnown = hashes_.Known(parentPath);
+  exam.Reading = services_.Readers.Submit(std::move(request));
+  exam.ReadDeadlineMs = nowMs + kFileReadDeadlineMs;
 }
 
-std::string ProcessWatch::Md5Of(const std::string& path) {
-  return cacheHashes_ ? hashes_.Md5Of(services_.Files, path) : GetFileMd5(services_.Files, path);
+bool ProcessWatch::Collect(Examination& exam, std::uint64_t nowMs) {
+  std::optional<FileReadAnswer> answer = exam.Reading ? exam.Reading->Take() : std::nullopt;
+  if (!answer) {
+    if (exam.Reading && nowMs < exam.ReadDeadlineMs) return false;
+    // Given up (or never handed over): whatever comes later is thrown away,
+    // and nothing read vouches for the program.
+    if (exam.Reading) {
+      diagnostics::Note({.Source = "watch",
+                         .What = "a program file was not read in time; nothing read from it is used",
+                         .Path = exam.Path,
+                         .Pid = exam.Process.Pid});
+    }
+    exam.Reading.reset();
+    exam.Read.emplace();
+    exam.Read->ProgramPath = exam.Path;
+    exam.Read->Program.Proof = ImageProof::TooSlow;
+    return true;
+  }
+  exam.Reading.reset();
+  exam.Read = std::move(answer);
+  if (cacheHashes_) {
+    // Kept for the next start of the same file, which the cache may then
+    // vouch for before it is held (see the hold's quick path).
+    const ProgramImage& image = exam.Read->Program;
+    if (image.Proof == ImageProof::Shown && image.Identity) hashes_.Remember(exam.Path, *image.Identity, image.Md5);
+    if (!exam.Read->ParentPath.empty()) hashes_.Learn(exam.Read->ParentPath, exam.Read->Parent);
+  }
+  return true;
+}
+
+bool ProcessWatch::Described(Examination& exam, std::uint64_t nowMs) {
+  PendingProcess& entry = exam.Decision->Process;
+  if (exam.Path == kNotAvailable || exam.Path.empty()) return true;
+  if (!exam.Read) {
+    // Only what describes it is still to be read: the policy asked no hash.
+    AskFiles(exam, /*examineImage=*/false, {}, nowMs);
+    if (!Collect(exam, nowMs)) {
+      exam.NextAttemptMs = nowMs + kFileReadPollMs;
+      return false;
+    }
+  }
+  if (exam.Decision->What == WatchDecision::Kind::Held) entry.FileSize = exam.Read->FileSize;
+  entry.CompanyName = exam.Read->CompanyName;
+  entry.FileDescription = exam.Read->FileDescription;
+  return true;
 }
 
 }  // namespace kavelin

@@ -2,6 +2,9 @@
 // trust policy asks for are gathered here, and what it decides is carried out.
 #include "watch/process_watch.h"
 
+#include <optional>
+#include <utility>
+
 #include "common/diagnostics.h"
 #include "rules/rule_record.h"
 #include "watch/process_facts.h"
@@ -176,18 +179,21 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
     exam.NextAttemptMs = nowMs + kFileReadPollMs;
     return false;
   }
-  JudgeFacts facts(*this, exam);
-  const TrustVerdict verdict = JudgeTrust(program, facts);
-  if (facts.Unread()) {
+  std::optional<JudgeFacts> read(std::in_place, *this, exam);
+  TrustVerdict verdict = JudgeTrust(program, *read);
+  if (read->Unread()) {
     // Both files are asked for at once: the parent's hash is wanted as soon
     // as the program's vouches for nothing.
-    AskFiles(exam, /*examineImage=*/true, facts.ParentFile(), nowMs);
+    AskFiles(exam, /*examineImage=*/true, read->ParentFile(), nowMs);
     if (!Collect(exam, nowMs)) {
       exam.NextAttemptMs = nowMs + kFileReadPollMs;
       return false;
     }
-    return Judge(exam, nowMs);  // read at once (no workers): judged with it now
+    // Answered at once (read on this thread where there are no workers): judged by it now.
+    read.emplace(*this, exam);
+    verdict = JudgeTrust(program, *read);
   }
+  JudgeFacts& facts = *read;
   WatchDecision::Kind kind = WatchDecision::Kind::Held;
   switch (verdict) {
     case TrustVerdict::OwnChild: LetGo(exam); return true;
@@ -271,8 +277,7 @@ bool ProcessWatch::EndBanned(Examination& exam) noexcept {
   return true;
 }
 
-void ProcessWatch::AskFiles(Examination& exam, bool examineImage, const std::string& parentPath,
-                            std::uint64_t nowMs) {
+void ProcessWatch::AskFiles(Examination& exam, bool examineImage, const std::string& parentPath, std::uint64_t nowMs) {
   if (exam.Reading) return;
   FileReadRequest request;
   request.Pid = exam.Process.Pid;

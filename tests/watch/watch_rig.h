@@ -72,8 +72,8 @@ struct WatchRig {
   // Kavelin reads them; those workers see the processes of ReaderProcesses.
   explicit WatchRig(bool cacheHashes = true, std::size_t readers = 0)
       : Readers{[this, readers] {
-                  platform::Processes& seen = readers == 0 ? static_cast<platform::Processes&>(Processes)
-                                                           : ReaderProcesses;
+                  platform::Processes& seen =
+                      readers == 0 ? static_cast<platform::Processes&>(Processes) : ReaderProcesses;
                   return std::make_unique<RigReadPlatform>(Files, seen, Versions);
                 },
                 readers},
@@ -98,7 +98,7 @@ struct WatchRig {
   OwnChildren Children;
   DecisionIntake Intake{UserSettings, Log, Ui, Clock};
   WatchMailbox Mailbox{[] {}};
-  // Set up before the readers start and not changed while they run.
+  // Changed only while no reader is asking it (none runs yet, or each waits).
   platform::fake::FakeProcesses ReaderProcesses;
   FileReadWorkers Readers;
   ProcessWatch Watch;

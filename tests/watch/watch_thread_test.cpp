@@ -43,7 +43,8 @@ TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCann
 }
 
 // A round that never returns (it waits on a program file another program
-// holds up) while the window thread does not answer: the relief still lets
+// holds up: the rig reads program files on the watch thread) while the
+// window thread does not answer: the relief still lets
 // the held process run and holds it again 100 ms later, by its own clock.
 TEST(WatchThreadTest, TheStallReliefHoldsAgainWhileARoundIsStuck) {
   WatchRig rig(/*cacheHashes=*/false);

@@ -94,12 +94,13 @@ inline constexpr std::uint32_t kQuickRetryDelayMs = 4;
 // How long the files of one examination are given to be read (the program's,
 // hashed and checked against the process's image, and its parent's). A
 // program whose file is not read by then is presented with nothing vouching
-// for it, and what is read later is thrown away. MD5 runs at about 300 MB/s
-// on one core, and a hard disk reads 100 MB/s and more: a 1 GB program file
-// is read within it from a hard disk, one of 1.5 GB from the system's cache.
-// Waiting longer costs only a later prompt for a file that cannot be read
-// (the program is held meanwhile); waiting less would ask about large
-// trusted programs.
+// for it, and what is read later is thrown away. Kavelin hashes a file in
+// the system's cache at about 300 MB/s (measured under Wine: a program of
+// 0.5 MB in 5 to 25 ms, 100 MB in 330 ms), and a hard disk reads 100 MB/s and
+// more: a program file of 1 GB is read within it from a hard disk, one of
+// 1.5 GB from the cache. Waiting longer costs only a later prompt for a file
+// that cannot be read (the program is held meanwhile); waiting less would
+// ask about large trusted programs.
 inline constexpr std::uint64_t kFileReadDeadlineMs = 10'000;
 // How often a round looks for the answer of a read under way.
 inline constexpr std::uint32_t kFileReadPollMs = 2;

@@ -16,12 +16,14 @@ FileReadAnswer ReadRequestedFiles(FileReadPlatform& platform, const FileReadRequ
   try {
     answer.ProgramPath = request.ProgramPath;
     platform::FileSystem& files = platform.Files();
-    if (request.ExamineImage) {
-      answer.Program = ExamineProgramImage(files, platform.Processes(), request.Pid, request.ProgramPath);
+    if (!request.ProgramPath.empty()) {
+      if (request.ExamineImage) {
+        answer.Program = ExamineProgramImage(files, platform.Processes(), request.Pid, request.ProgramPath);
+      }
+      answer.FileSize = FileSizeOf(files, request.ProgramPath);
+      answer.CompanyName = GetVersionString(files, platform.Versions(), request.ProgramPath, kCompanyName);
+      answer.FileDescription = GetVersionString(files, platform.Versions(), request.ProgramPath, kFileDescription);
     }
-    answer.FileSize = FileSizeOf(files, request.ProgramPath);
-    answer.CompanyName = GetVersionString(files, platform.Versions(), request.ProgramPath, kCompanyName);
-    answer.FileDescription = GetVersionString(files, platform.Versions(), request.ProgramPath, kFileDescription);
     if (!request.ParentPath.empty()) {
       answer.ParentPath = request.ParentPath;
       answer.Parent = Md5Reusing(files, request.ParentPath, request.ParentKnown);

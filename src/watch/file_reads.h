@@ -28,7 +28,7 @@ class FileReadPlatform {
 
 struct FileReadRequest {
   std::uint32_t Pid = 0;
-  std::string ProgramPath;
+  std::string ProgramPath;  // empty: only the parent's hash is asked
   // Hash the program's file and show it to be the process's image; otherwise
   // only what describes it (its size and version strings) is read.
   bool ExamineImage = false;

@@ -105,7 +105,11 @@ ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
 class ProcessWatch::JudgeFacts final : public TrustLookup {
  public:
   JudgeFacts(ProcessWatch& watch, const Examination& exam)
-      : watch_(watch), exam_(exam), read_(exam.Read ? &*exam.Read : nullptr), hash_(exam.CachedHash) {}
+      : watch_(watch),
+        exam_(exam),
+        read_(exam.ProgramFile.Read ? &*exam.ProgramFile.Read : nullptr),
+        parentRead_(exam.ParentFile.Read ? &*exam.ParentFile.Read : nullptr),
+        hash_(exam.CachedHash) {}
 
   ParentTrustFacts Parent() override { return Found().Facts; }
   bool ProgramVouched() override {
@@ -121,13 +125,13 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
     return watch_.Vouches(exam_.Path, hash_, RuleKind::TrustedProgram);
   }
   bool ParentVouched() override {
-    if (read_ == nullptr) {
+    if (parentRead_ == nullptr) {
       unread_ = true;
       return false;
     }
     // The file hashed must be the parent's as found now.
-    if (read_->ParentPath != Found().Path) return false;
-    parentHash_ = read_->Parent.Md5;
+    if (parentRead_->ParentPath != Found().Path) return false;
+    parentHash_ = parentRead_->Parent.Md5;
     return watch_.Vouches(Found().Path, parentHash_, RuleKind::TrustedParent);
   }
 
@@ -153,6 +157,7 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
   ProcessWatch& watch_;
   const Examination& exam_;
   const FileReadAnswer* read_;
+  const FileReadAnswer* parentRead_;
   std::optional<ProcessWatch::Parent> parent_;
   std::string hash_;
   std::string parentHash_;
@@ -174,24 +179,35 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   program.Banned = exam.Banned;
   program.Held = exam.Hold != 0;
   program.VouchedByCache = exam.VouchedByCache;
-  // A read under way is waited for, round by round, while the process stays held.
-  if (exam.Reading && !Collect(exam, nowMs)) {
-    exam.NextAttemptMs = nowMs + kFileReadPollMs;
-    return false;
-  }
-  std::optional<JudgeFacts> read(std::in_place, *this, exam);
-  TrustVerdict verdict = JudgeTrust(program, *read);
-  if (read->Unread()) {
-    // Both files are asked for at once: the parent's hash is wanted as soon
-    // as the program's vouches for nothing.
-    AskFiles(exam, /*examineImage=*/true, read->ParentFile(), nowMs);
-    if (!Collect(exam, nowMs)) {
+  // Each read is waited for, round by round while the process stays held,
+  // only while the policy asks for it.
+  std::optional<JudgeFacts> read;
+  TrustVerdict verdict = TrustVerdict::HoldForPrompt;
+  for (int pass = 0;; ++pass) {
+    (void)Collect(exam.ProgramFile, exam, nowMs);
+    (void)Collect(exam.ParentFile, exam, nowMs);
+    read.emplace(*this, exam);
+    verdict = JudgeTrust(program, *read);
+    if (!read->Unread()) break;
+    // Read at once where there are no workers: judged by it in the second pass.
+    if (pass == 1) {
       exam.NextAttemptMs = nowMs + kFileReadPollMs;
       return false;
     }
-    // Answered at once (read on this thread where there are no workers): judged by it now.
-    read.emplace(*this, exam);
-    verdict = JudgeTrust(program, *read);
+    // Both files are asked for at once: the parent's hash is wanted as soon
+    // as the program's vouches for nothing.
+    FileReadRequest request;
+    request.Pid = pid;
+    request.ProgramPath = exam.Path;
+    request.ExamineImage = true;
+    Ask(exam.ProgramFile, std::move(request), nowMs);
+    if (std::string parent = read->ParentFile(); !parent.empty()) {
+      FileReadRequest parentRequest;
+      parentRequest.Pid = pid;
+      if (cacheHashes_) parentRequest.ParentKnown = hashes_.Known(parent);
+      parentRequest.ParentPath = std::move(parent);
+      Ask(exam.ParentFile, std::move(parentRequest), nowMs);
+    }
   }
   JudgeFacts& facts = *read;
   WatchDecision::Kind kind = WatchDecision::Kind::Held;
@@ -206,7 +222,7 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   }
   if (kind == WatchDecision::Kind::Held && facts.Proof() == ImageProof::Unproven &&
       nowMs - exam.FirstSeenMs < kImageProofWaitMs) {
-    exam.Read.reset();  // read again
+    exam.ProgramFile = FileAsk{};  // read again
     exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
     return false;
   }
@@ -277,44 +293,43 @@ bool ProcessWatch::EndBanned(Examination& exam) noexcept {
   return true;
 }
 
-void ProcessWatch::AskFiles(Examination& exam, bool examineImage, const std::string& parentPath, std::uint64_t nowMs) {
-  if (exam.Reading) return;
-  FileReadRequest request;
-  request.Pid = exam.Process.Pid;
-  request.ProgramPath = exam.Path;
-  request.ExamineImage = examineImage;
-  request.ParentPath = parentPath;
-  if (cacheHashes_ && !parentPath.empty()) request.ParentKnown = hashes_.Known(parentPath);
-  exam.Reading = services_.Readers.Submit(std::move(request));
-  exam.ReadDeadlineMs = nowMs + kFileReadDeadlineMs;
+void ProcessWatch::Ask(FileAsk& ask, FileReadRequest request, std::uint64_t nowMs) {
+  if (ask.Reading || ask.Read) return;
+  ask.DeadlineMs = nowMs + kFileReadDeadlineMs;
+  ask.Reading = services_.Readers.Submit(std::move(request));
+  if (!ask.Reading) {
+    // Never handed over: nothing read vouches.
+    ask.Read.emplace();
+    ask.Read->Program.Proof = ImageProof::TooSlow;
+  }
 }
 
-bool ProcessWatch::Collect(Examination& exam, std::uint64_t nowMs) {
-  std::optional<FileReadAnswer> answer = exam.Reading ? exam.Reading->Take() : std::nullopt;
+bool ProcessWatch::Collect(FileAsk& ask, const Examination& exam, std::uint64_t nowMs) {
+  if (ask.Read) return true;
+  if (!ask.Reading) return false;
+  std::optional<FileReadAnswer> answer = ask.Reading->Take();
   if (!answer) {
-    if (exam.Reading && nowMs < exam.ReadDeadlineMs) return false;
-    // Given up (or never handed over): whatever comes later is thrown away,
-    // and nothing read vouches for the program.
-    if (exam.Reading) {
-      diagnostics::Note({.Source = "watch",
-                         .What = "a program file was not read in time; nothing read from it is used",
-                         .Path = exam.Path,
-                         .Pid = exam.Process.Pid});
-    }
-    exam.Reading.reset();
-    exam.Read.emplace();
-    exam.Read->ProgramPath = exam.Path;
-    exam.Read->Program.Proof = ImageProof::TooSlow;
+    if (nowMs < ask.DeadlineMs) return false;
+    // Given up: whatever comes later is thrown away, and nothing read vouches.
+    diagnostics::Note({.Source = "watch",
+                       .What = "a program file was not read in time; nothing read from it is used",
+                       .Path = exam.Path,
+                       .Pid = exam.Process.Pid});
+    ask.Reading.reset();
+    ask.Read.emplace();
+    ask.Read->Program.Proof = ImageProof::TooSlow;
     return true;
   }
-  exam.Reading.reset();
-  exam.Read = std::move(answer);
+  ask.Reading.reset();
+  ask.Read = std::move(answer);
   if (cacheHashes_) {
     // Kept for the next start of the same file, which the cache may then
     // vouch for before it is held (see the hold's quick path).
-    const ProgramImage& image = exam.Read->Program;
-    if (image.Proof == ImageProof::Shown && image.Identity) hashes_.Remember(exam.Path, *image.Identity, image.Md5);
-    if (!exam.Read->ParentPath.empty()) hashes_.Learn(exam.Read->ParentPath, exam.Read->Parent);
+    const ProgramImage& image = ask.Read->Program;
+    if (image.Proof == ImageProof::Shown && image.Identity) {
+      hashes_.Remember(ask.Read->ProgramPath, *image.Identity, image.Md5);
+    }
+    if (!ask.Read->ParentPath.empty()) hashes_.Learn(ask.Read->ParentPath, ask.Read->Parent);
   }
   return true;
 }
@@ -322,17 +337,21 @@ bool ProcessWatch::Collect(Examination& exam, std::uint64_t nowMs) {
 bool ProcessWatch::Described(Examination& exam, std::uint64_t nowMs) {
   PendingProcess& entry = exam.Decision->Process;
   if (exam.Path == kNotAvailable || exam.Path.empty()) return true;
-  if (!exam.Read) {
-    // Only what describes it is still to be read: the policy asked no hash.
-    AskFiles(exam, /*examineImage=*/false, {}, nowMs);
-    if (!Collect(exam, nowMs)) {
+  if (!Collect(exam.ProgramFile, exam, nowMs)) {
+    // Only what describes it is still to be read where the policy asked no hash.
+    FileReadRequest request;
+    request.Pid = exam.Process.Pid;
+    request.ProgramPath = exam.Path;
+    Ask(exam.ProgramFile, std::move(request), nowMs);
+    if (!Collect(exam.ProgramFile, exam, nowMs)) {
       exam.NextAttemptMs = nowMs + kFileReadPollMs;
       return false;
     }
   }
-  if (exam.Decision->What == WatchDecision::Kind::Held) entry.FileSize = exam.Read->FileSize;
-  entry.CompanyName = exam.Read->CompanyName;
-  entry.FileDescription = exam.Read->FileDescription;
+  const FileReadAnswer& read = *exam.ProgramFile.Read;
+  if (exam.Decision->What == WatchDecision::Kind::Held) entry.FileSize = read.FileSize;
+  entry.CompanyName = read.CompanyName;
+  entry.FileDescription = read.FileDescription;
   return true;
 }
 

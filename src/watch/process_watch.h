@@ -19,14 +19,15 @@
 //
 // The watch thread reads no file. The program's file (hashed and shown to be
 // the process's image, measured, its version strings) and its parent's file
-// (hashed) are read by FileReadWorkers: the round hands the request over and
-// goes on, and a later round picks up the answer, so that a file that takes
-// seconds to read, or that another program holds up for good, delays no
-// other process's hold or judgement. The process stays held meanwhile. What
-// is not read within kFileReadDeadlineMs vouches for nothing: the program is
-// presented, never let run, and an answer that comes later is thrown away.
-// (The hold's quick path still asks the file system whether a file the hash
-// cache knows is unchanged; it reads nothing from it.)
+// (hashed) are read by FileReadWorkers, each on a worker of its own: the round
+// hands the requests over and goes on, and a later round picks up the answers
+// (a program its own hash vouches for does not wait for its parent's), so that
+// a file that takes seconds to read, or that another program holds up for
+// good, delays no other process's hold or judgement. The process stays held
+// meanwhile. What is not read within kFileReadDeadlineMs vouches for nothing:
+// the program is presented, never let run, and an answer that comes later is
+// thrown away. (The hold's quick path still asks the file system whether a
+// file the hash cache knows is unchanged; it reads nothing from it.)
 //
 // Which process may run unasked is the trust policy's to say
 // (watch/trust_policy.h); the watch lists, holds, gathers the facts the
@@ -139,6 +140,13 @@ class ProcessWatch {
   [[nodiscard]] const HashCache& Hashes() const noexcept { return hashes_; }
 
  private:
+  // One read handed to a worker: under way, answered, or given up.
+  struct FileAsk {
+    std::unique_ptr<FileReadWorkers::Pending> Reading;
+    std::uint64_t DeadlineMs = 0;  // when it is given up
+    // What was read; empty facts (proof TooSlow) when it was given up.
+    std::optional<FileReadAnswer> Read;
+  };
   struct Examination {
     platform::ProcessEntry Process;
     HoldId Hold = 0;          // 0: not held (yet)
@@ -155,11 +163,11 @@ class ProcessWatch {
     bool VouchedByCache = false;
     bool Banned = false;  // its path is a banned program's: it is ended, never presented
     std::string CachedHash;
-    // The read of its files handed to a worker, and when it is given up.
-    std::unique_ptr<FileReadWorkers::Pending> Reading;
-    std::uint64_t ReadDeadlineMs = 0;
-    // What was read; empty facts (proof TooSlow) when it was given up.
-    std::optional<FileReadAnswer> Read;
+    // The reads of its program's file and of its parent's, each on a
+    // worker of its own: a trusted program is let run without waiting for
+    // its parent's hash.
+    FileAsk ProgramFile;
+    FileAsk ParentFile;
     // Judged, waiting for a command line that cannot be read yet, or for room
     // in the window thread's mailbox.
     std::optional<WatchDecision> Decision;
@@ -190,11 +198,11 @@ class ProcessWatch {
   [[nodiscard]] bool IsBanned(const std::string& path);
   // Ends a banned program; true when it has ended.
   bool EndBanned(Examination& exam) noexcept;
-  // Hands the reads of the examination's files to a worker, unless they are under way.
-  void AskFiles(Examination& exam, bool examineImage, const std::string& parentPath, std::uint64_t nowMs);
-  // True once exam.Read holds what there is: the answer, or nothing when
-  // it came too late or could not be asked.
-  bool Collect(Examination& exam, std::uint64_t nowMs);
+  // Hands the request to a worker, unless it is under way or answered.
+  void Ask(FileAsk& ask, FileReadRequest request, std::uint64_t nowMs);
+  // True once ask.Read holds what there is: the answer, or nothing when it
+  // came too late or could not be asked; false while it is under way or not asked.
+  bool Collect(FileAsk& ask, const Examination& exam, std::uint64_t nowMs);
   // The description read with the files, into the decision; false while the read is under way.
   bool Described(Examination& exam, std::uint64_t nowMs);
   // A decision with every fact the log and the prompt need.

@@ -176,7 +176,6 @@ TEST_F(WatchReadersTest, AFileNotReadInTimeVouchesForNothingAndItsLateAnswerIsDr
   EXPECT_EQ(presented.Proof, ImageProof::TooSlow);
   EXPECT_NE(*ImageProofNote(ImageProof::TooSlow), '\0');
   EXPECT_TRUE(presented.ImageHash.empty());
-  EXPECT_TRUE(presented.ParentHash.empty());
 
   const std::size_t reads = Files.ReadCalls;
   Files.UnblockOpens("C:\\Tools\\big.exe");
@@ -185,7 +184,7 @@ TEST_F(WatchReadersTest, AFileNotReadInTimeVouchesForNothingAndItsLateAnswerIsDr
   EXPECT_TRUE(Processes.Find(900)->Stopped());
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_TRUE(Logged().empty());
-  EXPECT_EQ(Watch.Hashes().Size(), 0u);
+  EXPECT_FALSE(Watch.Hashes().Known("C:\\Tools\\big.exe"));
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
     read.emplace(*this, exam);
     verdict = JudgeTrust(program, *read);
     if (!read->Unread()) break;
-    // Read at once where there are no workers: judged by it in the second pass.
+    // The second pass judges by what was read at once (where there are no
+    // workers); what it still lacks is waited for.
     if (pass == 1) {
       exam.NextAttemptMs = nowMs + kFileReadPollMs;
       return false;

@@ -6,6 +6,7 @@
 // cache and without it.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,22 @@ class NoVersions final : public platform::FileVersionInfo {
   bool QueryString(std::span<const std::byte>, const std::string&, std::string&) noexcept override { return false; }
 };
 
+// The files read on the round's own thread (no workers), so that a round's
+// cost includes the reading it asks for.
+class BenchReadPlatform final : public FileReadPlatform {
+ public:
+  BenchReadPlatform(platform::FileSystem& files, platform::Processes& processes, platform::FileVersionInfo& versions)
+      : files_(files), processes_(processes), versions_(versions) {}
+  platform::FileSystem& Files() noexcept override { return files_; }
+  platform::Processes& Processes() noexcept override { return processes_; }
+  platform::FileVersionInfo& Versions() noexcept override { return versions_; }
+
+ private:
+  platform::FileSystem& files_;
+  platform::Processes& processes_;
+  platform::FileVersionInfo& versions_;
+};
+
 class NoSink final : public WatchSink {
  public:
   bool Decided(WatchDecision&) noexcept override {
@@ -52,7 +69,8 @@ class FixedClock final : public platform::Clock {
 
 struct WatchBench {
   explicit WatchBench(bool cacheHashes = true)
-      : watch{{processes, paths, files, versions, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {}
+      : readers{[this] { return std::make_unique<BenchReadPlatform>(files, processes, versions); }, 0},
+        watch{{processes, paths, files, readers, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {}
   platform::fake::FakeProcesses processes;
   platform::fake::FakeSystemPaths paths;
   platform::fake::FakeFileSystem files;
@@ -62,6 +80,7 @@ struct WatchBench {
   NoSink sink;
   HeldProcesses held;
   OwnChildren children;
+  FileReadWorkers readers;
   ProcessWatch watch;
   std::uint64_t now = 0;
   void Tick() { now += watch.WatchTick(now); }

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_version.h"
+#include "app/win32/thread_platforms.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
@@ -26,7 +26,6 @@
 #include "platform/win32/win32_system_paths.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
-#include "facts/cached_file_versions.h"
 #include "facts/file_facts.h"
 #include "watch/held_processes.h"
 #include "watch/own_children.h"
@@ -190,8 +189,6 @@ struct Bench {
   ObservedProcesses WatchProcesses;
   platform::win32::Win32SystemPaths Paths;
   platform::win32::Win32FileSystem Files;
-  std::unique_ptr<platform::FileVersionInfo> PlatformVersions = platform::NewFileVersionInfo(Files);
-  CachedFileVersions Versions{Files, *PlatformVersions};
   platform::win32::Win32Clock Clock;
   std::unique_ptr<RuleStore> Rules;
   HeldProcesses Held;
@@ -213,6 +210,8 @@ struct Bench {
    private:
     Bench& bench_;
   } Sink{*this};
+  // The program files read on threads of their own, as Kavelin reads them.
+  FileReadWorkers Readers{[] { return std::make_unique<app::win32::ReaderPlatform>(); }};
   std::unique_ptr<ProcessWatch> Watch;
   std::unique_ptr<WatchThread> Thread;
 
@@ -232,7 +231,7 @@ struct Bench {
       Rules->AppendRule(rule);
     }
     Watch = std::make_unique<ProcessWatch>(
-        WatchServices{WatchProcesses, Paths, Files, Versions, Clock, *Rules, Held, Sink, Children},
+        WatchServices{WatchProcesses, Paths, Files, Readers, Clock, *Rules, Held, Sink, Children},
         GetCurrentProcessId());
     Thread = std::make_unique<WatchThread>(*Watch, Relief, Mailbox, Held);
     if (!Thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");

@@ -56,6 +56,15 @@ class FileIdentityCache {
     return &found->second->Stored;
   }
 
+  // What is stored for the path whatever the file is now, with the identity
+  // it was stored by, or nullptr; the order of use is left as it is.
+  [[nodiscard]] const Value* Peek(const std::string& path, platform::FileIdentity& identity) const {
+    const auto found = entries_.find(path);
+    if (found == entries_.end()) return nullptr;
+    identity = found->second->Identity;
+    return &found->second->Stored;
+  }
+
   void Store(const std::string& path, const platform::FileIdentity& identity, Value value) {
     if (const auto found = entries_.find(path); found != entries_.end()) Drop(found->second);
     const std::size_t cost = Cost(path, value);

@@ -41,6 +41,7 @@ const char* ImageProofNote(ImageProof proof) noexcept {
     case ImageProof::OpenForWriting: return "此程序的文件正被其它程序写入, 无法确认";
     case ImageProof::NotTheImage: return "此路径上的文件不是正在运行的程序";
     case ImageProof::Unproven: return "无法确认此路径上的文件就是正在运行的程序";
+    case ImageProof::TooSlow: return "此程序的文件未能及时读完, 无法确认";
     default: return "";
   }
 }

@@ -25,6 +25,7 @@ enum class ImageProof : std::uint8_t {
   OpenForWriting,  // another program holds it open for writing
   NotTheImage,     // another file than the one that runs
   Unproven,        // neither the system nor the headers could tell
+  TooSlow,         // not read in the time a file is given (a very large file, or one another program holds up)
 };
 
 struct ProgramImage {

@@ -2,16 +2,16 @@
 // trust policy asks for are gathered here, and what it decides is carried out.
 #include "watch/process_watch.h"
 
-#include "facts/file_facts.h"
+#include <optional>
+#include <utility>
+
+#include "common/diagnostics.h"
 #include "rules/rule_record.h"
-#include "watch/file_size.h"
 #include "watch/process_facts.h"
 
 namespace kavelin {
 namespace {
 
-constexpr const char* kCompanyName = "CompanyName";
-constexpr const char* kFileDescription = "FileDescription";
 // How long a judged process's command line is waited for.
 constexpr std::uint64_t kCommandLineWaitMs = 300;
 
@@ -50,6 +50,7 @@ bool ProcessWatch::Advance(Examination& exam, std::uint64_t nowMs) {
 
 bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
   if (nowMs < exam.NextAttemptMs) return false;
+  if (!Described(exam, nowMs)) return false;
   WatchDecision& decision = *exam.Decision;
   std::string& commandLine = decision.Process.CommandLine;
   // Empty: not readable; "(n/a)": read as empty, as a process that is still
@@ -103,20 +104,34 @@ ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
 
 class ProcessWatch::JudgeFacts final : public TrustLookup {
  public:
-  JudgeFacts(ProcessWatch& watch, const Examination& exam) : watch_(watch), exam_(exam), hashes_(exam.CachedHashes) {}
+  JudgeFacts(ProcessWatch& watch, const Examination& exam)
+      : watch_(watch),
+        exam_(exam),
+        read_(exam.ProgramFile.Read ? &*exam.ProgramFile.Read : nullptr),
+        parentRead_(exam.ParentFile.Read ? &*exam.ParentFile.Read : nullptr),
+        hashes_(exam.CachedHashes) {}
 
   ParentTrustFacts Parent() override { return Found().Facts; }
   bool ProgramVouched() override {
     // Hashed through a handle that keeps writers out, and only when that
     // file is the one the process runs; never from the hash cache, which
     // knows the file at the path, not the process's image.
-    const ProgramImage image = watch_.ImageOf(exam_);
-    hashes_ = image.Hashes;
-    proof_ = image.Proof;
+    if (read_ == nullptr) {
+      unread_ = true;
+      return false;
+    }
+    hashes_ = read_->Program.Hashes;
+    proof_ = read_->Program.Proof;
     return watch_.Vouches(exam_.Path, hashes_, RuleKind::TrustedProgram);
   }
   bool ParentVouched() override {
-    parentHashes_ = watch_.HashesOf(Found().Path);
+    if (parentRead_ == nullptr) {
+      unread_ = true;
+      return false;
+    }
+    // The file hashed must be the parent's as found now.
+    if (parentRead_->ParentPath != Found().Path) return false;
+    parentHashes_ = parentRead_->Parent.Hashes;
     return watch_.Vouches(Found().Path, parentHashes_, RuleKind::TrustedParent);
   }
 
@@ -125,6 +140,14 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
     if (!parent_) parent_ = watch_.ParentOf(exam_);
     return *parent_;
   }
+  // The parent's file whose hash the policy may ask for; empty when it will not.
+  [[nodiscard]] std::string ParentFile() {
+    const ParentTrustFacts& facts = Found().Facts;
+    if (!IsRealParent(facts.RecordedPid, facts.ChildCreated, facts.Created) || !facts.PathKnown) return {};
+    return Found().Path;
+  }
+  // The policy asked for a hash that has not been read yet.
+  [[nodiscard]] bool Unread() const noexcept { return unread_; }
   // The hashes the program and its parent were judged by; empty when not read.
   [[nodiscard]] const FileHashes& Hashes() const noexcept { return hashes_; }
   [[nodiscard]] const FileHashes& ParentHashes() const noexcept { return parentHashes_; }
@@ -133,10 +156,13 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
  private:
   ProcessWatch& watch_;
   const Examination& exam_;
+  const FileReadAnswer* read_;
+  const FileReadAnswer* parentRead_;
   std::optional<ProcessWatch::Parent> parent_;
   FileHashes hashes_;
   FileHashes parentHashes_;
   ImageProof proof_ = ImageProof::NotRead;
+  bool unread_ = false;
 };
 
 bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
@@ -153,9 +179,40 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   program.Banned = exam.Banned;
   program.Held = exam.Hold != 0;
   program.VouchedByCache = exam.VouchedByCache;
-  JudgeFacts facts(*this, exam);
+  // Each read is waited for, round by round while the process stays held,
+  // only while the policy asks for it.
+  std::optional<JudgeFacts> read;
+  TrustVerdict verdict = TrustVerdict::HoldForPrompt;
+  for (int pass = 0;; ++pass) {
+    (void)Collect(exam.ProgramFile, exam, nowMs);
+    (void)Collect(exam.ParentFile, exam, nowMs);
+    read.emplace(*this, exam);
+    verdict = JudgeTrust(program, *read);
+    if (!read->Unread()) break;
+    // The second pass judges by what was read at once (where there are no
+    // workers); what it still lacks is waited for.
+    if (pass == 1) {
+      exam.NextAttemptMs = nowMs + kFileReadPollMs;
+      return false;
+    }
+    // Both files are asked for at once: the parent's hash is wanted as soon
+    // as the program's vouches for nothing.
+    FileReadRequest request;
+    request.Pid = pid;
+    request.ProgramPath = exam.Path;
+    request.ExamineImage = true;
+    Ask(exam.ProgramFile, std::move(request), nowMs);
+    if (std::string parent = read->ParentFile(); !parent.empty()) {
+      FileReadRequest parentRequest;
+      parentRequest.Pid = pid;
+      if (cacheHashes_) parentRequest.ParentKnown = hashes_.Known(parent);
+      parentRequest.ParentPath = std::move(parent);
+      Ask(exam.ParentFile, std::move(parentRequest), nowMs);
+    }
+  }
+  JudgeFacts& facts = *read;
   WatchDecision::Kind kind = WatchDecision::Kind::Held;
-  switch (JudgeTrust(program, facts)) {
+  switch (verdict) {
     case TrustVerdict::OwnChild: LetGo(exam); return true;
     case TrustVerdict::AwaitOwnRecord: exam.NextAttemptMs = nowMs + kQuickRetryDelayMs; return false;
     case TrustVerdict::EndBanned: return EndAndHandOn(exam, facts.Found(), nowMs);
@@ -166,6 +223,7 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   }
   if (kind == WatchDecision::Kind::Held && facts.Proof() == ImageProof::Unproven &&
       nowMs - exam.FirstSeenMs < kImageProofWaitMs) {
+    exam.ProgramFile = FileAsk{};  // read again
     exam.NextAttemptMs = nowMs + kQuickRetryDelayMs;
     return false;
   }
@@ -205,11 +263,7 @@ WatchDecision ProcessWatch::Describe(const Examination& exam, WatchDecision::Kin
   entry.ParentPid = parent.Pid;
   entry.ParentCreationTime = parent.CreationTime;
   entry.Hold = kind == WatchDecision::Kind::Held ? exam.Hold : 0;
-  if (exam.Path != kNotAvailable) {
-    if (kind == WatchDecision::Kind::Held) entry.FileSize = FileSizeOf(services_.Files, exam.Path);
-    entry.CompanyName = GetVersionString(services_.Files, services_.Versions, exam.Path, kCompanyName);
-    entry.FileDescription = GetVersionString(services_.Files, services_.Versions, exam.Path, kFileDescription);
-  }
+  // The file's size and version strings come with the read of its files (Described).
   decision.Time = services_.Clock.LocalTime();
   return decision;
 }
@@ -237,18 +291,66 @@ bool ProcessWatch::EndBanned(Examination& exam) noexcept {
   return true;
 }
 
-ProgramImage ProcessWatch::ImageOf(const Examination& exam) {
-  ProgramImage image = ExamineProgramImage(services_.Files, services_.Processes, exam.Process.Pid, exam.Path);
-  // Kept for the next start of the same file, which the cache may then vouch
-  // for before it is held (see the hold's quick path).
-  if (cacheHashes_ && image.Proof == ImageProof::Shown && image.Identity) {
-    hashes_.Remember(exam.Path, *image.Identity, image.Hashes);
+void ProcessWatch::Ask(FileAsk& ask, FileReadRequest request, std::uint64_t nowMs) {
+  if (ask.Reading || ask.Read) return;
+  ask.DeadlineMs = nowMs + kFileReadDeadlineMs;
+  ask.Reading = services_.Readers.Submit(std::move(request));
+  if (!ask.Reading) {
+    // Never handed over: nothing read vouches.
+    ask.Read.emplace();
+    ask.Read->Program.Proof = ImageProof::TooSlow;
   }
-  return image;
 }
 
-FileHashes ProcessWatch::HashesOf(const std::string& path) {
-  return cacheHashes_ ? hashes_.HashesOf(services_.Files, path) : GetFileHashes(services_.Files, path);
+bool ProcessWatch::Collect(FileAsk& ask, const Examination& exam, std::uint64_t nowMs) {
+  if (ask.Read) return true;
+  if (!ask.Reading) return false;
+  std::optional<FileReadAnswer> answer = ask.Reading->Take();
+  if (!answer) {
+    if (nowMs < ask.DeadlineMs) return false;
+    // Given up: whatever comes later is thrown away, and nothing read vouches.
+    diagnostics::Note({.Source = "watch",
+                       .What = "a program file was not read in time; nothing read from it is used",
+                       .Path = exam.Path,
+                       .Pid = exam.Process.Pid});
+    ask.Reading.reset();
+    ask.Read.emplace();
+    ask.Read->Program.Proof = ImageProof::TooSlow;
+    return true;
+  }
+  ask.Reading.reset();
+  ask.Read = std::move(answer);
+  if (cacheHashes_) {
+    // Kept for the next start of the same file, which the cache may then
+    // vouch for before it is held (see the hold's quick path).
+    const ProgramImage& image = ask.Read->Program;
+    if (image.Proof == ImageProof::Shown && image.Identity) {
+      hashes_.Remember(ask.Read->ProgramPath, *image.Identity, image.Hashes);
+    }
+    if (!ask.Read->ParentPath.empty()) hashes_.Learn(ask.Read->ParentPath, ask.Read->Parent);
+  }
+  return true;
+}
+
+bool ProcessWatch::Described(Examination& exam, std::uint64_t nowMs) {
+  PendingProcess& entry = exam.Decision->Process;
+  if (exam.Path == kNotAvailable || exam.Path.empty()) return true;
+  if (!Collect(exam.ProgramFile, exam, nowMs)) {
+    // Only what describes it is still to be read where the policy asked no hash.
+    FileReadRequest request;
+    request.Pid = exam.Process.Pid;
+    request.ProgramPath = exam.Path;
+    Ask(exam.ProgramFile, std::move(request), nowMs);
+    if (!Collect(exam.ProgramFile, exam, nowMs)) {
+      exam.NextAttemptMs = nowMs + kFileReadPollMs;
+      return false;
+    }
+  }
+  const FileReadAnswer& read = *exam.ProgramFile.Read;
+  if (exam.Decision->What == WatchDecision::Kind::Held) entry.FileSize = read.FileSize;
+  entry.CompanyName = read.CompanyName;
+  entry.FileDescription = read.FileDescription;
+  return true;
 }
 
 }  // namespace kavelin

@@ -4,8 +4,6 @@
 
 #include "common/diagnostics.h"
 #include "rules/rule_record.h"
-#include "facts/file_facts.h"
-#include "watch/file_size.h"
 #include "watch/process_facts.h"
 
 namespace kavelin {

@@ -4,9 +4,8 @@
 // the process table since the last one and asks it for its image path, which
 // the system knows before the program's own code runs. First every process of
 // the round whose path is known is held, each through a handle kept until its
-// release or end; only then is any of them examined, so that one slow file
-// cannot delay the hold of another. Only a program whose hash is already
-// known and vouched for by a rule is never held.
+// release or end; only then is any of them examined. Only a program whose
+// hash is already known and vouched for by a rule is never held.
 // Then each held process is examined: its parent, the hashes of both files,
 // its command line. A process a rule vouches for is let run at once and the
 // decision handed on as an automatic one; any other stays held and is handed
@@ -18,6 +17,18 @@
 // yet (it has only just started) is asked again for up to 300 ms before its
 // decision is handed on.
 //
+// The watch thread reads no file. The program's file (hashed and shown to be
+// the process's image, measured, its version strings) and its parent's file
+// (hashed) are read by FileReadWorkers, each on a worker of its own: the round
+// hands the requests over and goes on, and a later round picks up the answers
+// (a program its own hash vouches for does not wait for its parent's), so that
+// a file that takes seconds to read, or that another program holds up for
+// good, delays no other process's hold or judgement. The process stays held
+// meanwhile. What is not read within kFileReadDeadlineMs vouches for nothing:
+// the program is presented, never let run, and an answer that comes later is
+// thrown away. (The hold's quick path still asks the file system whether a
+// file the hash cache knows is unchanged; it reads nothing from it.)
+//
 // Which process may run unasked is the trust policy's to say
 // (watch/trust_policy.h); the watch lists, holds, gathers the facts the
 // policy asks for, and hands on what it decided.
@@ -28,19 +39,20 @@
 // meanwhile is dropped at once. A round never waits.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/file_version.h"
 #include "platform/processes.h"
 #include "platform/system_paths.h"
 #include "rules/rule_record.h"
 #include "rules/rule_store.h"
 #include "facts/hash_cache.h"
 #include "facts/program_image.h"
+#include "watch/file_read_workers.h"
 #include "watch/held_processes.h"
 #include "watch/own_children.h"
 #include "watch/seen_processes.h"
@@ -51,12 +63,14 @@ namespace kavelin {
 
 // What the watch works with; everything outlives the watch. The watch thread
 // has its own Processes; the rule store, the held processes and Kavelin's own
-// children are shared with the window thread.
+// children are shared with the window thread. Files is used only to ask
+// whether a file the hash cache knows is still as it was; everything read
+// from a file is read by Readers.
 struct WatchServices {
   platform::Processes& Processes;
   platform::SystemPaths& Paths;
   platform::FileSystem& Files;
-  platform::FileVersionInfo& Versions;
+  FileReadWorkers& Readers;
   platform::Clock& Clock;
   RuleStore& Rules;
   HeldProcesses& Held;
@@ -78,6 +92,19 @@ inline constexpr std::uint64_t kHoldRetryMs = 200;
 inline constexpr std::uint64_t kImageProofWaitMs = 300;
 // The wait between two quick attempts at a process that is just starting.
 inline constexpr std::uint32_t kQuickRetryDelayMs = 4;
+// How long the files of one examination are given to be read (the program's,
+// hashed and checked against the process's image, and its parent's). A
+// program whose file is not read by then is presented with nothing vouching
+// for it, and what is read later is thrown away. Kavelin hashes a file in
+// the system's cache at about 300 MB/s (measured under Wine: a program of
+// 0.5 MB in 5 to 25 ms, 100 MB in 330 ms), and a hard disk reads 100 MB/s and
+// more: a program file of 1 GB is read within it from a hard disk, one of
+// 1.5 GB from the cache. Waiting longer costs only a later prompt for a file
+// that cannot be read (the program is held meanwhile); waiting less would
+// ask about large trusted programs.
+inline constexpr std::uint64_t kFileReadDeadlineMs = 10'000;
+// How often a round looks for the answer of a read under way.
+inline constexpr std::uint32_t kFileReadPollMs = 2;
 // The wait before the next image-path attempt, after the given number of
 // attempts (1 or more) and time since the process was first seen.
 [[nodiscard]] std::uint32_t ImagePathRetryDelayMs(std::uint32_t attempts, std::uint64_t sinceFirstSeenMs) noexcept;
@@ -113,6 +140,13 @@ class ProcessWatch {
   [[nodiscard]] const HashCache& Hashes() const noexcept { return hashes_; }
 
  private:
+  // One read handed to a worker: under way, answered, or given up.
+  struct FileAsk {
+    std::unique_ptr<FileReadWorkers::Pending> Reading;
+    std::uint64_t DeadlineMs = 0;  // when it is given up
+    // What was read; empty facts (proof TooSlow) when it was given up.
+    std::optional<FileReadAnswer> Read;
+  };
   struct Examination {
     platform::ProcessEntry Process;
     HoldId Hold = 0;          // 0: not held (yet)
@@ -129,6 +163,11 @@ class ProcessWatch {
     bool VouchedByCache = false;
     bool Banned = false;  // its path is a banned program's: it is ended, never presented
     FileHashes CachedHashes;
+    // The reads of its program's file and of its parent's, each on a
+    // worker of its own: a trusted program is let run without waiting for
+    // its parent's hash.
+    FileAsk ProgramFile;
+    FileAsk ParentFile;
     // Judged, waiting for a command line that cannot be read yet, or for room
     // in the window thread's mailbox.
     std::optional<WatchDecision> Decision;
@@ -159,9 +198,13 @@ class ProcessWatch {
   [[nodiscard]] bool IsBanned(const std::string& path);
   // Ends a banned program; true when it has ended.
   bool EndBanned(Examination& exam) noexcept;
-  [[nodiscard]] FileHashes HashesOf(const std::string& path);
-  // The hash of the examined program's file where it is shown to be the process's image.
-  [[nodiscard]] ProgramImage ImageOf(const Examination& exam);
+  // Hands the request to a worker, unless it is under way or answered.
+  void Ask(FileAsk& ask, FileReadRequest request, std::uint64_t nowMs);
+  // True once ask.Read holds what there is: the answer, or nothing when it
+  // came too late or could not be asked; false while it is under way or not asked.
+  bool Collect(FileAsk& ask, const Examination& exam, std::uint64_t nowMs);
+  // The description read with the files, into the decision; false while the read is under way.
+  bool Described(Examination& exam, std::uint64_t nowMs);
   // A decision with every fact the log and the prompt need.
   [[nodiscard]] WatchDecision Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent);
   void LetGo(Examination& exam) noexcept;

@@ -16,16 +16,16 @@
 
 namespace kavelin {
 
-// Two threads: the watch's rounds, and the stall relief's own, so that a
-// held process let run by the relief is held again after kLetGoMs whatever a
-// round is doing (hashing a large file, say). The relief's thread also keeps
-// every hold (HeldProcesses::KeepHeld) while anything is held, at most
-// kKeepHeldMs apart, so a held process that something else lets run is
-// stopped again within that time, and the window thread is woken to tell of
-// it. Each wait between two checks is drawn anew between kKeepHeldMinMs and
-// kKeepHeldMs: a launcher that learns when a check came cannot know when
-// the next one comes, to let its program run in between. The
-// relief's state is touched only on its thread; the window thread only beats.
+// Two threads: the watch's rounds, and the stall relief's own, so that a held
+// process let run by the relief is held again after kLetGoMs whatever a round
+// is doing. The relief's thread also keeps every hold
+// (HeldProcesses::KeepHeld) while anything is held, at most kKeepHeldMs
+// apart, so a held process that something else lets run is stopped again
+// within that time, and the window thread is woken to tell of it. Each wait
+// between two checks is drawn anew between kKeepHeldMinMs and kKeepHeldMs: a
+// launcher that learns when a check came cannot know when the next one comes,
+// to let its program run in between. The relief's state is touched only on
+// its thread; the window thread only beats.
 class WatchThread {
  public:
   // The milliseconds of a steady clock; the same one the window thread beats with.

@@ -48,9 +48,36 @@ class RecordingUi final : public DecisionUi {
   std::vector<LogRecord> Shown;
 };
 
+// What a file reader of the rig reads through: the rig's file system and
+// version strings (safe to read from several threads), and processes of its
+// own, for a reader on another thread must not share the watch's fake.
+class RigReadPlatform final : public FileReadPlatform {
+ public:
+  RigReadPlatform(platform::FileSystem& files, platform::Processes& processes, platform::FileVersionInfo& versions)
+      : files_(files), processes_(processes), versions_(versions) {}
+  platform::FileSystem& Files() noexcept override { return files_; }
+  platform::Processes& Processes() noexcept override { return processes_; }
+  platform::FileVersionInfo& Versions() noexcept override { return versions_; }
+
+ private:
+  platform::FileSystem& files_;
+  platform::Processes& processes_;
+  platform::FileVersionInfo& versions_;
+};
+
 struct WatchRig {
-  explicit WatchRig(bool cacheHashes = true)
-      : Watch{{Processes, Paths, Files, Versions, Clock, Rules, Held, Mailbox, Children}, kOwnPid, cacheHashes} {
+  // readers 0: the program files are read at once on the watch thread (the
+  // round hands a read over and finds it answered), so that tests can count
+  // rounds. Otherwise they are read on that many worker threads at most, as
+  // Kavelin reads them; those workers see the processes of ReaderProcesses.
+  explicit WatchRig(bool cacheHashes = true, std::size_t readers = 0)
+      : Readers{[this, readers] {
+                  platform::Processes& seen =
+                      readers == 0 ? static_cast<platform::Processes&>(Processes) : ReaderProcesses;
+                  return std::make_unique<RigReadPlatform>(Files, seen, Versions);
+                },
+                readers},
+        Watch{{Processes, Paths, Files, Readers, Clock, Rules, Held, Mailbox, Children}, kOwnPid, cacheHashes} {
     Processes.OwnPid = kOwnPid;
     Processes.Start(0, 0, "").CanOpen = false;  // the idle process
     Processes.Start(4, 0, "").CanOpen = false;  // the system process
@@ -71,6 +98,9 @@ struct WatchRig {
   OwnChildren Children;
   DecisionIntake Intake{UserSettings, Log, Ui, Clock};
   WatchMailbox Mailbox{[] {}};
+  // Changed only while no reader is asking it (none runs yet, or each waits).
+  platform::fake::FakeProcesses ReaderProcesses;
+  FileReadWorkers Readers;
   ProcessWatch Watch;
   std::uint64_t Now = 1'000'000;  // the watch thread's steady clock, in ms
   bool Taking = true;             // the window thread takes what the watch hands on

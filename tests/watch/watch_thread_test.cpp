@@ -1,9 +1,11 @@
 // The watch on its threads, with files another program holds up: an open of
-// Trust.dat or Hold.dat that never returns (an oplock whose break is never
-// acknowledged) must stop neither a hold nor the stall relief.
+// Trust.dat, Hold.dat or a program file that never returns (an oplock whose
+// break is never acknowledged) must stop neither a hold nor the stall relief.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "watch/hold_journal.h"
@@ -22,7 +24,7 @@ TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCann
   HoldJournal journal(Files, kJournalPath);
   JournalWriter writer(journal);
   HeldProcesses journalled([&writer](std::vector<HeldProcess> holds) { writer.Submit(std::move(holds)); });
-  ProcessWatch blocked({Processes, Paths, Files, Versions, Clock, Rules, journalled, Mailbox, Children}, kOwnPid);
+  ProcessWatch blocked({Processes, Paths, Files, Readers, Clock, Rules, journalled, Mailbox, Children}, kOwnPid);
   Files.BlockOpens(kTrustPath);
   Files.BlockOpens(kJournalPath);
   blocked.SwitchOn();
@@ -41,7 +43,8 @@ TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCann
 }
 
 // A round that never returns (it waits on a program file another program
-// holds up) while the window thread does not answer: the relief still lets
+// holds up: the rig reads program files on the watch thread) while the
+// window thread does not answer: the relief still lets
 // the held process run and holds it again 100 ms later, by its own clock.
 TEST(WatchThreadTest, TheStallReliefHoldsAgainWhileARoundIsStuck) {
   WatchRig rig(/*cacheHashes=*/false);
@@ -72,6 +75,116 @@ TEST(WatchThreadTest, TheStallReliefHoldsAgainWhileARoundIsStuck) {
   EXPECT_TRUE(rig.Processes.Find(800)->Stopped());
   EXPECT_TRUE(rig.Processes.Find(900)->Stopped());
   EXPECT_EQ(held.Count(), 2u);
+}
+
+// The watch with its program files read on worker threads, as Kavelin runs
+// it: the rounds go on while a file cannot be opened.
+struct WatchReadersTest : testing::Test, WatchRig {
+  static constexpr std::size_t kReaders = 3;
+  WatchReadersTest() : WatchRig(/*cacheHashes=*/true, kReaders) {}
+  ~WatchReadersTest() override {
+    for (const std::string& path : Blocked) Files.UnblockOpens(path);
+  }
+
+  // A program whose file cannot be opened until the test ends.
+  void StartStuck(std::uint32_t pid, const std::string& path) {
+    StartSeen(pid, path);
+    Files.BlockOpens(path);
+    Blocked.push_back(path);
+  }
+  // A program the readers can show to be its file.
+  void StartSeen(std::uint32_t pid, const std::string& path) {
+    StartProgram(pid, 600, path);
+    ReaderProcesses.Start(pid, 600, path);
+  }
+  // Rounds, each when due, until done holds; false when it did not within a few seconds.
+  bool RoundsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Round();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  [[nodiscard]] bool IsQueued(std::uint32_t pid) const {
+    const std::vector<std::uint32_t> queued = QueuedPids();
+    return std::find(queued.begin(), queued.end(), pid) != queued.end();
+  }
+  [[nodiscard]] const PendingProcess& Queued(std::uint32_t pid) const {
+    for (std::int32_t i = 0; i <= Intake.Queue().HighestIndex(); ++i) {
+      if (Intake.Queue().Entry(i).Pid == pid) return Intake.Queue().Entry(i);
+    }
+    return Intake.Queue().Entry(-1);
+  }
+
+  std::vector<std::string> Blocked;
+};
+
+// A program file that cannot be opened keeps its worker: a program that
+// starts meanwhile is held in the round it appears and its files are read
+// by another worker, so it is presented, and a trusted one runs. The workers
+// are bounded: with every one stuck, a further file waits its turn.
+TEST_F(WatchReadersTest, ANewProgramIsHeldAndJudgedWhileAnotherFileCannotBeOpened) {
+  Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
+  Watch.SwitchOn();
+  StartStuck(900, "C:\\Down\\big.exe");
+  Round();
+  EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
+  ASSERT_TRUE(Files.WaitForBlockedOpen("C:\\Down\\big.exe", 5s));
+
+  StartSeen(901, "C:\\Down\\small.exe");
+  StartSeen(902, "C:\\Tools\\good.exe");
+  Round();
+  // Held within one round; the trusted one may have been read and let run in it too.
+  EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901, 902}));
+  EXPECT_TRUE(Processes.Find(901)->Stopped());
+  ASSERT_TRUE(RoundsUntil([&] { return IsQueued(901) && Processes.Find(902)->Running(); }));
+  EXPECT_TRUE(Processes.Find(901)->Stopped());
+  EXPECT_EQ(Queued(901).Proof, ImageProof::Shown);
+  EXPECT_FALSE(Queued(901).ImageHash.empty());
+  EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule);
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_FALSE(IsQueued(900));  // still within its time
+
+  StartStuck(903, "C:\\Down\\third.exe");
+  StartStuck(904, "C:\\Down\\fourth.exe");
+  StartStuck(905, "C:\\Down\\fifth.exe");
+  Round();
+  EXPECT_TRUE(Processes.Find(905)->Stopped());
+  ASSERT_TRUE(Files.WaitForBlockedOpen("C:\\Down\\third.exe", 5s));
+  ASSERT_TRUE(Files.WaitForBlockedOpen("C:\\Down\\fourth.exe", 5s));
+  EXPECT_EQ(Readers.Workers(), kReaders);
+  EXPECT_FALSE(Files.WaitForBlockedOpen("C:\\Down\\fifth.exe", 100ms));
+}
+
+// A file not read in time vouches for nothing, though a rule names its hash:
+// the program is presented, held, with the line that says why; the answer
+// that comes later is thrown away, neither letting it run nor kept.
+TEST_F(WatchReadersTest, AFileNotReadInTimeVouchesForNothingAndItsLateAnswerIsDropped) {
+  Trust("C:\\Tools\\big.exe", RuleKind::TrustedProgram);
+  Watch.SwitchOn();
+  StartStuck(900, "C:\\Tools\\big.exe");
+  Round();
+  ASSERT_TRUE(Files.WaitForBlockedOpen("C:\\Tools\\big.exe", 5s));
+  RunFor(kFileReadDeadlineMs - 50);
+  EXPECT_TRUE(QueuedPids().empty());
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  RunFor(100);
+  ASSERT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
+  const PendingProcess& presented = Queued(900);
+  EXPECT_EQ(presented.Proof, ImageProof::TooSlow);
+  EXPECT_NE(*ImageProofNote(ImageProof::TooSlow), '\0');
+  EXPECT_TRUE(presented.ImageHash.empty());
+
+  const std::size_t reads = Files.ReadCalls;
+  Files.UnblockOpens("C:\\Tools\\big.exe");
+  ASSERT_TRUE(RoundsUntil([&] { return Files.ReadCalls > reads && Readers.Reading() == 0; }));
+  Ticks(10);
+  EXPECT_TRUE(Processes.Find(900)->Stopped());
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
+  EXPECT_TRUE(Logged().empty());
+  EXPECT_FALSE(Watch.Hashes().Known("C:\\Tools\\big.exe"));
 }
 
 }  // namespace

@@ -57,6 +57,7 @@
 #include "rules/win32/rule_manager_window.h"
 #include "settings/settings_dialog.h"
 #include "settings/win32/settings_window.h"
+#include "watch/file_read_workers.h"
 #include "watch/held_processes.h"
 #include "watch/hold_journal.h"
 #include "watch/journal_writer.h"
@@ -150,10 +151,13 @@ int Run(bool dllsOnlyFromSystemFolder) {
   app::win32::WakeWindow watchWake([&relayToWake] {
     if (relayToWake != nullptr) relayToWake->Deliver();
   });
+  // The watch's program files are read on threads of their own: a file that
+  // takes long to read, or that another program holds up, must not stop a hold.
+  FileReadWorkers fileReaders([] { return std::make_unique<app::win32::ReaderPlatform>(); });
   app::WatchRelay relay(intake, held, watchWake);
   relayToWake = &relay;
   app::win32::ThreadPlatform& watching = platforms.Watch;
-  ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, watching.Files, watching.Versions,
+  ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, watching.Files, fileReaders,
                                          watching.Clock, rules, held, relay.Mailbox(), children},
                                         launch->OwnPid);
   for (const std::string& path : guarded.Untrusted) {

@@ -5,7 +5,7 @@
 // them gets its own. What the threads do share guards itself and is made
 // beside these in the start-up: the rule store, the held processes, the
 // watch's mailbox, the stall relief, Kavelin's own children and the
-// signature checker.
+// signature checker. The watch's file readers make their own as they start.
 
 #include <memory>
 
@@ -15,6 +15,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_system_paths.h"
+#include "watch/file_reads.h"
 
 namespace kavelin::app::win32 {
 
@@ -26,6 +27,18 @@ struct ThreadPlatform {
   platform::win32::Win32Clock Clock;
   std::unique_ptr<platform::FileVersionInfo> PlatformVersions = platform::NewFileVersionInfo(Files);
   CachedFileVersions Versions{Files, *PlatformVersions};
+};
+
+// A thread that reads program files for the watch (FileReadWorkers): each
+// makes its own when it starts.
+class ReaderPlatform final : public FileReadPlatform {
+ public:
+  platform::FileSystem& Files() noexcept override { return platform_.Files; }
+  platform::Processes& Processes() noexcept override { return platform_.Processes; }
+  platform::FileVersionInfo& Versions() noexcept override { return platform_.Versions; }
+
+ private:
+  ThreadPlatform platform_;
 };
 
 struct ThreadPlatforms {

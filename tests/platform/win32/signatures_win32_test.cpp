@@ -67,7 +67,7 @@ class SignaturesWin32Test : public testing::Test {
 
   static Signature Checked(const std::string& path) {
     platform::win32::Win32Signatures signatures;
-    Signature signature{SignatureState::Revoked, "left over", true, 1};
+    Signature signature{SignatureState::Revoked, "left over", true, 1, "left over"};
     EXPECT_TRUE(signatures.Check(path, signature)) << path;
     return signature;
   }
@@ -113,7 +113,7 @@ TEST_F(SignaturesWin32Test, EachProgramOfTheRigGetsItsState) {
 }
 
 TEST_F(SignaturesWin32Test, AFileThatCannotBeOpenedLeavesTheSignatureUntouched) {
-  const Signature before{SignatureState::Revoked, "before", true, 7};
+  const Signature before{SignatureState::Revoked, "before", true, 7, "before"};
   for (const std::string& path : {PathOf("missing.exe"), platform::win32::Narrow(TestFolder()),
                                   PathOf("signed.exe") + "\xff"}) {  // no exact name
     Signature signature = before;

@@ -27,7 +27,9 @@ namespace kavelin {
 
 namespace platform {
 // What a kept signature holds beyond its entry, found by the identity cache.
-[[nodiscard]] inline std::size_t HeldBytes(const Signature& value) noexcept { return value.Signer.size(); }
+[[nodiscard]] inline std::size_t HeldBytes(const Signature& value) noexcept {
+  return value.Signer.size() + value.SignerKey.size();
+}
 }  // namespace platform
 
 class SignatureChecker {

@@ -25,6 +25,11 @@ struct Signature {
   std::string Signer;
   bool FromCatalogue = false;  // signed through a catalogue of the system, not in the file
   std::uint32_t Code = 0;      // the system's result code, for a signature that does not hold
+  // The SHA-256 of the signing certificate's public key (its encoded
+  // SubjectPublicKeyInfo), 64 upper-case hex digits; empty when not read.
+  // Whoever holds that key signed the file, whatever name a certificate
+  // gives it: a name is any certificate authority's to hand out again.
+  std::string SignerKey;
   friend bool operator==(const Signature&, const Signature&) = default;
 };
 

@@ -31,11 +31,11 @@ bool HasParentFile(const PendingProcess& entry) noexcept {
   return entry.ParentPid > 0 && !entry.ParentPath.empty() && entry.ParentPath != kNotAvailable;
 }
 
-std::optional<std::string> SignerIfValid(const SignatureChecker::Result& signature) {
+std::optional<KeptSigner> SignerIfValid(const SignatureChecker::Result& signature) {
   if (!signature || signature->State != platform::SignatureState::Valid || signature->Signer.empty()) {
     return std::nullopt;
   }
-  return OneLine(signature->Signer);
+  return KeptSigner{OneLine(signature->Signer), signature->SignerKey};
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ void DecisionPrompt::SignaturesReady() noexcept {
       programTicket_ = 0;
       panel_.Signer = SignatureText(result);
       if (replaced_ && *ImageProofNote(shown_.Proof) == '\0') {
-        panel_.UpdateNote = UpdateNote(oldSigner_, SignerIfValid(result));
+        panel_.UpdateNote = UpdateNote(oldSigner_, result);
       }
       programSignature_ = std::move(result);
       changed = true;
@@ -216,7 +216,7 @@ void DecisionPrompt::SignaturesReady() noexcept {
   }
 }
 
-std::optional<std::string> DecisionPrompt::ValidSigner() const {
+std::optional<KeptSigner> DecisionPrompt::ValidSigner() const {
   return programSignature_ ? SignerIfValid(*programSignature_) : std::nullopt;
 }
 

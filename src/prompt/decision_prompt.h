@@ -138,9 +138,9 @@ class DecisionPrompt {
   void EndParent() noexcept;
   void RequestSignatures(const PendingProcess& entry);
   void DropSignatureRequests() noexcept;
-  // The signer to keep for a rule made now: the program's, when its
-  // signature was checked and holds.
-  [[nodiscard]] std::optional<std::string> ValidSigner() const;
+  // The signer to keep for a rule made now: the program's, with its key,
+  // when its signature was checked and holds.
+  [[nodiscard]] std::optional<KeptSigner> ValidSigner() const;
 
   PromptServices services_;
   const Settings& settings_;
@@ -171,7 +171,7 @@ class DecisionPrompt {
   std::optional<SignatureChecker::Result> programSignature_;  // once checked
   // A trusted program of the same path with another hash, and its signer.
   std::optional<ReplacedTrust> replaced_;
-  std::optional<std::string> oldSigner_;
+  std::optional<KeptSigner> oldSigner_;
 };
 
 }  // namespace kavelin

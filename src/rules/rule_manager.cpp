@@ -117,7 +117,8 @@ void RuleManager::ReadTrust() {
       // The hash as stored, padding and all.
       if (list != 2) {
         item.Hash = CutAtNul(platform::AnsiToUtf8(rule.Hash.Raw()));
-        if (const auto signer = signers.find(rule.Hash.Read()); signer != signers.end()) item.Signer = signer->second;
+        if (const auto signer = signers.find(rule.Hash.Read()); signer != signers.end())
+          item.Signer = signer->second.Name;
       }
       lists_[static_cast<std::size_t>(list)].push_back(std::move(item));
     }
@@ -161,7 +162,9 @@ void RuleManager::InsertOnTop(int list, const std::string& path, const std::stri
   ++keyCounter_;
   auto& items = lists_[static_cast<std::size_t>(list)];
   std::string signer;
-  if (services_.Signers != nullptr && list != 2) signer = services_.Signers->SignerOf(hash).value_or("");
+  if (services_.Signers != nullptr && list != 2) {
+    if (const auto kept = services_.Signers->SignerOf(hash)) signer = kept->Name;
+  }
   items.insert(items.begin(), RuleItem{keyCounter_, path, list == 2 ? std::string() : hash, signer});
   view_.RowsAddedOnTop(list, 1);
 }

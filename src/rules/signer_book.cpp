@@ -11,10 +11,11 @@ namespace kavelin {
 namespace {
 
 constexpr std::size_t kHashLength = 32;
+constexpr std::size_t kKeyLength = 64;
 constexpr std::size_t kMaxSignerLength = 1024;
 
-bool IsHashText(std::string_view text) noexcept {
-  if (text.size() != kHashLength) return false;
+bool IsHexText(std::string_view text, std::size_t length) noexcept {
+  if (text.size() != length) return false;
   for (const char c : text) {
     const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
     if (!hex) return false;
@@ -22,11 +23,19 @@ bool IsHashText(std::string_view text) noexcept {
   return true;
 }
 
+bool IsHashText(std::string_view text) noexcept { return IsHexText(text, kHashLength); }
+
 bool IsPlainLine(std::string_view text) noexcept {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
   }
   return true;
+}
+
+// A name that fits on its line, and a key that is whole or absent.
+bool IsKeepable(std::string_view name, std::string_view key) noexcept {
+  return !name.empty() && name.size() <= kMaxSignerLength && IsPlainLine(name) &&
+         name.find('\t') == std::string_view::npos && (key.empty() || IsHexText(key, kKeyLength));
 }
 
 }  // namespace
@@ -42,12 +51,19 @@ Signers ParseSigners(std::string_view text) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
     const std::string_view hash = line.substr(0, tab);
-    const std::string_view signer = line.substr(tab + 1);
-    if (!IsHashText(hash) || signer.empty() || signer.size() > kMaxSignerLength || !IsPlainLine(signer) ||
-        signer.find('\t') != std::string_view::npos) {
-      continue;
+    std::string_view name = line.substr(tab + 1);
+    std::string_view key;
+    if (const std::size_t keyTab = name.find('\t'); keyTab != std::string_view::npos) {
+      key = name.substr(keyTab + 1);
+      name = name.substr(0, keyTab);
+      if (key.empty()) continue;  // a tab promises a key
     }
-    signers[std::string(hash)] = std::string(signer);
+    if (!IsHashText(hash) || !IsKeepable(name, key)) continue;
+    std::string upperKey(key);  // the way Kavelin writes it, so that keys compare as text
+    for (char& c : upperKey) {
+      if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+    signers[std::string(hash)] = KeptSigner{std::string(name), std::move(upperKey)};
   }
   return signers;
 }
@@ -57,7 +73,11 @@ std::string FormatSigners(const Signers& signers) {
   for (const auto& [hash, signer] : signers) {
     text += hash;
     text += '\t';
-    text += signer;
+    text += signer.Name;
+    if (!signer.Key.empty()) {
+      text += '\t';
+      text += signer.Key;
+    }
     text += "\r\n";
   }
   return text;
@@ -65,7 +85,7 @@ std::string FormatSigners(const Signers& signers) {
 
 SignerBook::SignerBook(platform::FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
 
-std::optional<std::string> SignerBook::SignerOf(const std::string& hash) noexcept {
+std::optional<KeptSigner> SignerBook::SignerOf(const std::string& hash) noexcept {
   try {
     Signers signers;
     if (!Read(signers)) return std::nullopt;
@@ -88,12 +108,9 @@ Signers SignerBook::All() noexcept {
   return {};
 }
 
-bool SignerBook::Put(const std::string& hash, const std::string& signer) noexcept {
+bool SignerBook::Put(const std::string& hash, const KeptSigner& signer) noexcept {
   try {
-    if (!IsHashText(hash) || signer.empty() || signer.size() > kMaxSignerLength || !IsPlainLine(signer) ||
-        signer.find('\t') != std::string::npos) {
-      return false;
-    }
+    if (!IsHashText(hash) || !IsKeepable(signer.Name, signer.Key)) return false;
     Signers signers;
     (void)Read(signers);  // a missing or unreadable book starts afresh
     signers[hash] = signer;

@@ -1,12 +1,15 @@
 #pragma once
 // Signers.dat beside Trust.dat: who signed each file Kavelin made a rule for,
 // by the rule's hash, so that an update of a trusted program can be told
-// signed by the same signer after the old file is gone. Trust.dat's records
+// signed by the same key after the old file is gone. Trust.dat's records
 // stay as they are.
 //
 // One line per hash, UTF-8: the 32 characters of the hash, a tab, the
-// signer's name, CR LF. A line not of that form (a partial write, another
-// program's garbage) is ignored; a later line for a hash replaces an earlier.
+// signer's name, a tab and the 64 hex digits of the SHA-256 of the signing
+// certificate's public key, CR LF. Lines written before keys were kept have
+// no tab and key: they still name the signer, but prove no key. A line not
+// of either form (a partial write, another program's garbage) is ignored; a
+// later line for a hash replaces an earlier.
 
 #include <map>
 #include <optional>
@@ -17,7 +20,13 @@
 
 namespace kavelin {
 
-using Signers = std::map<std::string, std::string>;  // hash → signer
+struct KeptSigner {
+  std::string Name;  // shown in the rule manager and in the prompt's notes
+  std::string Key;   // as platform::Signature::SignerKey; empty when none was kept
+  friend bool operator==(const KeptSigner&, const KeptSigner&) = default;
+};
+
+using Signers = std::map<std::string, KeptSigner>;  // hash → signer
 
 [[nodiscard]] Signers ParseSigners(std::string_view text);
 [[nodiscard]] std::string FormatSigners(const Signers& signers);
@@ -27,11 +36,11 @@ class SignerBook {
   SignerBook(platform::FileSystem& files, std::string path);
 
   // The signer kept for the hash; nullopt when none is (or the file cannot be read).
-  [[nodiscard]] std::optional<std::string> SignerOf(const std::string& hash) noexcept;
+  [[nodiscard]] std::optional<KeptSigner> SignerOf(const std::string& hash) noexcept;
   // Every signer kept; empty when none is (or the file cannot be read).
   [[nodiscard]] Signers All() noexcept;
   // Keeps signer for hash (replacing what was kept). False when not written.
-  bool Put(const std::string& hash, const std::string& signer) noexcept;
+  bool Put(const std::string& hash, const KeptSigner& signer) noexcept;
   // Forgets the hash; true also when it was not kept.
   bool Forget(const std::string& hash) noexcept;
 

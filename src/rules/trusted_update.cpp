@@ -32,12 +32,17 @@ std::optional<ReplacedTrust> FindReplacedTrust(const std::vector<RuleRecord>& ru
   return std::nullopt;
 }
 
-std::string UpdateNote(const std::optional<std::string>& oldSigner, const std::optional<std::string>& newSigner) {
+std::string UpdateNote(const std::optional<KeptSigner>& before, const std::optional<platform::Signature>& now) {
   std::string note = kTrustedFileChanged;
-  if (oldSigner && newSigner && !oldSigner->empty() && !newSigner->empty()) {
-    note += *oldSigner == *newSigner ? std::string(kSameSigner) : kOtherSigner + *oldSigner + ")";
+  if (!before || !now) return note;
+  switch (now->State) {
+    case platform::SignatureState::NotSigned: return note + kNoLongerSigned;
+    case platform::SignatureState::Valid: break;
+    default: return note + kSignatureNowInvalid;
   }
-  return note;
+  if (before->Key.empty() || now->SignerKey.empty()) return note;  // no key to compare
+  if (before->Key == now->SignerKey) return note + kSameSigner;
+  return note + kOtherSigner + before->Name + ")";
 }
 
 }  // namespace kavelin

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/signatures.h"
 #include "rules/rule_record.h"
+#include "rules/signer_book.h"
 
 namespace kavelin {
 
 inline constexpr const char* kTrustedFileChanged = "此程序的文件已改变 (以前受信任)";
 inline constexpr const char* kSameSigner = ", 签名者与以前相同";
 inline constexpr const char* kOtherSigner = ", 签名者与以前不同 (以前: ";
+inline constexpr const char* kNoLongerSigned = ", 以前有签名, 现在没有签名";
+inline constexpr const char* kSignatureNowInvalid = ", 以前有签名, 现在签名无效";
 
 struct ReplacedTrust {
   std::int32_t RecordNumber = 0;  // from 1, as the rule manager numbers them
@@ -29,9 +33,13 @@ struct ReplacedTrust {
                                                              const std::string& imagePath,
                                                              const std::string& imageHash);
 
-// The note under the program: that it was trusted, and whether the signer is
-// the one the trusted file had where both are known.
-[[nodiscard]] std::string UpdateNote(const std::optional<std::string>& oldSigner,
-                                     const std::optional<std::string>& newSigner);
+// The note under the program: that it was trusted, and what became of the
+// signature the trusted file had (before: kept only for a valid one). The
+// signer is the same only when a valid signature is made with the very key
+// kept for the trusted file; a record kept without a key proves nothing
+// either way, and a name alone never counts. now is nullopt while the new
+// file's signature is not known (being checked, or unreadable).
+[[nodiscard]] std::string UpdateNote(const std::optional<KeptSigner>& before,
+                                     const std::optional<platform::Signature>& now);
 
 }  // namespace kavelin

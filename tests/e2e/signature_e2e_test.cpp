@@ -128,8 +128,14 @@ TEST_F(SignatureTest, ATrustedProgramReplacedAtItsPlaceIsToldAndTrustedAgainInIt
   ASSERT_TRUE(kavelin.WaitUntilGuarding());
   const HWND prompt = Present(kavelin, L"unsigned.exe", L"tool.exe");
   ASSERT_NE(prompt, nullptr);
-  const HWND note = FindChild(prompt, L"Static", L"此程序的文件已改变 (以前受信任)");
-  EXPECT_NE(note, nullptr) << "the update is told";
+  // Signers.dat kept the signer as files written before keys were: an
+  // unsigned replacement is told all the same, once its check is done.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return FindChild(prompt, L"Static", L"此程序的文件已改变 (以前受信任), 以前有签名, 现在没有签名") != nullptr;
+      },
+      10s))
+      << "the update is told, and the signature it lost";
   SaveScreenshot("prompt-update-of-trusted");
   PromptWindow(prompt).Decide(L"以后不再拦截", 0);
   ASSERT_TRUE(PromptCloses(kavelin));

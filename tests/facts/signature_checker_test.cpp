@@ -17,7 +17,7 @@ using platform::Signature;
 using platform::SignatureState;
 
 Signature Signed(SignatureState state, std::string signer = "", bool catalogue = false, std::uint32_t code = 0) {
-  return {state, std::move(signer), catalogue, code};
+  return {state, std::move(signer), catalogue, code, ""};
 }
 
 TEST(SignatureTextTest, EachStateInAFewWords) {

@@ -15,7 +15,12 @@ using platform::SignatureState;
 constexpr const char* kApp = "C:\\Tools\\App.exe";
 constexpr const char* kLauncher = "C:\\Tools\\Launcher.exe";
 
-Signature Signed(SignatureState state, std::string signer = "") { return {state, std::move(signer), false, 0}; }
+const std::string kKeyA(64, 'A');
+const std::string kKeyB(64, 'B');
+
+Signature Signed(SignatureState state, std::string signer = "", std::string key = "") {
+  return {state, std::move(signer), false, 0, std::move(key)};
+}
 
 RuleRecord TrustedProgram(const std::string& path, const std::string& hash) {
   RuleRecord rule;
@@ -56,13 +61,24 @@ TEST_F(PromptTest, AProcessWithoutAParentFileAsksForTheProgramsSignatureOnly) {
 TEST_F(PromptTest, AnUpdateOfATrustedProgramIsToldAndTrustedAgainInItsOneRecord) {
   struct Case {
     const char* What;
+    KeptSigner Before;      // kept for the trusted file
     const char* NewSigner;  // nullptr: not signed
+    std::string NewKey;
     std::string Note;
   };
   const Case cases[] = {
-      {"same signer", "Contoso Ltd", std::string(kTrustedFileChanged) + kSameSigner},
-      {"other signer", "Fabrikam", std::string(kTrustedFileChanged) + kOtherSigner + "Contoso Ltd)"},
-      {"not signed now", nullptr, kTrustedFileChanged},
+      {"same key, other name",
+       {"Contoso", kKeyA},
+       "Contoso Ltd",
+       kKeyA,
+       std::string(kTrustedFileChanged) + kSameSigner},
+      {"same name, other key",
+       {"Contoso Ltd", kKeyA},
+       "Contoso Ltd",
+       kKeyB,
+       std::string(kTrustedFileChanged) + kOtherSigner + "Contoso Ltd)"},
+      {"kept before keys were: unknown", {"Contoso Ltd", ""}, "Contoso Ltd", kKeyA, kTrustedFileChanged},
+      {"not signed now", {"Contoso Ltd", kKeyA}, nullptr, "", std::string(kTrustedFileChanged) + kNoLongerSigned},
   };
   for (const auto& c : cases) {
     PromptRig t;
@@ -71,10 +87,10 @@ TEST_F(PromptTest, AnUpdateOfATrustedProgramIsToldAndTrustedAgainInItsOneRecord)
     const std::string oldHash = GetFileMd5(t.Files, kApp);
     ASSERT_TRUE(t.RuleFile.AppendRule(TrustedProgram("C:\\Other.exe", "")));
     ASSERT_TRUE(t.RuleFile.AppendRule(TrustedProgram(kApp, oldHash), GetFileHashes(t.Files, kApp).Sha256));
-    ASSERT_TRUE(t.Signers.Put(oldHash, "Contoso Ltd"));
+    ASSERT_TRUE(t.Signers.Put(oldHash, c.Before));
     t.Files.PutFile(kApp, "version 2, written over version 1");
     t.Signatures.Files[kApp] =
-        c.NewSigner ? Signed(SignatureState::Valid, c.NewSigner) : Signed(SignatureState::NotSigned);
+        c.NewSigner ? Signed(SignatureState::Valid, c.NewSigner, c.NewKey) : Signed(SignatureState::NotSigned);
     t.RuleManager.Open = true;
 
     t.Intercept(700, 600, kApp, kLauncher);
@@ -93,8 +109,9 @@ TEST_F(PromptTest, AnUpdateOfATrustedProgramIsToldAndTrustedAgainInItsOneRecord)
     EXPECT_TRUE(t.RuleManager.Listed.empty()) << c.What;
     EXPECT_EQ(t.RuleManager.Reloads, 1) << c.What;
     EXPECT_EQ(t.Signers.SignerOf(oldHash), std::nullopt) << c.What;
-    EXPECT_EQ(t.Signers.SignerOf(newHash), c.NewSigner ? std::optional<std::string>(c.NewSigner) : std::nullopt)
-        << c.What;
+    EXPECT_EQ(t.Signers.SignerOf(newHash),
+              c.NewSigner ? std::optional(KeptSigner{c.NewSigner, c.NewKey}) : std::nullopt)
+        << c.What << ": the new file's signer is kept with its key";
   }
 }
 
@@ -105,12 +122,12 @@ TEST_F(PromptTest, TheOldSignerStaysWhileAParentRuleStillNamesTheOldFile) {
   RuleRecord parentRule = TrustedProgram(kApp, oldHash);
   parentRule.Kind = static_cast<std::int32_t>(RuleKind::TrustedParent);
   ASSERT_TRUE(RuleFile.AppendRule(parentRule));
-  ASSERT_TRUE(Signers.Put(oldHash, "Contoso Ltd"));
+  ASSERT_TRUE(Signers.Put(oldHash, {"Contoso Ltd", kKeyA}));
   Files.PutFile(kApp, "version 2");
   Intercept(700, 600, kApp, kLauncher);
   Decide(PromptOption::Trust);
   EXPECT_EQ(Rules().size(), 2u);
-  EXPECT_EQ(Signers.SignerOf(oldHash), "Contoso Ltd");
+  EXPECT_EQ(Signers.SignerOf(oldHash), (KeptSigner{"Contoso Ltd", kKeyA}));
 }
 
 TEST_F(PromptTest, TrustingOnlyTheParentOfAnUpdateLeavesTheProgramsRuleAlone) {

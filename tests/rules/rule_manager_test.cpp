@@ -99,7 +99,7 @@ TEST_F(RuleManagerTest, ListsShowTheSignerWhereKnownAndItGoesWithTheLastRuleForI
   const std::string a(32, 'A');
   const std::string b(32, 'B');
   WriteTrust({Rule("C:\\one.exe", 0, a), Rule("C:\\one.exe", 1, a), Rule("C:\\two.exe", 0, b)});
-  ASSERT_TRUE(signers_.Put(a, "Contoso Ltd"));
+  ASSERT_TRUE(signers_.Put(a, {"Contoso Ltd", ""}));
   manager_.Open();
   ASSERT_EQ(manager_.List(0).size(), 2u);
   EXPECT_EQ(manager_.List(0)[1].Signer, "Contoso Ltd");
@@ -109,7 +109,7 @@ TEST_F(RuleManagerTest, ListsShowTheSignerWhereKnownAndItGoesWithTheLastRuleForI
   Select(0, {1});
   boxes_.Answers = {platform::kIdYes};
   manager_.DeleteSelected();
-  EXPECT_EQ(signers_.SignerOf(a), "Contoso Ltd") << "the parent rule still has the file";
+  EXPECT_NE(signers_.SignerOf(a), std::nullopt) << "the parent rule still has the file";
   manager_.ClickTab(1);
   Select(1, {0});
   boxes_.Answers = {platform::kIdYes};

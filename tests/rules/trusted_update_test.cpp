@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kOld = "0123456789ABCDEF0123456789ABCDEF";
 constexpr const char* kNew = "FEDCBA9876543210FEDCBA9876543210";
+const std::string kKeyA(64, 'A');
+const std::string kKeyB(64, 'B');
 
 RuleRecord Rule(const std::string& path, const std::string& hash, RuleKind kind) {
   RuleRecord rule;
@@ -52,13 +54,40 @@ TEST(TrustedUpdateTest, OnlyATrustedProgramOfTheSamePathWithAnotherHashIsAnUpdat
   }
 }
 
-TEST(TrustedUpdateTest, TheNoteComparesTheSignersWhereBothAreKnown) {
+TEST(TrustedUpdateTest, TheSignerIsTheSameOnlyForAValidSignatureByTheKeptKey) {
+  using platform::SignatureState;
+  const auto now = [](SignatureState state, std::string name, std::string key) {
+    return std::optional(platform::Signature{state, std::move(name), false, 0, std::move(key)});
+  };
   const std::string base = kTrustedFileChanged;
-  EXPECT_EQ(UpdateNote(std::nullopt, std::nullopt), base);
-  EXPECT_EQ(UpdateNote("Contoso", std::nullopt), base);
-  EXPECT_EQ(UpdateNote(std::nullopt, "Contoso"), base);
-  EXPECT_EQ(UpdateNote("Contoso", "Contoso"), base + ", 签名者与以前相同");
-  EXPECT_EQ(UpdateNote("Contoso", "Fabrikam"), base + ", 签名者与以前不同 (以前: Contoso)");
+  struct Case {
+    const char* What;
+    std::optional<KeptSigner> Before;
+    std::optional<platform::Signature> Now;
+    std::string Note;
+  };
+  const Case cases[] = {
+      {"same key, same name", KeptSigner{"Contoso", kKeyA}, now(SignatureState::Valid, "Contoso", kKeyA),
+       base + ", 签名者与以前相同"},
+      {"same key, other name", KeptSigner{"Contoso", kKeyA}, now(SignatureState::Valid, "Contoso Ltd", kKeyA),
+       base + ", 签名者与以前相同"},
+      {"same name, other key", KeptSigner{"Contoso", kKeyA}, now(SignatureState::Valid, "Contoso", kKeyB),
+       base + ", 签名者与以前不同 (以前: Contoso)"},
+      {"other name, other key", KeptSigner{"Contoso", kKeyA}, now(SignatureState::Valid, "Fabrikam", kKeyB),
+       base + ", 签名者与以前不同 (以前: Contoso)"},
+      {"unsigned replacing signed", KeptSigner{"Contoso", kKeyA}, now(SignatureState::NotSigned, "", ""),
+       base + ", 以前有签名, 现在没有签名"},
+      {"unsigned replacing signed, kept without a key", KeptSigner{"Contoso", ""},
+       now(SignatureState::NotSigned, "", ""), base + ", 以前有签名, 现在没有签名"},
+      {"the same key, but the file was altered", KeptSigner{"Contoso", kKeyA},
+       now(SignatureState::Altered, "Contoso", kKeyA), base + ", 以前有签名, 现在签名无效"},
+      {"a record kept without a key: unknown, never the same", KeptSigner{"Contoso", ""},
+       now(SignatureState::Valid, "Contoso", kKeyA), base},
+      {"the new key could not be read", KeptSigner{"Contoso", kKeyA}, now(SignatureState::Valid, "Contoso", ""), base},
+      {"the trusted file had no valid signature", std::nullopt, now(SignatureState::NotSigned, "", ""), base},
+      {"not checked yet, or unreadable", KeptSigner{"Contoso", kKeyA}, std::nullopt, base},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UpdateNote(c.Before, c.Now), c.Note) << c.What;
 }
 
 TEST(TrustedUpdateTest, ReplacingTheHashKeepsEveryRecordAndItsNumber) {
@@ -88,23 +117,30 @@ TEST(TrustedUpdateTest, ReplacingTheHashKeepsEveryRecordAndItsNumber) {
 TEST(SignerBookTest, ReadsWholeWellFormedLinesOnly) {
   const std::string a(32, 'A');
   const std::string b(32, 'b');
+  const std::string lowerKey(64, 'c');
   struct Case {
     const char* What;
     std::string Text;
     Signers Expected;
   };
   const Case cases[] = {
-      {"two lines", a + "\tContoso Ltd\r\n" + b + "\t微软\r\n", {{a, "Contoso Ltd"}, {b, "微软"}}},
-      {"a later line replaces", a + "\tOld\r\n" + a + "\tNew\r\n", {{a, "New"}}},
-      {"a last line cut short", a + "\tContoso\r\n" + b + "\tFab", {{a, "Contoso"}}},
+      {"two lines",
+       a + "\tContoso Ltd\t" + kKeyA + "\r\n" + b + "\t微软\t" + kKeyB + "\r\n",
+       {{a, {"Contoso Ltd", kKeyA}}, {b, {"微软", kKeyB}}}},
+      {"a line from before keys were kept", a + "\tContoso Ltd\r\n", {{a, {"Contoso Ltd", ""}}}},
+      {"a key in lower case", a + "\tContoso\t" + lowerKey + "\r\n", {{a, {"Contoso", std::string(64, 'C')}}}},
+      {"a later line replaces", a + "\tOld\t" + kKeyA + "\r\n" + a + "\tNew\r\n", {{a, {"New", ""}}}},
+      {"a last line cut short", a + "\tContoso\r\n" + b + "\tFab\t" + kKeyB.substr(0, 10), {{a, {"Contoso", ""}}}},
       {"garbage between",
        "garbage\r\n" + a.substr(1) + "\tShort hash\r\n" + std::string(32, 'G') + "\tNot hex\r\n" + a + "\t\r\n" + b +
-           "\tTab\there\r\n" + a + "\tOK\r\n",
-       {{a, "OK"}}},
+           "\tTab\there\r\n" + b + "\tShort key\t" + kKeyA.substr(1) + "\r\n" + b + "\tEmpty key\t\r\n" + b + "\t\t" +
+           kKeyA + "\r\n" + b + "\tThree\t" + kKeyA + "\t" + kKeyB + "\r\n" + a + "\tOK\r\n",
+       {{a, {"OK", ""}}}},
       {"nothing", "", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseSigners(c.Text), c.Expected) << c.What;
-  EXPECT_EQ(ParseSigners(FormatSigners({{a, "Contoso Ltd"}, {b, "微软"}})), (Signers{{a, "Contoso Ltd"}, {b, "微软"}}));
+  const Signers kept{{a, {"Contoso Ltd", kKeyA}}, {b, {"微软", ""}}};
+  EXPECT_EQ(ParseSigners(FormatSigners(kept)), kept);
 }
 
 TEST(SignerBookTest, KeepsReplacesAndForgetsBesideTrustDat) {
@@ -112,15 +148,16 @@ TEST(SignerBookTest, KeepsReplacesAndForgetsBesideTrustDat) {
   SignerBook book(files, "C:\\K\\Signers.dat");
   EXPECT_EQ(book.SignerOf(kOld), std::nullopt);
   EXPECT_TRUE(book.Forget(kOld)) << "nothing to forget";
-  ASSERT_TRUE(book.Put(kOld, "Contoso"));
-  ASSERT_TRUE(book.Put(kNew, "Fabrikam"));
-  ASSERT_TRUE(book.Put(kOld, "Contoso Ltd"));
-  EXPECT_EQ(book.SignerOf(kOld), "Contoso Ltd");
-  EXPECT_FALSE(book.Put("not a hash", "X"));
-  EXPECT_FALSE(book.Put(kOld, "two\r\nlines"));
+  ASSERT_TRUE(book.Put(kOld, {"Contoso", kKeyA}));
+  ASSERT_TRUE(book.Put(kNew, {"Fabrikam", ""}));
+  ASSERT_TRUE(book.Put(kOld, {"Contoso Ltd", kKeyB}));
+  EXPECT_EQ(book.SignerOf(kOld), (KeptSigner{"Contoso Ltd", kKeyB}));
+  EXPECT_FALSE(book.Put("not a hash", {"X", ""}));
+  EXPECT_FALSE(book.Put(kOld, {"two\r\nlines", ""}));
+  EXPECT_FALSE(book.Put(kOld, {"Contoso", "not a key"}));
   EXPECT_TRUE(book.Forget(kOld));
   EXPECT_EQ(book.SignerOf(kOld), std::nullopt);
-  EXPECT_EQ(book.SignerOf(kNew), "Fabrikam");
+  EXPECT_EQ(book.SignerOf(kNew), (KeptSigner{"Fabrikam", ""}));
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(FailureNotesTest, EachSwallowedFailureLeavesOneLineNamingIt) {
       {"rules: writing the signers failed", "C:\\K\\Signers.dat",
        [](Rig& rig) {
          rig.Fail(FileOperation::Open);
-         EXPECT_FALSE(SignerBook(rig.Files, "C:\\K\\Signers.dat").Put(std::string(32, 'A'), "Signer"));
+         EXPECT_FALSE(SignerBook(rig.Files, "C:\\K\\Signers.dat").Put(std::string(32, 'A'), {"Signer", ""}));
        }},
       {"settings: writing the settings failed", "C:\\K\\Set.ini",
        [](Rig&) {

@@ -2,6 +2,11 @@
 
 #include <softpub.h>
 
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "platform/win32/crypt_hashes.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
@@ -95,23 +100,56 @@ TrustVerification::~TrustVerification() {
   (void)::WinVerifyTrust(NoWindow(), &policy, &data_);
 }
 
-std::string TrustVerification::Signer() const {
-  if (data_.hWVTStateData == nullptr) return {};
+PCCERT_CONTEXT TrustVerification::Leaf() const noexcept {
+  if (data_.hWVTStateData == nullptr) return nullptr;
   CRYPT_PROVIDER_DATA* provider = ::WTHelperProvDataFromStateData(data_.hWVTStateData);
-  if (provider == nullptr) return {};
+  if (provider == nullptr) return nullptr;
   const CRYPT_PROVIDER_SGNR* signer = ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
-  if (signer == nullptr || signer->csCertChain == 0 || signer->pasCertChain == nullptr) return {};
-  const PCCERT_CONTEXT leaf = signer->pasCertChain[0].pCert;
+  if (signer == nullptr || signer->csCertChain == 0 || signer->pasCertChain == nullptr) return nullptr;
+  return signer->pasCertChain[0].pCert;
+}
+
+std::string TrustVerification::Signer() const {
+  const PCCERT_CONTEXT leaf = Leaf();
   if (leaf == nullptr) return {};
   std::wstring name = NameOf(leaf, CERT_NAME_ATTR_TYPE, const_cast<char*>(szOID_COMMON_NAME));
   if (name.empty()) name = NameOf(leaf, CERT_NAME_SIMPLE_DISPLAY_TYPE, nullptr);
   return Narrow(name);
 }
 
+std::string TrustVerification::SignerKey() const {
+  const PCCERT_CONTEXT leaf = Leaf();
+  if (leaf == nullptr || leaf->pCertInfo == nullptr) return {};
+  // The key as the certificate encodes it, algorithm and parameters with it:
+  // the same key under another certificate (renewed, or with another name)
+  // gives the same bytes.
+  BYTE* encoded = nullptr;
+  DWORD length = 0;
+  if (!::CryptEncodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &leaf->pCertInfo->SubjectPublicKeyInfo,
+                             CRYPT_ENCODE_ALLOC_FLAG, nullptr, &encoded, &length)) {
+    return {};
+  }
+  const UniqueCryptHash hash = NewCryptHash(CALG_SHA_256);
+  std::array<std::byte, 32> digest{};
+  const bool hashed =
+      hash && HashBytes(hash.Get(), std::as_bytes(std::span(encoded, length))) && HashValue(hash.Get(), digest);
+  ::LocalFree(encoded);
+  if (!hashed) return {};
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(digest.size() * 2);
+  for (const std::byte b : digest) {
+    hex += kDigits[std::to_integer<unsigned>(b) >> 4];
+    hex += kDigits[std::to_integer<unsigned>(b) & 0xF];
+  }
+  return hex;
+}
+
 Signature TrustVerification::FoundSignature() const {
   Signature signature;
   signature.State = StateOf(result_);
   signature.Signer = Signer();
+  signature.SignerKey = SignerKey();
   if (signature.State != SignatureState::Valid) signature.Code = static_cast<std::uint32_t>(result_);
   return signature;
 }

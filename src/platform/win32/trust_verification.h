@@ -31,10 +31,18 @@ class TrustVerification {
   // The signing certificate's subject common name (its display name when it
   // has none); empty when the check kept no signer. Throws only bad_alloc.
   [[nodiscard]] std::string Signer() const;
-  // The state, signer and code of a signature that was found, by the result.
+  // The SHA-256 of the signing certificate's encoded public key, in hex; empty
+  // when the check kept no signer or the key cannot be encoded or hashed.
+  // Throws only bad_alloc.
+  [[nodiscard]] std::string SignerKey() const;
+  // The state, signer, key and code of a signature that was found, by the result.
   [[nodiscard]] Signature FoundSignature() const;
 
  private:
+  // The signing certificate the check kept; nullptr when it kept none. It
+  // lives as long as the check's state.
+  [[nodiscard]] PCCERT_CONTEXT Leaf() const noexcept;
+
   WINTRUST_DATA& data_;
   LONG result_ = 0;
   DWORD lastError_ = 0;

@@ -49,6 +49,7 @@ std::optional<Signature> OwnSignature(HANDLE file, const std::wstring& path) {
   Signature signature;
   signature.State = static_cast<HRESULT>(why) == TRUST_E_BAD_DIGEST ? SignatureState::Altered : SignatureState::Invalid;
   signature.Signer = check.Signer();
+  signature.SignerKey = check.SignerKey();
   signature.Code = why;
   return signature;
 }

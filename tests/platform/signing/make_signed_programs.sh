@@ -5,12 +5,17 @@
 #   signed.exe      signed, its root in test-root.cer
 #   altered.exe     signed.exe with one byte of its signed content changed
 #   unsigned.exe    the program as built
-#   untrusted.exe   signed by a second root that no test trusts
+#   untrusted.exe   signed by a second root that no test trusts (another key
+#                   under the same name)
+#   renamed.exe     signed by a second certificate of the first root for the
+#                   very key of signed.exe, under another name
 #   expired.exe     signed by a certificate whose validity ended in 2021
 #   garbled.exe     signed.exe with one byte of the signature itself changed
 #   big-signed.exe, big-unsigned.exe
 #                   the program with a few MB appended, for timing the check
 #   test-root.cer   the first root, DER, for the tests to put in a trusted store
+#   signer-key.txt  the SHA-256 of signed.exe's signer's public key (its DER
+#                   SubjectPublicKeyInfo), upper-case hex, as Kavelin keeps it
 # usage: make_signed_programs.sh OPENSSL OSSLSIGNCODE PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 openssl=$1
@@ -46,6 +51,16 @@ signer() {
   "$openssl" x509 -req -sha256 -days 3650 -set_serial "0x$("$openssl" rand -hex 8)" -in "$work/$1.csr" \
     -CA "$work/$2.pem" -CAkey "$work/$2.key" -extfile "$work/signer.ext" -out "$work/$1.pem" 2>/dev/null
   cat "$work/$1.pem" "$work/$2.pem" >"$work/$1.chain.pem"
+}
+
+# renamed_signer NAME KEY_OF ROOT: as signer, for the key of KEY_OF and
+# another common name.
+renamed_signer() {
+  "$openssl" req -new -key "$work/$2.key" -subj "/CN=Kavelin Renamed Signer" -out "$work/$1.csr" 2>/dev/null
+  "$openssl" x509 -req -sha256 -days 3650 -set_serial "0x$("$openssl" rand -hex 8)" -in "$work/$1.csr" \
+    -CA "$work/$3.pem" -CAkey "$work/$3.key" -extfile "$work/signer.ext" -out "$work/$1.pem" 2>/dev/null
+  cp "$work/$2.key" "$work/$1.key"
+  cat "$work/$1.pem" "$work/$3.pem" >"$work/$1.chain.pem"
 }
 
 # expired_signer NAME ROOT: as signer, but valid only during 2020; openssl ca
@@ -87,11 +102,13 @@ root stranger "Kavelin Stranger Root"
 signer trusted_signer trusted
 signer stranger_signer stranger
 expired_signer expired_signer trusted
+renamed_signer renamed_signer trusted_signer trusted
 
 cp "$program" "$out/unsigned.exe"
 sign trusted_signer "$program" "$out/signed.exe"
 sign stranger_signer "$program" "$out/untrusted.exe"
 sign expired_signer "$program" "$out/expired.exe"
+sign renamed_signer "$program" "$out/renamed.exe"
 
 # change FILE OFFSET: inverts every bit of the byte at OFFSET.
 change() {
@@ -119,3 +136,5 @@ cp "$work/big.exe" "$out/big-unsigned.exe"
 sign trusted_signer "$work/big.exe" "$out/big-signed.exe"
 
 "$openssl" x509 -in "$work/trusted.pem" -outform DER -out "$out/test-root.cer"
+"$openssl" x509 -in "$work/trusted_signer.pem" -pubkey -noout | "$openssl" pkey -pubin -outform DER |
+  "$openssl" dgst -sha256 -binary | od -An -tx1 -v | tr -d ' \n' | tr 'a-f' 'A-F' >"$out/signer-key.txt"

@@ -9,10 +9,11 @@ add_executable(kavelin_signature_subject ${CMAKE_CURRENT_LIST_DIR}/signature_sub
 
 set(signing_script ${CMAKE_CURRENT_LIST_DIR}/make_signed_programs.sh)
 set(signed_programs)
-foreach(name signed altered unsigned untrusted expired garbled big-signed big-unsigned)
+foreach(name signed altered unsigned untrusted expired renamed garbled big-signed big-unsigned)
   list(APPEND signed_programs ${CMAKE_CURRENT_BINARY_DIR}/${name}.exe)
 endforeach()
 add_custom_command(OUTPUT ${signed_programs} ${CMAKE_CURRENT_BINARY_DIR}/test-root.cer
+                          ${CMAKE_CURRENT_BINARY_DIR}/signer-key.txt
                    COMMAND ${signing_script} ${KAVELIN_OPENSSL} ${KAVELIN_OSSLSIGNCODE}
                            $<TARGET_FILE:kavelin_signature_subject> ${CMAKE_CURRENT_BINARY_DIR}
                    DEPENDS kavelin_signature_subject ${signing_script}

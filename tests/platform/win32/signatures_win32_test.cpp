@@ -67,7 +67,7 @@ class SignaturesWin32Test : public testing::Test {
 
   static Signature Checked(const std::string& path) {
     platform::win32::Win32Signatures signatures;
-    Signature signature{SignatureState::Revoked, "left over", true, 1};
+    Signature signature{SignatureState::Revoked, "left over", true, 1, "left over"};
     EXPECT_TRUE(signatures.Check(path, signature)) << path;
     return signature;
   }
@@ -112,8 +112,34 @@ TEST_F(SignaturesWin32Test, EachProgramOfTheRigGetsItsState) {
   }
 }
 
+TEST_F(SignaturesWin32Test, TheSignerIsKnownByTheKeyOfItsCertificateWhateverItsName) {
+  // The key's SHA-256 as openssl computed it when the programs were signed.
+  const std::string key = Bytes("signer-key.txt");
+  ASSERT_EQ(key.size(), 64u) << "signer-key.txt is made at build time";
+  struct Case {
+    const char* File;
+    const char* Signer;
+    bool SameKey;
+  };
+  const Case cases[] = {
+      {"signed.exe", kSigner, true},
+      {"big-signed.exe", kSigner, true},
+      {"renamed.exe", "Kavelin Renamed Signer", true},  // another certificate for the same key
+      {"untrusted.exe", kSigner, false},                // the same name for another key
+      {"expired.exe", kSigner, false},
+  };
+  for (const Case& c : cases) {
+    const Signature signature = Checked(PathOf(c.File));
+    EXPECT_EQ(signature.Signer, c.Signer) << c.File;
+    ASSERT_EQ(signature.SignerKey.size(), 64u) << c.File << ": " << Describe(signature);
+    EXPECT_EQ(signature.SignerKey == key, c.SameKey) << c.File << ": " << signature.SignerKey;
+  }
+  EXPECT_EQ(Checked(PathOf("renamed.exe")).State, SignatureState::Valid);
+  EXPECT_EQ(Checked(PathOf("unsigned.exe")).SignerKey, "");
+}
+
 TEST_F(SignaturesWin32Test, AFileThatCannotBeOpenedLeavesTheSignatureUntouched) {
-  const Signature before{SignatureState::Revoked, "before", true, 7};
+  const Signature before{SignatureState::Revoked, "before", true, 7, "before"};
   for (const std::string& path : {PathOf("missing.exe"), platform::win32::Narrow(TestFolder()),
                                   PathOf("signed.exe") + "\xff"}) {  // no exact name
     Signature signature = before;

@@ -31,7 +31,7 @@ void ReadHash(HashRead& read, platform::FileSystem& files, const std::string& pa
 }  // namespace
 
 HashRead HashesReusing(platform::FileSystem& files, const std::string& path,
-                    const std::optional<KnownHash>& known) noexcept {
+                       const std::optional<KnownHash>& known) noexcept {
   HashRead read;
   try {
     ReadHash(read, files, path, known);

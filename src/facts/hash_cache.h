@@ -47,7 +47,7 @@ struct HashRead {
 // What GetFileHashes gives for the file, reusing known's hashes while the
 // file's identity is still known's.
 [[nodiscard]] HashRead HashesReusing(platform::FileSystem& files, const std::string& path,
-                                  const std::optional<KnownHash>& known) noexcept;
+                                     const std::optional<KnownHash>& known) noexcept;
 
 class HashCache {
  public:

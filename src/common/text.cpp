@@ -12,4 +12,13 @@ std::string ReadFixedText(std::string_view text) {
   return std::string(cut.substr(first, last - first + 1));
 }
 
+std::vector<std::string_view> CompleteCrLfLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t end = text.find("\r\n"); end != std::string_view::npos; end = text.find("\r\n")) {
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
 }  // namespace kavelin

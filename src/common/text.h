@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavelin {
 
@@ -14,6 +15,10 @@ namespace kavelin {
 // CutAtNul, then spaces (U+0020 only) removed from both ends: how every text
 // field of Trust.dat and Log.dat is read back, so padding never shows.
 [[nodiscard]] std::string ReadFixedText(std::string_view text);
+
+// The lines of a file of CR LF lines, without their ends. A last line
+// without its CR LF was cut short by a write and is left out.
+[[nodiscard]] std::vector<std::string_view> CompleteCrLfLines(std::string_view text);
 
 // Booleans read from outside are true for any non-zero value; written out as 1 or 0.
 [[nodiscard]] constexpr bool BoolFromInt(std::int64_t value) noexcept { return value != 0; }

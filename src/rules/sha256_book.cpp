@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/diagnostics.h"
+#include "common/text.h"
 #include "platform/this_thread.h"
 
 namespace kavelin {
@@ -30,12 +31,7 @@ std::string UpperHex(std::string_view text, std::size_t length) {
 
 Sha256s ParseSha256s(std::string_view text) {
   Sha256s sha256s;
-  while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
-    // A last line without its CR LF was cut short: ignored.
-    if (end == std::string_view::npos) break;
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 2);
+  for (const std::string_view line : CompleteCrLfLines(text)) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
     std::string md5 = UpperHex(line.substr(0, tab), kMd5Length);

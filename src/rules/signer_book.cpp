@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/diagnostics.h"
+#include "common/text.h"
 #include "platform/this_thread.h"
 
 namespace kavelin {
@@ -42,12 +43,7 @@ bool IsKeepable(std::string_view name, std::string_view key) noexcept {
 
 Signers ParseSigners(std::string_view text) {
   Signers signers;
-  while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
-    // A last line without its CR LF was cut short by a write: ignored.
-    if (end == std::string_view::npos) break;
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 2);
+  for (const std::string_view line : CompleteCrLfLines(text)) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
     const std::string_view hash = line.substr(0, tab);

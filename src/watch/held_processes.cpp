@@ -98,6 +98,14 @@ bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept {
 }
 
 void HeldProcesses::PutBack(Entry entry) noexcept {
+  // The stall relief may have held the others again while this one was out
+  // of the list: it is held again here, or it would run until the next stall.
+  if (entry.LetGo) {
+    if (!entry.Hold.Take() && !entry.Hold.Process().Ended()) {
+      diagnostics::Note({.Source = "relief", .What = "holding a process again failed", .Pid = entry.Process.Pid});
+    }
+    entry.LetGo = false;
+  }
   try {
     entries_.push_back(std::move(entry));
   } catch (...) {

@@ -230,5 +230,22 @@ TEST(HeldProcessesTest, EndingAProcessThatTakesAWhileToDieHoldsUpNobodyElse) {
   }
 }
 
+// The relief lets it go, its prompt ends it, and the relief holds the others
+// again while it is out of the list: one that will not die is held again too.
+TEST(HeldProcessesTest, AProcessThatWillNotDieIsHeldAgainWhenTheReliefEndedMeanwhile) {
+  platform::fake::FakeProcesses processes;
+  HeldProcesses held;
+  processes.Start(900, 600, "C:\\a.exe").CanTerminate = false;
+  const HoldId id = held.Hold(processes.Open(900), {900, 0});
+  ASSERT_NE(id, 0u);
+  held.LetGoBriefly();
+  processes.Find(900)->WhileEnding = [&] { std::async(std::launch::async, [&] { held.HoldAgain(); }).wait(); };
+  EXPECT_FALSE(held.End(id, 0));
+  EXPECT_TRUE(processes.Find(900)->Stopped());
+  EXPECT_TRUE(held.IsHeld(id));
+  held.Release(id);
+  EXPECT_TRUE(processes.Find(900)->Running());
+}
+
 }  // namespace
 }  // namespace kavelin

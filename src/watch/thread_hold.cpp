@@ -1,6 +1,7 @@
 #include "watch/thread_hold.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/diagnostics.h"
 #include "platform/this_thread.h"
@@ -21,21 +22,25 @@ int ThreadHold::TakeNewThreads(bool adopt) noexcept {
     bool allOpened = true;
     if (!process_->OpenThreads(listed, allOpened)) return -1;
     outOfReach_ = !allOpened;
-    const auto isListed = [&listed](std::uint32_t tid) {
-      return std::any_of(listed.begin(), listed.end(), [tid](const auto& handle) { return handle->Tid() == tid; });
-    };
+    // Every check lists every thread: sets keep a program of many threads
+    // from making each check, and with it every new hold, quadratic.
+    std::unordered_set<std::uint32_t> listedTids;
+    listedTids.reserve(listed.size());
+    for (const auto& handle : listed) listedTids.insert(handle->Tid());
     // Kept open, a thread's ID names no other thread: an ID listed again is
     // the same thread, and a thread gone from the list may be forgotten once
     // it has ended.
-    std::erase_if(threads_,
-                  [&](const Thread& known) { return !isListed(known.Handle->Tid()) && known.Handle->Ended(); });
+    std::erase_if(threads_, [&](const Thread& known) {
+      return !listedTids.contains(known.Handle->Tid()) && known.Handle->Ended();
+    });
+    std::unordered_set<std::uint32_t> knownTids;
+    knownTids.reserve(threads_.size());
+    for (const Thread& known : threads_) knownTids.insert(known.Handle->Tid());
     threads_.reserve(threads_.size() + listed.size());
     int added = 0;
     for (std::unique_ptr<platform::ThreadHandle>& handle : listed) {
-      const std::uint32_t tid = handle->Tid();
-      if (std::any_of(threads_.begin(), threads_.end(), [tid](const Thread& t) { return t.Handle->Tid() == tid; })) {
-        continue;  // known: the second handle closes
-      }
+      // A known thread: the second handle closes.
+      if (!knownTids.insert(handle->Tid()).second) continue;
       Thread thread{std::move(handle), 0, false};
       std::uint32_t count = 0;
       if (adopt && thread.Handle->SuspendCount(count)) thread.Ours = std::min(count, kMargin);

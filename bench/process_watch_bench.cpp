@@ -37,22 +37,6 @@ class NoVersions final : public platform::FileVersionInfo {
   bool QueryString(std::span<const std::byte>, const std::string&, std::string&) noexcept override { return false; }
 };
 
-// The files read on the round's own thread (no workers), so that a round's
-// cost includes the reading it asks for.
-class BenchReadPlatform final : public FileReadPlatform {
- public:
-  BenchReadPlatform(platform::FileSystem& files, platform::Processes& processes, platform::FileVersionInfo& versions)
-      : files_(files), processes_(processes), versions_(versions) {}
-  platform::FileSystem& Files() noexcept override { return files_; }
-  platform::Processes& Processes() noexcept override { return processes_; }
-  platform::FileVersionInfo& Versions() noexcept override { return versions_; }
-
- private:
-  platform::FileSystem& files_;
-  platform::Processes& processes_;
-  platform::FileVersionInfo& versions_;
-};
-
 class NoSink final : public WatchSink {
  public:
   bool Decided(WatchDecision&) noexcept override {
@@ -67,9 +51,11 @@ class FixedClock final : public platform::Clock {
   platform::SystemTime LocalTime() noexcept override { return {}; }
 };
 
+// No reader threads: the files are read on the round's own thread, so that a
+// round's cost includes the reading it asks for.
 struct WatchBench {
   explicit WatchBench(bool cacheHashes = true)
-      : readers{[this] { return std::make_unique<BenchReadPlatform>(files, processes, versions); }, 0},
+      : readers{[this] { return std::make_unique<BorrowedReadPlatform>(files, processes, versions); }, 0},
         watch{{processes, paths, files, readers, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {}
   platform::fake::FakeProcesses processes;
   platform::fake::FakeSystemPaths paths;

@@ -26,6 +26,24 @@ class FileReadPlatform {
   [[nodiscard]] virtual platform::FileVersionInfo& Versions() noexcept = 0;
 };
 
+// A FileReadPlatform over objects that someone else owns and that outlive it.
+// Only for objects that may be used from the reader's thread: platforms made
+// for one thread must not be lent to another.
+class BorrowedReadPlatform final : public FileReadPlatform {
+ public:
+  BorrowedReadPlatform(platform::FileSystem& files, platform::Processes& processes,
+                       platform::FileVersionInfo& versions) noexcept
+      : files_(files), processes_(processes), versions_(versions) {}
+  platform::FileSystem& Files() noexcept override { return files_; }
+  platform::Processes& Processes() noexcept override { return processes_; }
+  platform::FileVersionInfo& Versions() noexcept override { return versions_; }
+
+ private:
+  platform::FileSystem& files_;
+  platform::Processes& processes_;
+  platform::FileVersionInfo& versions_;
+};
+
 struct FileReadRequest {
   std::uint32_t Pid = 0;
   std::string ProgramPath;  // empty: only the parent's hash is asked

@@ -48,23 +48,6 @@ class RecordingUi final : public DecisionUi {
   std::vector<LogRecord> Shown;
 };
 
-// What a file reader of the rig reads through: the rig's file system and
-// version strings (safe to read from several threads), and processes of its
-// own, for a reader on another thread must not share the watch's fake.
-class RigReadPlatform final : public FileReadPlatform {
- public:
-  RigReadPlatform(platform::FileSystem& files, platform::Processes& processes, platform::FileVersionInfo& versions)
-      : files_(files), processes_(processes), versions_(versions) {}
-  platform::FileSystem& Files() noexcept override { return files_; }
-  platform::Processes& Processes() noexcept override { return processes_; }
-  platform::FileVersionInfo& Versions() noexcept override { return versions_; }
-
- private:
-  platform::FileSystem& files_;
-  platform::Processes& processes_;
-  platform::FileVersionInfo& versions_;
-};
-
 struct WatchRig {
   // readers 0: the program files are read at once on the watch thread (the
   // round hands a read over and finds it answered), so that tests can count
@@ -74,7 +57,7 @@ struct WatchRig {
       : Readers{[this, readers] {
                   platform::Processes& seen =
                       readers == 0 ? static_cast<platform::Processes&>(Processes) : ReaderProcesses;
-                  return std::make_unique<RigReadPlatform>(Files, seen, Versions);
+                  return std::make_unique<BorrowedReadPlatform>(Files, seen, Versions);
                 },
                 readers},
         Watch{{Processes, Paths, Files, Readers, Clock, Rules, Held, Mailbox, Children}, kOwnPid, cacheHashes} {

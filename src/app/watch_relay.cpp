@@ -2,10 +2,13 @@
 
 #include <cassert>
 
+#include "app/slowness_notice.h"
+
 namespace kavelin::app {
 
-WatchRelay::WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake) noexcept
-    : receiver_(receiver), held_(held), mailbox_([&wake] { wake.Wake(); }), relief_(held) {}
+WatchRelay::WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake,
+                       const FileWaits* windowFiles) noexcept
+    : receiver_(receiver), held_(held), mailbox_([&wake] { wake.Wake(); }), relief_(held, windowFiles) {}
 
 ProcessWatch& WatchRelay::MakeWatch(const WatchServices& services, std::uint32_t ownPid, bool cacheHashes) {
   windowThread_.Check();
@@ -50,6 +53,12 @@ void WatchRelay::Deliver() noexcept {
   windowThread_.Check();
   relief_.Beat(WatchThread::NowMs());
   mailbox_.Deliver(receiver_, held_);
+}
+
+std::string WatchRelay::TakeNotice() {
+  windowThread_.Check();
+  const std::uint64_t slowRound = thread_ ? thread_->TakeSlowRound() : 0;
+  return SlownessNotice(slowRound, relief_.TakeEndedStall());
 }
 
 void WatchRelay::Stop() noexcept {

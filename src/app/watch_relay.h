@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/thread_check.h"
 #include "watch/decision_receiver.h"
@@ -34,8 +35,10 @@ class WindowThreadWake {
 
 class WatchRelay {
  public:
-  // Window thread. receiver and held outlive the relay.
-  WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake) noexcept;
+  // Window thread. receiver, held and windowFiles outlive the relay;
+  // windowFiles says when the window thread waits on a file (see StallRelief).
+  WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake,
+             const FileWaits* windowFiles = nullptr) noexcept;
   ~WatchRelay() { Stop(); }
   WatchRelay(const WatchRelay&) = delete;
   WatchRelay& operator=(const WatchRelay&) = delete;
@@ -62,6 +65,10 @@ class WatchRelay {
   void Deliver() noexcept;
   // Window thread: ends both threads and waits for them.
   void Stop() noexcept;
+  // Window thread, every few seconds: what to tell the user of Kavelin's own
+  // slowness (SlownessNotice), each slow round once per run and each stall
+  // once it has ended; empty when nothing.
+  [[nodiscard]] std::string TakeNotice();
 
  private:
   ThreadCheck windowThread_;

@@ -83,11 +83,13 @@ bool MoveBack(File& file, std::int64_t index, std::int64_t moved, std::span<cons
 
 }  // namespace
 
-RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath)
+RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath, FileWaits* windowWaits)
     : files_(files),
       trustPath_(std::move(trustPath)),
+      windowWaits_(windowWaits),
       index_(std::make_shared<const RuleIndex>()),
       sha256s_(files, Sha256PathBeside(trustPath_)) {
+  const FileWaits::Scope wait(windowWaits_);
   const std::lock_guard lock(writeMutex_);
   // One that cannot be read is read again at each refresh; until then no rule vouches.
   (void)sha256s_.Load();
@@ -101,6 +103,7 @@ RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath)
 }
 
 bool RuleStore::AppendRule(RuleRecord rule, const std::string& sha256) noexcept {
+  const FileWaits::Scope wait(windowWaits_);
   const std::lock_guard lock(writeMutex_);
   const bool trust = rule.Kind == static_cast<std::int32_t>(RuleKind::TrustedProgram) ||
                      rule.Kind == static_cast<std::int32_t>(RuleKind::TrustedParent);
@@ -136,6 +139,7 @@ bool RuleStore::AppendRule(RuleRecord rule, const std::string& sha256) noexcept 
 bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expected,
                             const FileHashes& newHashes) noexcept {
   if (recordNumber < 1) return false;
+  const FileWaits::Scope wait(windowWaits_);
   const std::lock_guard lock(writeMutex_);
   RuleRecordBytes before{};
   RuleRecordBytes after{};
@@ -199,6 +203,9 @@ bool RuleStore::Vouches(RuleKind kind, const std::string& path, const FileHashes
 
 bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
   try {
+    const FileWaits::Scope wait(windowWaits_);
+    // The files are shared with the refresh, which may run on another thread.
+    const std::lock_guard lock(writeMutex_);
     const auto file = files_.Open(trustPath_, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
     if (!file) return false;
     std::vector<RuleRecord> read;
@@ -213,6 +220,7 @@ bool RuleStore::ReadRules(std::vector<RuleRecord>& rules) noexcept {
 
 bool RuleStore::RefreshIfChanged() noexcept {
   try {
+    const FileWaits::Scope wait(windowWaits_);
     const std::lock_guard lock(writeMutex_);
     if (!sha256s_.Loaded()) (void)sha256s_.Load();
     // Created when missing, as lookups of the file always did.
@@ -271,6 +279,7 @@ void RuleStore::ChangeIndex(Change change) noexcept {
 }
 
 bool RuleStore::DeleteTrust(std::int32_t recordNumber) noexcept {
+  const FileWaits::Scope wait(windowWaits_);
   const std::lock_guard lock(writeMutex_);
   std::vector<std::byte> deleted;
   // The record is gone whether or not the attribute can be set again: the

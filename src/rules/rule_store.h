@@ -10,8 +10,9 @@
 // updates it once the write succeeded, and RefreshIfChanged reads the file
 // again when it was changed behind the store's back.
 //
-// Writes and refreshes run one at a time under one lock, which they hold
-// while they do their I/O. Lookups never take that lock: the index is
+// Writes, reads of the whole file and refreshes run one at a time under one
+// lock, which they hold while they do their I/O (so they may share one
+// FileSystem across threads). Lookups never take that lock: the index is
 // immutable once published, and a second lock is held only while its
 // pointer is copied or swapped, so a lookup sees the rules before a write or
 // after it, never a delete half done.
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_waits.h"
 #include "platform/file_system.h"
 #include "facts/file_facts.h"
 #include "rules/rule_index.h"
@@ -41,7 +43,10 @@ class RuleStore {
   // Reads Trust.dat when it exists, and Sha256.dat beside it. One that
   // cannot be read leaves the index empty (nothing is trusted) until a
   // refresh reads it.
-  RuleStore(platform::FileSystem& files, std::string trustPath);
+  // windowWaits, when given, marks each wait of the window thread for the
+  // store's file work (and for its lock, which a refresh on another thread
+  // may hold while a file holds it up) as a wait on a file.
+  RuleStore(platform::FileSystem& files, std::string trustPath, FileWaits* windowWaits = nullptr);
 
   // Appends the rule just past the last whole record, hashing the file at Path
   // first when a trust rule has no hash (an unreadable file leaves the hash
@@ -85,7 +90,8 @@ class RuleStore {
   // or read leaves the index as it was, and the next call tries again.
   // Writes what Vouches learned to Sha256.dat, and drops the SHA-256 of
   // rules no longer in Trust.dat.
-  // Opens the file, so it belongs on the window thread, every few seconds.
+  // Opens the file, so it belongs on a thread that may wait on a file
+  // (RulesRefresher), every few seconds.
   bool RefreshIfChanged() noexcept;
 
   // The SHA-256 kept for a trust rule's MD5, if any.
@@ -120,6 +126,7 @@ class RuleStore {
 
   platform::FileSystem& files_;
   std::string trustPath_;
+  FileWaits* windowWaits_;
   // Held by writes and refreshes for the whole of their I/O; never by lookups.
   std::mutex writeMutex_;
   // The identity of Trust.dat when the index was read from it; none when the

@@ -27,11 +27,24 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
   }
   const std::uint64_t lastBeat = lastBeat_.load(std::memory_order_relaxed);
   const bool silent = nowMs - std::min(nowMs, lastBeat) >= kStallMs;
-  if (!silent && stallReliefs_ > 0) {
-    NoteStallEnded();
+  if (!silent && stalled_) {
+    NoteStallEnded(nowMs);
+    stalled_ = fileWaitNoted_ = false;
     stallReliefs_ = 0;
   }
+  if (silent && !stalled_) {
+    stalled_ = true;
+    stallSince_ = lastBeat;
+  }
   if (silent && nowMs - lastRelief_ >= kStallMs) {
+    if (windowFiles_ != nullptr && windowFiles_->Waiting()) {
+      if (!fileWaitNoted_) {
+        fileWaitNoted_ = true;
+        diagnostics::Note({.Source = "relief",
+                           .What = "the window thread has waited on a file for a second: held programs stay held"});
+      }
+      return false;
+    }
     if (stallReliefs_++ == 0) {
       diagnostics::Note({.Source = "relief",
                          .What = "the window thread has not answered for a second: held programs let run a moment"});
@@ -49,7 +62,11 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
   return false;
 }
 
-void StallRelief::NoteStallEnded() noexcept {
+void StallRelief::NoteStallEnded(std::uint64_t nowMs) noexcept {
+  const std::uint64_t lasted = nowMs - std::min(nowMs, stallSince_);
+  std::uint64_t untold = endedStallMs_.load();
+  while (lasted > untold && !endedStallMs_.compare_exchange_weak(untold, lasted)) {
+  }
   try {
     const std::string what =
         "the window thread answers again; held programs were let run " + std::to_string(stallReliefs_) + " times";

@@ -15,12 +15,21 @@
 // lasts. Neither the relief's thread nor the watch thread ever waits for the
 // window thread, so new processes are held and judged all along.
 //
+// A window thread that waits on a file (FileWaits) is not helped by letting
+// held programs run: whatever holds the file up is not one of them (a held
+// program has run none of its own code, or only during an earlier relief),
+// and a program that can keep a file from Kavelin must not thereby let every
+// held program run. While the window thread waits on a file, held programs
+// stay held however long the silence lasts.
+//
 // A stall is written to the diagnostics when it begins and when the window
-// thread answers again, with how many times held processes were let go.
+// thread answers again, with how many times held processes were let go; once
+// it has ended, the window thread takes how long it lasted to tell the user.
 
 #include <atomic>
 #include <cstdint>
 
+#include "common/file_waits.h"
 #include "watch/held_processes.h"
 
 namespace kavelin {
@@ -31,7 +40,9 @@ class StallRelief {
   static constexpr std::uint64_t kStallMs = 1000;
   static constexpr std::uint64_t kLetGoMs = 100;
 
-  explicit StallRelief(HeldProcesses& held) noexcept : held_(held) {}
+  // windowFiles, when given, says whether the window thread waits on a file.
+  explicit StallRelief(HeldProcesses& held, const FileWaits* windowFiles = nullptr) noexcept
+      : held_(held), windowFiles_(windowFiles) {}
 
   // Window thread: it is answering.
   void Beat(std::uint64_t nowMs) noexcept { lastBeat_.store(nowMs, std::memory_order_relaxed); }
@@ -45,11 +56,15 @@ class StallRelief {
   // Read from any thread.
   [[nodiscard]] int Reliefs() const noexcept { return reliefs_.load(std::memory_order_relaxed); }
   [[nodiscard]] bool LettingGo() const noexcept { return lettingGo_.load(std::memory_order_relaxed); }
+  // Window thread: how long the longest stall that has ended since the last
+  // call lasted, in milliseconds; 0 when none has.
+  [[nodiscard]] std::uint64_t TakeEndedStall() noexcept { return endedStallMs_.exchange(0); }
 
  private:
-  void NoteStallEnded() noexcept;
+  void NoteStallEnded(std::uint64_t nowMs) noexcept;
 
   HeldProcesses& held_;
+  const FileWaits* windowFiles_;
   std::atomic<std::uint64_t> lastBeat_{0};
   bool holding_ = false;  // processes were held at the last check
   std::atomic<bool> lettingGo_{false};
@@ -57,7 +72,11 @@ class StallRelief {
   std::uint64_t lastRelief_ = 0;
   std::uint64_t lastRequest_ = 0;
   std::atomic<int> reliefs_{0};
-  int stallReliefs_ = 0;  // reliefs since the window thread last answered
+  bool stalled_ = false;          // silent for kStallMs since stallSince_
+  bool fileWaitNoted_ = false;    // this stall found the window thread waiting on a file
+  int stallReliefs_ = 0;          // reliefs since the window thread last answered
+  std::uint64_t stallSince_ = 0;  // its last answer before the stall
+  std::atomic<std::uint64_t> endedStallMs_{0};
 };
 
 }  // namespace kavelin

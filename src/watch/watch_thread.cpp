@@ -73,7 +73,9 @@ void WatchThread::Run() noexcept {
       changed_.notify_all();
     }
     lock.unlock();
-    const std::uint64_t wait = watch_.WatchTick(NowMs());
+    const std::uint64_t start = NowMs();
+    const std::uint64_t wait = watch_.WatchTick(start);
+    watchRounds_.Took(start, NowMs());
     lock.lock();
     changed_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return stop_ || request_ != Switch::None; });
   }
@@ -87,8 +89,10 @@ void WatchThread::RunRelief() noexcept {
   std::unique_lock lock(mutex_);
   while (!stop_) {
     lock.unlock();
-    bool wake = relief_.Check(NowMs());
+    const std::uint64_t start = NowMs();
+    bool wake = relief_.Check(start);
     if (held_.KeepHeld()) wake = true;  // the window thread tells the user
+    checkRounds_.Took(start, NowMs());
     if (wake) mailbox_.Wake();
     const std::uint64_t due = relief_.DueInMs(NowMs());
     std::uint64_t wait = due == 0 ? kIdleCheckMs : std::min(due, kIdleCheckMs);

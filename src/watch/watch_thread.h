@@ -4,6 +4,7 @@
 // and hands its decisions over through a mailbox (WatchMailbox) that the
 // window thread empties when woken.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "watch/held_processes.h"
 #include "watch/stall_relief.h"
 #include "watch/process_watch.h"
+#include "watch/slow_rounds.h"
 #include "watch/watch_mailbox.h"
 
 namespace kavelin {
@@ -48,6 +50,12 @@ class WatchThread {
   // before these return.
   void SwitchOn() noexcept { Request(Switch::On); }
   void SwitchOff() noexcept { Request(Switch::Off); }
+  // Any thread: the longest round of either thread that took longer than
+  // SlowRounds::kSlowMs, the first time one is asked for; else 0.
+  [[nodiscard]] std::uint64_t TakeSlowRound() noexcept {
+    const std::uint64_t watch = watchRounds_.TakeUntold();
+    return std::max(watch, checkRounds_.TakeUntold());
+  }
 
  private:
   enum class Switch { None, On, Off };
@@ -63,6 +71,8 @@ class WatchThread {
   std::condition_variable changed_;
   Switch request_ = Switch::None;
   bool stop_ = false;
+  SlowRounds watchRounds_{"watch", "a watch round"};
+  SlowRounds checkRounds_{"relief", "a check of the held programs"};
   std::thread thread_;
   std::thread reliefThread_;
 };

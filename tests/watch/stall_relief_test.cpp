@@ -21,7 +21,8 @@ using Kind = ProcessCall::Kind;
 struct StallReliefTest : testing::Test {
   platform::fake::FakeProcesses Processes;
   HeldProcesses Held;
-  StallRelief Relief{Held};
+  FileWaits WindowFiles;
+  StallRelief Relief{Held, &WindowFiles};
   std::uint64_t Now = 50'000;
   int BeatRequests = 0;
 
@@ -67,18 +68,49 @@ TEST_F(StallReliefTest, AStalledWindowThreadGetsItsHeldProcessesLetGoBrieflyOnce
   EXPECT_TRUE(Stopped(901));
   Run(3000, false);
   EXPECT_EQ(Relief.Reliefs(), 4);
+  EXPECT_EQ(Relief.TakeEndedStall(), 0u);  // told once it has ended, not while it lasts
   // The window thread answers again: no more reliefs.
   Relief.Beat(Now);
   Run(3000, true);
   EXPECT_EQ(Relief.Reliefs(), 4);
   EXPECT_TRUE(Stopped(900));
   EXPECT_EQ(Held.Count(), 2u);
+  // From the last answer before it to the first after it; told once.
+  EXPECT_EQ(Relief.TakeEndedStall(), 4110u);
+  EXPECT_EQ(Relief.TakeEndedStall(), 0u);
   // The stall is written down when it begins and when it ends, not at each relief.
   const std::vector<std::string> lines = notes.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("relief: the window thread has not answered for a second", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("relief: the window thread answers again; held programs were let run 4 times", 0), 0u)
       << lines[1];
+}
+
+TEST_F(StallReliefTest, AWindowThreadWaitingOnAFileLetsNoHeldProgramRun) {
+  test::RecordedDiagnostics notes;
+  ASSERT_NE(Hold(900), 0u);
+  {
+    // Trust.dat held up by another program's oplock, say, for five seconds.
+    const FileWaits::Scope wait(WindowFiles);
+    Run(5000, false);
+    EXPECT_EQ(Relief.Reliefs(), 0);
+    EXPECT_TRUE(Stopped(900));
+  }
+  // Still silent, and no longer on a file: whatever it waits on now may be held.
+  Run(20, false);
+  EXPECT_EQ(Relief.Reliefs(), 1);
+  Run(100, false);
+  Relief.Beat(Now);
+  Run(20, true);
+  EXPECT_EQ(Relief.TakeEndedStall(), 5120u);
+  const std::vector<std::string> lines = notes.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("relief: the window thread has waited on a file for a second: held programs stay held", 0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("relief: the window thread has not answered for a second", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("relief: the window thread answers again; held programs were let run 1 times", 0), 0u)
+      << lines[2];
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "settings/settings.h"
 #include "app/startup.h"
@@ -32,8 +33,12 @@ struct AppContext {
   std::function<void()> OpenLogViewer;
   std::function<void()> OpenSettings;
   // Reads Trust.dat into the rules in memory again when it changed on disk;
-  // the main window calls it every few seconds. Set after the braced set-up.
+  // the main window calls it every few seconds. Set after the braced set-up,
+  // only when no thread of its own does it.
   std::function<void()> RefreshRules = {};
+  // What to tell the user of Kavelin's own slowness, asked every few seconds
+  // and shown in a balloon; empty when nothing.
+  std::function<std::string()> TakeNotice = {};
 };
 
 }  // namespace kavelin::app::win32

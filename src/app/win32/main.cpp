@@ -4,10 +4,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "settings/settings.h"
 #include "app/decision_intake.h"
+#include "app/file_wait_marking.h"
 #include "app/locate_in_explorer.h"
 #include "app/manager_lists.h"
 #include "app/own_files_guard.h"
@@ -53,11 +56,13 @@
 #include "rules/program_picker.h"
 #include "rules/rule_manager.h"
 #include "rules/rule_store.h"
+#include "rules/rules_refresher.h"
 #include "rules/win32/program_picker_window.h"
 #include "rules/win32/rule_manager_window.h"
 #include "settings/settings_dialog.h"
 #include "settings/win32/settings_window.h"
 #include "watch/file_read_workers.h"
+#include "common/file_waits.h"
 #include "watch/held_processes.h"
 #include "watch/hold_journal.h"
 #include "watch/journal_writer.h"
@@ -110,11 +115,22 @@ int Run(bool dllsOnlyFromSystemFolder) {
 
   app::win32::ThreadPlatforms platforms;
   app::win32::ThreadPlatform& window = platforms.Window;
+  // The window thread marks each of its file calls: while a file holds it
+  // up, the stall relief lets no held program run.
+  FileWaits windowFileWaits;
+  app::MarkedFileSystem windowFiles(window.Files, windowFileWaits);
+  app::MarkedFileVersions windowVersions(window.Versions, windowFileWaits);
   platform::win32::Win32MessagePump pump;
-  RuleStore rules(window.Files, launch->TrustPath);
-  LogStore log(window.Files, launch->LogPath);
+  // Trust.dat is read again when it changes on a thread of its own
+  // (RulesRefresher), through files of the rule store's own that the window
+  // thread's writes share under the store's lock. The window thread's waits
+  // on the store count as waits on a file.
+  auto rulesFiles = std::make_unique<platform::win32::Win32FileSystem>();
+  auto rulesOwned = std::make_unique<RuleStore>(*rulesFiles, launch->TrustPath, &windowFileWaits);
+  RuleStore& rules = *rulesOwned;
+  LogStore log(windowFiles, launch->LogPath);
   // Who signed each file a rule was made for, beside Trust.dat.
-  SignerBook signers(window.Files, launch->ProgramDirectory + "\\Signers.dat");
+  SignerBook signers(windowFiles, launch->ProgramDirectory + "\\Signers.dat");
   notify::win32::InfoPopupWindow info(owner.Get());
   DecisionWindows decisions(info);
   DecisionIntake intake(settings, log, decisions, window.Clock);
@@ -122,6 +138,7 @@ int Run(bool dllsOnlyFromSystemFolder) {
   // Elevated, Kavelin keeps its own files out of reach of the programs below.
   if (launch->Elevated) {
     window.Files.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), true);
+    rulesFiles->LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), true);
     platforms.JournalFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
     platforms.DiagnosticsFiles.LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
   }
@@ -154,7 +171,7 @@ int Run(bool dllsOnlyFromSystemFolder) {
   // The watch's program files are read on threads of their own: a file that
   // takes long to read, or that another program holds up, must not stop a hold.
   FileReadWorkers fileReaders([] { return std::make_unique<app::win32::ReaderPlatform>(); });
-  app::WatchRelay relay(intake, held, watchWake);
+  app::WatchRelay relay(intake, held, watchWake, &windowFileWaits);
   relayToWake = &relay;
   app::win32::ThreadPlatform& watching = platforms.Watch;
   ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, watching.Files, fileReaders,
@@ -176,16 +193,16 @@ int Run(bool dllsOnlyFromSystemFolder) {
   platform::win32::Win32Registry registry;
   platform::win32::Win32ShellFolders shellFolders;
   rules::win32::RuleManagerWindow managerWindow(owner.Get());
-  RuleManager manager({window.Files, rules, boxes, clipboard, &signers}, managerWindow);
+  RuleManager manager({windowFiles, rules, boxes, clipboard, &signers}, managerWindow);
   managerWindow.Attach(manager);
   rules::win32::ProgramPickerWindow pickerWindow([&managerWindow] { return managerWindow.Handle(); });
-  ProgramPicker picker({registry, window.Files, shellFolders, rules, boxes}, manager, pickerWindow);
+  ProgramPicker picker({registry, windowFiles, shellFolders, rules, boxes}, manager, pickerWindow);
   pickerWindow.Attach(picker);
   managerWindow.OnRecentPrograms([&picker] { picker.Open(); });
   app::ManagerLists ruleManager(manager);
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell(&children);
-  prompt::win32::PromptWindow promptWindow(owner.Get());
+  prompt::win32::PromptWindow promptWindow(owner.Get(), &windowFileWaits);
   // Code signatures are checked on a thread of their own; each answer wakes
   // the window thread, which puts it in the prompt.
   DecisionPrompt* promptForSignatures = nullptr;
@@ -194,8 +211,8 @@ int Run(bool dllsOnlyFromSystemFolder) {
   });
   platform::win32::Win32Signatures signatureChecks;
   SignatureChecker signatures(platforms.SignatureFiles, signatureChecks, [&signatureWake] { signatureWake.Wake(); });
-  DecisionPrompt prompt({window.Processes, window.Files, window.Versions, window.Clock, pump, boxes, sound, shell,
-                         rules, log, info, ruleManager, intake, held, signatures, signers, clipboard},
+  DecisionPrompt prompt({window.Processes, windowFiles, windowVersions, window.Clock, pump, boxes, sound, shell, rules,
+                         log, info, ruleManager, intake, held, signatures, signers, clipboard},
                         settings, launch->ProgramDirectory, promptWindow);
   promptForSignatures = &prompt;
   if (signatures.Start()) {
@@ -231,14 +248,18 @@ int Run(bool dllsOnlyFromSystemFolder) {
                                  [&manager] { manager.Open(); },
                                  {},
                                  {}};
-  app::LocateInExplorer locator(window.Files, shell, boxes);
-  SaveFolder logSaveFolder(window.Files, shellFolders);
-  const LogViewerServices logServices{window.Files, boxes, profile, clipboard, log, locator, logSaveFolder};
+  app::LocateInExplorer locator(windowFiles, shell, boxes);
+  SaveFolder logSaveFolder(windowFiles, shellFolders);
+  const LogViewerServices logServices{windowFiles, boxes, profile, clipboard, log, locator, logSaveFolder};
   context.OpenLogViewer = [&] { log::win32::OpenLogViewer(owner.Get(), logServices, settings, programDirectory); };
   context.OpenSettings = [&] {
     settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);
   };
-  context.RefreshRules = [&rules] { (void)rules.RefreshIfChanged(); };
+  // Trust.dat is read again every two seconds when it changed; without the
+  // refresher's thread, by the window thread itself.
+  auto refresher = std::make_unique<RulesRefresher>(rules, std::chrono::milliseconds(2000));
+  if (!refresher->Start()) context.RefreshRules = [&rules] { (void)rules.RefreshIfChanged(); };
+  context.TakeNotice = [&relay] { return relay.TakeNotice(); };
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection);
@@ -258,6 +279,13 @@ int Run(bool dllsOnlyFromSystemFolder) {
       }
       exitCode = RunMessageLoop();
     }
+  }
+  if (!refresher->Stop(std::chrono::seconds(2))) {
+    // Stuck on Trust.dat: its thread keeps the store and the store's files
+    // until the process ends, which ends it.
+    (void)refresher.release();
+    (void)rulesOwned.release();
+    (void)rulesFiles.release();
   }
   // The exit is refused while the prompt is open, so nothing held waits for a
   // decision now: whatever the watch still holds is let run.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kFirstRunBalloon = "Kavelin保护已启动";
 constexpr const char* kFirstRunBalloonTitle = "提示";
+constexpr const char* kNoticeTitle = "提示";
 
 // Ends the run once the closing steps are done, outside the message that
 // decided it.
@@ -68,7 +69,7 @@ MainWindow::~MainWindow() {
 bool MainWindow::Open() {
   if (!Create(MainWindowForm(), app_.Owner)) return false;
   InitSet();
-  if (app_.RefreshRules) StartTimer(kRulesTimer, kRulesRefreshInterval);
+  StartTimer(kRulesTimer, kRulesRefreshInterval);
   model_.SwitchOnWhenSet();
   Apply();
   if (!StartsHidden(app_.Launch.LaunchArgs, app_.AppSettings.Minimize)) {
@@ -125,6 +126,16 @@ void MainWindow::BuildTrayMenu() {
 }
 
 HICON MainWindow::IconOf(TrayPicture picture) const noexcept { return trayIcons_[static_cast<int>(picture)].Get(); }
+
+void MainWindow::ShowNotice() noexcept {
+  if (!app_.TakeNotice) return;
+  try {
+    const std::string notice = app_.TakeNotice();
+    if (!notice.empty()) tray_.ShowBalloon(Handle(), notice, kNoticeTitle);
+  } catch (...) {
+    // No memory for the text: the diagnostics have it all the same.
+  }
+}
 
 void MainWindow::RefreshTrayIcon() noexcept {
   try {
@@ -230,7 +241,8 @@ void MainWindow::OpenLink(LinkTarget target) {
 
 void MainWindow::OnTimer(int id) {
   if (id == kRulesTimer) {
-    app_.RefreshRules();
+    if (app_.RefreshRules) app_.RefreshRules();
+    ShowNotice();
     return;
   }
   switch (static_cast<MainTimer>(id)) {

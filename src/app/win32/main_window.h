@@ -45,6 +45,8 @@ class MainWindow final : public ui::win32::FormOf<MainControl> {
   void ApplyTimer(MainTimer timer);
   void OpenLink(LinkTarget target);
   void RefreshTrayIcon() noexcept;
+  // Shows in a balloon what there is to tell of Kavelin's own slowness.
+  void ShowNotice() noexcept;
   [[nodiscard]] HICON IconOf(TrayPicture picture) const noexcept;
   void ShowTrayMenu();
   void RunMenuCommand(UINT command);

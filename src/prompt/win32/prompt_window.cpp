@@ -51,7 +51,10 @@ bool Contains(const ui::TwipsRect& rect, int x, int y) noexcept {
 }
 
 // The first large icon of the file; none for a file without icons or a path that is no file.
-ui::win32::UniqueIcon FirstIconOf(const std::string& path) noexcept {
+// Reading it opens the file, which another program can hold up: the wait is
+// marked in waits as one on a file.
+ui::win32::UniqueIcon FirstIconOf(const std::string& path, FileWaits* waits) noexcept {
+  const FileWaits::Scope wait(waits);
   try {
     HICON large = nullptr;
     if (::ExtractIconExW(Widen(path).c_str(), 0, &large, nullptr, 1) == 0) return {};
@@ -327,8 +330,8 @@ void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
 }
 
 void PromptWindow::DrawIcons(const std::string& programPath, const std::string& parentPath) noexcept {
-  programIcon_ = FirstIconOf(programPath);
-  parentIcon_ = FirstIconOf(parentPath);
+  programIcon_ = FirstIconOf(programPath, fileWaits_);
+  parentIcon_ = FirstIconOf(parentPath, fileWaits_);
   monitor_.Redraw(C::ProgramIcon);
   monitor_.Redraw(C::ParentIcon);
 }

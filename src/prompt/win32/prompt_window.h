@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_waits.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/prompt_table.h"
 #include "prompt/prompt_view.h"
@@ -58,8 +59,9 @@ class TipForm final : public ui::win32::FormOf<PromptTipControl> {
 
 class PromptWindow final : public PromptView {
  public:
-  // owner keeps both windows off the taskbar.
-  explicit PromptWindow(HWND owner) noexcept : owner_(owner) {}
+  // owner keeps both windows off the taskbar; reading a program's icon is
+  // marked in fileWaits (the window thread's), when given, as a wait on a file.
+  explicit PromptWindow(HWND owner, FileWaits* fileWaits = nullptr) noexcept : owner_(owner), fileWaits_(fileWaits) {}
   // The prompt whose view this is; set once, before the first PresentQueue.
   void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
   // Makes both windows, hidden, once and for the whole run. Creating a window
@@ -96,6 +98,7 @@ class PromptWindow final : public PromptView {
   [[nodiscard]] HICON IconOf(const ui::ControlSpec& picture) const noexcept;
 
   HWND owner_;
+  FileWaits* fileWaits_;
   DecisionPrompt* prompt_ = nullptr;
   MonitorForm monitor_{*this};
   TipForm tip_{*this};

@@ -1,0 +1,54 @@
+#pragma once
+// The window thread's files and version strings, each call marked as a wait
+// on a file (FileWaits) while it runs, so that the stall relief can tell a
+// window thread held up by a file from one held up by a held program.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/file_version.h"
+#include "common/file_waits.h"
+
+namespace kavelin::app {
+
+class MarkedFileSystem final : public platform::FileSystem {
+ public:
+  MarkedFileSystem(platform::FileSystem& files, FileWaits& waits) noexcept : files_(files), waits_(waits) {}
+
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::FileAccess access,
+                                       platform::FileCreation creation) noexcept override;
+  platform::ProgramFileOpen OpenProgramFile(const std::string& path,
+                                            std::unique_ptr<platform::File>& file) noexcept override;
+  bool PathExists(const std::string& path) noexcept override;
+  bool GetAttributes(const std::string& path, std::uint32_t& attributes) noexcept override;
+  bool SetAttributes(const std::string& path, std::uint32_t attributes) noexcept override;
+  bool MakeDirectory(const std::string& path) noexcept override;
+  bool RemoveEmptyDirectory(const std::string& path) noexcept override;
+  bool MoveReplacing(const std::string& from, const std::string& to) noexcept override;
+
+ private:
+  platform::FileSystem& files_;
+  FileWaits& waits_;
+};
+
+class MarkedFileVersions final : public platform::FileVersionInfo {
+ public:
+  MarkedFileVersions(platform::FileVersionInfo& versions, FileWaits& waits) noexcept
+      : versions_(versions), waits_(waits) {}
+
+  bool Load(const std::string& path, std::vector<std::byte>& data) noexcept override;
+  bool QueryTranslations(std::span<const std::byte> data,
+                         std::vector<platform::VersionTranslation>& translations) noexcept override;
+  bool QueryString(std::span<const std::byte> data, const std::string& subBlock, std::string& value) noexcept override;
+
+ private:
+  platform::FileVersionInfo& versions_;
+  FileWaits& waits_;
+};
+
+}  // namespace kavelin::app

@@ -1,0 +1,92 @@
+// Trust.dat read again on a thread of its own, and what the window thread's
+// waits on the rule store count as, while a file holds a refresh up.
+#include "rules/rules_refresher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "common/file_waits.h"
+#include "platform/fake/fake_file_system.h"
+#include "rules/rule_store.h"
+
+namespace kavelin {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 5s;  // a bound for what should happen at once, never a measure
+const std::string kTrust = "C:\\Kavelin\\Trust.dat";
+
+RuleRecord Ban(const std::string& path) {
+  RuleRecord rule;
+  rule.Path.Assign(path);
+  rule.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
+  return rule;
+}
+
+std::string Encoded(const RuleRecord& rule) {
+  const RuleRecordBytes bytes = EncodeRuleRecord(rule);
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (const auto end = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < end;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return condition();
+}
+
+TEST(RulesRefresherTest, AChangeMadeBehindTheStoresBackIsReadOnItsOwnThread) {
+  platform::fake::FakeFileSystem files;
+  files.PutFile(kTrust, "");
+  RuleStore rules(files, kTrust);
+  RulesRefresher refresher(rules, 5ms);
+  ASSERT_TRUE(refresher.Start());
+  files.PutFile(kTrust, Encoded(Ban("C:\\bad.exe")));
+  EXPECT_TRUE(Eventually([&] { return rules.FindRule(Ban("C:\\bad.exe")); }));
+  EXPECT_TRUE(refresher.Stop(kPatience));
+}
+
+TEST(RulesRefresherTest, ARefreshHeldUpByTheFileIsNoWindowThreadWaitUntilTheWindowThreadWaitsForIt) {
+  // Left alive: the refresher's thread is given up on at Stop and may still
+  // be running when the test ends.
+  static auto* files = new platform::fake::FakeFileSystem;
+  files->PutFile(kTrust, "");
+  static auto* waits = new FileWaits;  // this thread plays the window thread
+  FileWaits& windowWaits = *waits;
+  static auto* rules = new RuleStore(*files, kTrust, waits);
+  static auto* refresher = new RulesRefresher(*rules, 5ms);
+
+  files->BlockOpens(kTrust);  // another program's oplock, never let go of
+  files->PutFile(kTrust, Encoded(Ban("C:\\bad.exe")));
+  ASSERT_TRUE(refresher->Start());
+  ASSERT_TRUE(files->WaitForBlockedOpen(kTrust, kPatience));
+  EXPECT_FALSE(windowWaits.Waiting());                // the refresher's wait is not the window thread's
+  EXPECT_FALSE(rules->FindRule(Ban("C:\\bad.exe")));  // lookups answer all the same
+
+  // The window thread writes a rule meanwhile: it waits for the store, and
+  // that wait counts as one on a file (the stall relief lets nothing run for it).
+  auto sawWait = std::async(std::launch::async, [&] {
+    const bool waiting = Eventually([&] { return windowWaits.Waiting(); });
+    files->UnblockOpens(kTrust);
+    return waiting;
+  });
+  EXPECT_TRUE(rules->AppendRule(Ban("C:\\worse.exe")));
+  EXPECT_TRUE(sawWait.get());
+  EXPECT_FALSE(windowWaits.Waiting());
+
+  files->BlockOpens(kTrust);
+  files->PutFile(kTrust, "");
+  ASSERT_TRUE(files->WaitForBlockedOpen(kTrust, kPatience));
+  EXPECT_FALSE(refresher->Stop(10ms));  // stuck: left to the end of the process
+  files->UnblockOpens(kTrust);
+}
+
+}  // namespace
+}  // namespace kavelin

@@ -312,6 +312,21 @@ TEST_F(InstallTest, WhatFailsOrWaitsIsSaidAndNothingHandsOver) {
   }
 }
 
+TEST_F(InstallTest, FromTheInstallFolderItselfNothingIsCopiedAndNothingHandsOver) {
+  // Where the folder made for all users still fails the check (its DACL was
+  // loosened since): Yes sets the folder's DACL again and registers this very copy.
+  Module.ExecutablePath = kCopy;
+  Paths.Paths[kCopy] = Paths.Paths[kExe];
+  Install.Existing = {kCopy};
+  TickAndAnswer(platform::kIdYes);
+  EXPECT_EQ(Install.Folders, std::set<std::string>{kFolder});
+  EXPECT_TRUE(Install.Copies.empty());
+  EXPECT_NE(Tasks.Tasks["Kavelin (PC-user)"].find(std::string("&quot;") + kCopy + "&quot;"), std::string::npos);
+  EXPECT_TRUE(UserSettings.AutoStartup);
+  EXPECT_EQ(Boxes.Calls.size(), 1u);  // the offer only
+  EXPECT_TRUE(HandOver.Started.empty());
+}
+
 TEST_F(InstallTest, NoOfferWhereTheFolderPassesOrWithoutElevation) {
   Paths.Paths[kExe] = platform::fake::FakePathSecurityReader::AdminOnly();
   TickAndAnswer(platform::kIdNo);

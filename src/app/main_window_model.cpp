@@ -11,8 +11,8 @@ constexpr int kSweepStep = 30;
 constexpr int kSweepEnd = 16;  // a line above this has left the shield
 }  // namespace
 
-MainWindowModel::MainWindowModel(bool& protect, ProtectionWatch& watch, bool elevated)
-    : protect_(protect), watch_(watch), elevated_(elevated) {
+MainWindowModel::MainWindowModel(bool& protect, ProtectionWatch& watch, bool elevated, bool adminOnlyFolder)
+    : protect_(protect), watch_(watch), elevated_(elevated), adminOnlyFolder_(adminOnlyFolder) {
   // The sweep's timer starts disabled, set to 50 ms until its first run.
   TimerOf(MainTimer::Sweep).Interval = 50;
 }
@@ -32,8 +32,17 @@ TrayLook MainWindowModel::TrayLookOfSetting() const {
 
 TrayLook MainWindowModel::Look(TrayPicture picture, const char* tip) const {
   TrayLook look{picture, tip};
-  if (!elevated_) look.Tip += std::string("\n") + kTipNotElevated;
+  if (!elevated_) {
+    look.Tip += std::string("\n") + kTipNotElevated;
+  } else if (!adminOnlyFolder_) {
+    look.Tip += std::string("\n") + kTipFolderNotAdminOnly;
+  }
   return look;
+}
+
+const char* MainWindowModel::Notice() const noexcept {
+  if (!elevated_) return kNotElevatedNotice;
+  return adminOnlyFolder_ ? nullptr : kFolderNotAdminOnlyNotice;
 }
 
 void MainWindowModel::ClickStatusLink() {

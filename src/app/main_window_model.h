@@ -35,6 +35,10 @@ inline constexpr const char* kTipPaused = "Kavelin  状态: 暂停保护";
 // Without an administrator's full token: said in the tip and the main window.
 inline constexpr const char* kTipNotElevated = "未以管理员身份运行: 以管理员身份启动的程序不受保护";
 inline constexpr const char* kNotElevatedNotice = "未以管理员身份运行: 以管理员身份启动的程序不会被拦截";
+// Elevated, but from a file or folder that others than administrators can
+// change: whatever they put there runs with Kavelin's rights at its next start.
+inline constexpr const char* kTipFolderNotAdminOnly = "所在文件夹可被非管理员更改: 其它程序可以替换Kavelin";
+inline constexpr const char* kFolderNotAdminOnlyNotice = "所在文件夹可被非管理员更改: 其它程序可以替换Kavelin";
 inline constexpr const char* kStatusOnCaption = "开启";
 inline constexpr const char* kStatusOffCaption = "关闭";
 
@@ -58,8 +62,10 @@ inline constexpr int kLinkCount = 4;
 class MainWindowModel {
  public:
   // protect is the Protect setting, read at start-up and kept up to date;
-  // elevated says whether programs started as administrator can be held.
-  MainWindowModel(bool& protect, ProtectionWatch& watch, bool elevated = true);
+  // elevated says whether programs started as administrator can be held;
+  // adminOnlyFolder whether only administrators can change Kavelin's file and
+  // the folders above it (said only of an elevated Kavelin).
+  MainWindowModel(bool& protect, ProtectionWatch& watch, bool elevated = true, bool adminOnlyFolder = true);
 
   // The window's set-up: the 20-second timer and the tray icon of the state
   // held in Protect (the view adds the icon with TrayLookOfSetting()).
@@ -89,9 +95,10 @@ class MainWindowModel {
 
   // What the view shows.
   [[nodiscard]] bool StatusOn() const noexcept { return statusOn_; }
-  // The line under the links that says programs started as administrator
-  // are not held.
-  [[nodiscard]] bool NotElevatedNoticeShown() const noexcept { return !elevated_; }
+  // The line under the links: that programs started as administrator are
+  // not held, or that Kavelin runs elevated from a folder others can change;
+  // nullptr when there is nothing to say.
+  [[nodiscard]] const char* Notice() const noexcept;
   [[nodiscard]] const char* StatusCaption() const noexcept { return statusOn_ ? kStatusOnCaption : kStatusOffCaption; }
   [[nodiscard]] std::uint32_t StatusColour() const noexcept { return statusOn_ ? kOnColour : kOffColour; }
   // Which of the start and stop pictures is in front.
@@ -118,6 +125,7 @@ class MainWindowModel {
   bool& protect_;
   ProtectionWatch& watch_;
   bool elevated_;
+  bool adminOnlyFolder_;
   bool statusOn_ = false;  // the link reads "关闭" until the first switch
   std::array<bool, kLinkCount> underlined_{};
   std::array<TimerState, 6> timers_{};

@@ -33,6 +33,10 @@ struct LaunchState {
   // An administrator's full token: programs started "as administrator" can
   // be held. Without it they run unheld, and Kavelin says so.
   bool Elevated = false;
+  // Only administrators can change Kavelin's file and the folders above it;
+  // judged only when elevated, where it matters: anyone else could put their
+  // own program in Kavelin's place, to be started with its rights.
+  bool AdminOnlyFolder = true;
   bool DebugPrivilege = false;  // enabled, not merely asked for
   // Another program held Kavelin's name: who, told once protection runs;
   // empty when the name was free.

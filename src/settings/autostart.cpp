@@ -2,6 +2,7 @@
 
 #include "common/app_title.h"
 #include "common/text.h"
+#include "settings/admin_only_path.h"
 
 namespace kavelin {
 
@@ -97,18 +98,30 @@ std::string LogonTaskXml(const std::string& exePath, const std::string& account)
          "</Task>\n";
 }
 
+bool MayStartAtLogon(const AutostartPlaces& places) {
+  const std::string exePath = GetExePath(places.Module);
+  return !exePath.empty() && JudgePathAt(places.Paths, exePath) == PathVerdict::AdminOnly;
+}
+
+bool RegisterLogonTask(const AutostartPlaces& places, const std::string& exePath) {
+  if (!places.Elevated || places.Account.empty() || exePath.empty()) return false;
+  if (places.Tasks.Register(LogonTaskName(places.Account), LogonTaskXml(exePath, places.Account)) !=
+      platform::TaskStatus::Done) {
+    return false;
+  }
+  // The task replaces the Run value: that would start a second copy,
+  // unelevated or behind a consent prompt.
+  (void)SetRunValue(places.Registry, places.Module, false);
+  return true;
+}
+
 bool SetAutoStartup(const AutostartPlaces& places, bool on) {
   const std::string taskName = places.Account.empty() ? std::string() : LogonTaskName(places.Account);
   if (on) {
-    const std::string exePath = GetExePath(places.Module);
-    if (exePath.empty()) return false;
-    if (places.Elevated && !taskName.empty() &&
-        places.Tasks.Register(taskName, LogonTaskXml(exePath, places.Account)) == platform::TaskStatus::Done) {
-      // The task replaces the Run value: that would start a second copy,
-      // unelevated or behind a consent prompt.
-      (void)SetRunValue(places.Registry, places.Module, false);
-      return true;
-    }
+    // Anyone who can change the file or a folder above it would have their
+    // own program started at the next logon with an administrator's rights.
+    if (!MayStartAtLogon(places)) return false;
+    if (RegisterLogonTask(places, GetExePath(places.Module))) return true;
     return SetRunValue(places.Registry, places.Module, true);
   }
   // Each removal may find nothing to remove; what counts is that nothing

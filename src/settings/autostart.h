@@ -2,12 +2,15 @@
 // Starting with Windows. An elevated Kavelin registers a logon task that
 // starts it with the user's full token and no consent prompt; where no task
 // can be registered (no administrator's token, no scheduler), one value under
-// the machine's Run key starts this executable with "/Min". The check box
-// shows whichever of the two is really there.
+// the machine's Run key starts this executable with "/Min". Either is
+// registered only for an executable that only administrators can change
+// (admin_only_path.h): both start it with an administrator's rights. The check
+// box shows whichever of the two is really there.
 
 #include <string>
 
 #include "platform/module_info.h"
+#include "platform/path_security.h"
 #include "platform/registry.h"
 #include "platform/task_scheduler.h"
 
@@ -43,11 +46,20 @@ struct AutostartPlaces {
   platform::Registry& Registry;
   platform::ModuleInfo& Module;
   platform::TaskScheduler& Tasks;
+  platform::PathSecurityReader& Paths;
   bool Elevated = false;  // only an elevated Kavelin registers the task
   std::string Account;    // DOMAIN\name of the user; empty when unknown
 };
 
-// true registers the logon task where Kavelin runs elevated (and removes a
+// Whether this executable may be started at logon: its file and every
+// folder above it can be changed only by administrators.
+[[nodiscard]] bool MayStartAtLogon(const AutostartPlaces& places);
+
+// Registers the logon task for exePath (an elevated Kavelin's own copy for
+// all users) and removes a Run value it replaces. True when registered.
+bool RegisterLogonTask(const AutostartPlaces& places, const std::string& exePath);
+
+// true registers, for an executable that MayStartAtLogon, the logon task where Kavelin runs elevated (and removes a
 // Run value it replaces), else writes the Run value; false removes both.
 // True when what was asked is now so.
 bool SetAutoStartup(const AutostartPlaces& places, bool on);

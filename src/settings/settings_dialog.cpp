@@ -1,7 +1,10 @@
 #include "settings/settings_dialog.h"
 
+#include <initializer_list>
+
 #include "common/diagnostics.h"
 #include "settings/autostart.h"
+#include "settings/install_for_all_users.h"
 #include "ui/app_message_box.h"
 
 namespace kavelin::settings {
@@ -12,6 +15,19 @@ constexpr std::int32_t kOptionsPerGroup = 3;
 // A stored index selects its button; any other value selects the first button.
 std::int32_t SelectedButton(std::int32_t stored) noexcept {
   return stored >= 0 && stored < kOptionsPerGroup ? stored : 0;
+}
+
+// The text with each %s replaced by the next of values.
+std::string FormatText(const char* text, std::initializer_list<std::string> values) {
+  std::string out = text;
+  std::size_t at = 0;
+  for (const std::string& value : values) {
+    at = out.find("%s", at);
+    if (at == std::string::npos) break;
+    out.replace(at, 2, value);
+    at += value.size();
+  }
+  return out;
 }
 
 }  // namespace
@@ -59,13 +75,14 @@ void SettingsDialog::Ok(platform::NativeWindow window) noexcept {
   settings_.ShowMessage = choices_.ShowMsg;
   settings_.Minimize = choices_.MinRun;
   settings_.Sound = choices_.Sound;
-  ApplyAutoStartup(window);
-  if (!settings_.ShowMessage && services_.Popup.InfoVisible()) services_.Popup.Close();
   // The groups are read whether or not they are enabled: turning logging off
-  // keeps the last chosen LoggerType.
+  // keeps the last chosen LoggerType. Stored before the autostart, so that a
+  // copy installed for all users takes them along.
   settings_.LoggerType = choices_.LogType;
   settings_.MessageType = choices_.MsgType;
   settings_.MonLocate = choices_.Pos;
+  ApplyAutoStartup(window);
+  if (!settings_.ShowMessage && services_.Popup.InfoVisible()) services_.Popup.Close();
   try {
     (void)SaveSettings(services_.Profile, programDirectory_, settings_);  // a failed write is noted there
   } catch (...) {
@@ -77,6 +94,7 @@ void SettingsDialog::Ok(platform::NativeWindow window) noexcept {
 void SettingsDialog::ApplyAutoStartup(platform::NativeWindow window) noexcept {
   const bool wanted = choices_.AutoStartup;
   try {
+    if (wanted && !settings_.AutoStartup && OfferInstall(window)) return;
     if (SetAutoStartup(services_.Autostart, wanted)) {
       settings_.AutoStartup = wanted;
       return;
@@ -91,6 +109,49 @@ void SettingsDialog::ApplyAutoStartup(platform::NativeWindow window) noexcept {
     // AutoStartup keeps what it said.
     diagnostics::Note({.Source = "settings", .What = "changing the start with Windows failed"});
   }
+}
+
+bool SettingsDialog::OfferInstall(platform::NativeWindow window) {
+  const AutostartPlaces& places = services_.Autostart;
+  // Without an administrator's token there is nothing to install with; the
+  // refusal below says that autostart could not be set.
+  if (!places.Elevated || MayStartAtLogon(places)) return false;
+  std::string programs;
+  if (!services_.Install.ProgramsFolder(programs)) return false;
+  const std::string folder = programs + "\\" + kInstallFolderName;
+  const int answer = AppMessageBox(services_.Boxes, window, FormatText(kInstallOfferText, {folder}),
+                                   platform::kMbIconQuestion | platform::kMbYesNo);
+  if (answer == platform::kIdYes) InstallAndHandOver(window);
+  settings_.AutoStartup = AutoStartupRegistered(places);
+  return true;
+}
+
+void SettingsDialog::InstallAndHandOver(platform::NativeWindow window) {
+  const AutostartPlaces& places = services_.Autostart;
+  const std::string exePath = GetExePath(places.Module);
+  // The settings go with the copy, autostart ticked.
+  const bool before = settings_.AutoStartup;
+  settings_.AutoStartup = true;
+  (void)SaveSettings(services_.Profile, programDirectory_, settings_);
+  settings_.AutoStartup = before;
+  const InstallOutcome outcome = InstallForAllUsers(services_.Install, exePath);
+  if (!outcome.Done) {
+    AppMessageBox(services_.Boxes, window, FormatText(kInstallFailedText, {outcome.Failed}), platform::kMbIconWarning);
+    return;
+  }
+  // The copy lies in a folder Kavelin made itself in the system's programs
+  // folder, with a DACL of its own that lets only administrators change it.
+  if (!RegisterLogonTask(places, outcome.ExePath)) {
+    AppMessageBox(services_.Boxes, window, FormatText(kInstallFailedText, {kTaskSchedulerName}),
+                  platform::kMbIconWarning);
+    return;
+  }
+  if (outcome.ExePath == exePath) return;  // already the copy for all users
+  const bool handOver = services_.HandOver.MayEnd();
+  AppMessageBox(services_.Boxes, window,
+                FormatText(handOver ? kInstalledText : kInstalledForNextLogonText, {outcome.Folder, exePath}),
+                platform::kMbIconInformation);
+  if (handOver) services_.HandOver.EndAndStart(outcome.ExePath);
 }
 
 }  // namespace kavelin::settings

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/module_info.h"
 #include "platform/native_window.h"
+#include "platform/path_security.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
 
@@ -22,6 +23,32 @@ namespace kavelin::settings {
 
 // What OK says when the autostart entry could not be changed as asked.
 inline constexpr const char* kAutoStartupFailedText = "无法更改开机自动启动设置";
+
+// Ticking "开机自动启动Kavelin" in a folder that others than administrators can
+// change: the offer to install for all users (Yes/No), and what follows it.
+// Each %s is the folder in the system's programs folder.
+inline constexpr const char* kInstallOfferText =
+    "Kavelin所在的文件夹不是只有管理员才能更改的: 从这里开机自动启动, 其它程序就可以借Kavelin以管理员身份运行。\n\n"
+    "是否为所有用户安装Kavelin (复制到 %s), 从那里开机自动启动并立即运行?";
+// The second %s is the executable left behind.
+inline constexpr const char* kInstalledText = "Kavelin已为所有用户安装到 %s, 现在从那里运行。\n这里的 %s 已不再使用。";
+inline constexpr const char* kInstalledForNextLogonText =
+    "Kavelin已为所有用户安装到 %s, 下次登录时从那里启动。\n这里的 %s 已不再使用。";
+// %s is what could not be made, copied or registered.
+inline constexpr const char* kInstallFailedText = "未能为所有用户安装Kavelin: %s";
+// Where the logon task could not be registered for the copy.
+inline constexpr const char* kTaskSchedulerName = "任务计划程序";
+
+// Handing over to the copy installed for all users.
+class HandOverToCopy {
+ public:
+  virtual ~HandOverToCopy() = default;
+  // Whether this Kavelin may end now: not while a program waits for the user.
+  [[nodiscard]] virtual bool MayEnd() noexcept = 0;
+  // Ends this Kavelin once the current message is handled (as its exit
+  // does, without asking), then starts exePath.
+  virtual void EndAndStart(const std::string& exePath) noexcept = 0;
+};
 
 // The information pop-up as the dialog needs it: closed at OK when "显示信息窗口"
 // was cleared while one is on screen.
@@ -65,6 +92,8 @@ struct SettingsDialogServices {
   platform::ProfileFile& Profile;
   platform::MessageBoxes& Boxes;
   InfoPopupSwitch& Popup;
+  platform::InstallFolder& Install;
+  HandOverToCopy& HandOver;
 };
 
 class SettingsDialog {
@@ -79,16 +108,23 @@ class SettingsDialog {
   void SelectOption(OptionGroup group, std::int32_t index) noexcept;
 
   // The OK button: stores the choices into the settings, in this order: the four
-  // switches; AutoStartup and the autostart entry (written or deleted at every
-  // OK); the pop-up closed when it may no longer show; the three groups. Then
+  // switches; the three groups; AutoStartup and the autostart entry (written
+  // or deleted at every OK); the pop-up closed when it may no longer show. Then
   // the settings are written to Set.ini, so that a change survives a crash.
   // When the autostart entry could not be changed, AutoStartup keeps what is
   // really registered and the user is warned, in a box owned by window.
+  // Ticked now for an executable that others than administrators can change,
+  // an elevated Kavelin offers to install for all users instead: on Yes it
+  // copies itself there, registers the logon task for the copy, says that
+  // this one is no longer used, and hands over to the copy.
   // The Cancel button, Esc and the close box change nothing: the window just closes.
   void Ok(platform::NativeWindow window) noexcept;
 
  private:
   void ApplyAutoStartup(platform::NativeWindow window) noexcept;
+  // True when the offer was made (whatever its answer).
+  bool OfferInstall(platform::NativeWindow window);
+  void InstallAndHandOver(platform::NativeWindow window);
 
   SettingsDialogServices services_;
   Settings& settings_;

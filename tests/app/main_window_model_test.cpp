@@ -50,21 +50,35 @@ TEST_F(MainWindowFixture, StartWithProtectOffWatchesNothing) {
   EXPECT_FALSE(Protect);
 }
 
-TEST_F(MainWindowFixture, WithoutAnAdministratorsTokenEveryTipAndTheWindowSayWhatIsNotHeld) {
-  Protect = true;
-  MainWindowModel model(Protect, Watch, false);
-  model.InitSet();
-  EXPECT_TRUE(model.NotElevatedNoticeShown());
-  const std::string tail = std::string("\n") + kTipNotElevated;
-  EXPECT_EQ(model.TrayLookOfSetting().Tip, kTipProtecting + tail);
-  model.SwitchOnWhenSet();
-  EXPECT_EQ(model.Tray().Tip, kTipProtecting + tail);
-  model.TickAnimations(true);
-  model.TickBlink();  // the blink keeps the tip
-  EXPECT_EQ(model.Tray().Tip, kTipProtecting + tail);
-  model.ClickStatusLink();
-  EXPECT_EQ(model.Tray().Tip, kTipPaused + tail);
-  EXPECT_FALSE(Started(true).NotElevatedNoticeShown());
+TEST_F(MainWindowFixture, EveryTipAndTheWindowSayWhenNotElevatedOrElevatedFromAFolderOthersCanChange) {
+  struct Case {
+    const char* What;
+    bool Elevated;
+    bool AdminOnlyFolder;
+    const char* Notice;  // also the tip's second line
+    const char* TipLine;
+  };
+  const Case cases[] = {
+      {"not elevated", false, true, kNotElevatedNotice, kTipNotElevated},
+      {"not elevated, folder aside", false, false, kNotElevatedNotice, kTipNotElevated},
+      {"elevated from a folder others can change", true, false, kFolderNotAdminOnlyNotice, kTipFolderNotAdminOnly},
+  };
+  for (const auto& c : cases) {
+    Protect = true;
+    MainWindowModel model(Protect, Watch, c.Elevated, c.AdminOnlyFolder);
+    model.InitSet();
+    EXPECT_STREQ(model.Notice(), c.Notice) << c.What;
+    const std::string tail = std::string("\n") + c.TipLine;
+    EXPECT_EQ(model.TrayLookOfSetting().Tip, kTipProtecting + tail) << c.What;
+    model.SwitchOnWhenSet();
+    EXPECT_EQ(model.Tray().Tip, kTipProtecting + tail) << c.What;
+    model.TickAnimations(true);
+    model.TickBlink();  // the blink keeps the tip
+    EXPECT_EQ(model.Tray().Tip, kTipProtecting + tail) << c.What;
+    model.ClickStatusLink();
+    EXPECT_EQ(model.Tray().Tip, kTipPaused + tail) << c.What;
+  }
+  EXPECT_EQ(Started(true).Notice(), nullptr);
 }
 
 TEST_F(MainWindowFixture, StatusLinkTogglesAndEachSwitchOnResetsTheSeenList) {

@@ -14,8 +14,12 @@
 namespace kavelin::e2e {
 namespace {
 
-constexpr const wchar_t* kTipProtecting = L"Kavelin  状态: 正在保护";
-constexpr const wchar_t* kTipPaused = L"Kavelin  状态: 暂停保护";
+// Under Wine every file and folder is owned by its Unix user (Wine names no
+// other owner), so Kavelin runs from a folder others than administrators could
+// change, and every tip says so on a second line.
+constexpr const wchar_t* kTipProtecting =
+    L"Kavelin  状态: 正在保护\n所在文件夹可被非管理员更改: 其它程序可以替换Kavelin";
+constexpr const wchar_t* kTipPaused = L"Kavelin  状态: 暂停保护\n所在文件夹可被非管理员更改: 其它程序可以替换Kavelin";
 constexpr const char* kFirstRunSettings = "[Set]\r\nInstall=1\r\n";
 
 // The tips of Kavelin's icons in the notification area now.

@@ -231,10 +231,16 @@ TEST_F(SettingsTest, ThePromptOpensWhereANewPositionSettingSaysAndWhereItWasDrag
   EXPECT_TRUE(onePixelFrom(middle.top, (screenHeight - height) / 2)) << middle.top;
 }
 
-TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunValue) {
-  // An earlier Run value of Kavelin, which the task replaces. (Wine runs
-  // every program with an administrator's full token, so Kavelin registers
-  // the task.)
+// How long a step that goes through the task scheduler may take under Wine,
+// which starts the scheduler's service on demand.
+constexpr auto kSchedulerTime = 90s;
+
+// Under Wine no path passes the check of who may change Kavelin's file: Wine
+// names the Unix user as the owner of every file and folder, and no DACL set
+// on them is kept. So each autostart here goes the way a user's does from a
+// folder of their own: the offer to install for all users.
+TEST_F(SettingsTest, AutostartFromAFolderUsersCanChangeOffersTheInstallAndNoLeavesEverythingAsItWas) {
+  // An earlier Run value, which a refusal leaves alone.
   HKEY run = nullptr;
   ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &run, nullptr),
             ERROR_SUCCESS);
@@ -247,31 +253,115 @@ TEST_F(SettingsTest, AutostartBoxRegistersAndRemovesTheLogonTaskInPlaceOfTheRunV
   const KavelinProcess& kavelin = Kavelin();
   const HWND main = kavelin.WaitForWindow(L"frm_Main");
   ASSERT_NE(main, nullptr);
+  // The main window says it, as it says when Kavelin is not elevated.
+  const HWND notice = FindChild(main, L"Static", L"所在文件夹可被非管理员更改: 其它程序可以替换Kavelin");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(notice));
   const HWND link = FindChild(main, L"Static", L"设置");
   ASSERT_NE(link, nullptr);
   ClickControl(link);  // the status window's link
-  HWND window = WaitForDialog(kavelin);
+  const HWND window = WaitForDialog(kavelin);
   ASSERT_NE(window, nullptr);
   SettingsDialog(window).Click(L"开机自动启动Kavelin(&A)");
   SettingsDialog(window).Ok();
-  ASSERT_TRUE(Closes(window));
-  // Wine keeps the task by its name only (no trigger, run level or action:
-  // those are checked as data by the host tests).
-  const std::vector<std::wstring> tasks = KavelinTasks();
-  ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0].back(), L')');
-  EXPECT_EQ(RunValue(), L"");
-  EXPECT_NE(folder_.Read(L"Set.ini").find("AutoStartup=1\r\n"), std::string::npos);
-
-  window = OpenFromTray(kavelin);
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(SettingsDialog(window).Checked(L"开机自动启动Kavelin(&A)"));
-  SettingsDialog(window).Click(L"开机自动启动Kavelin(&A)");
-  SettingsDialog(window).Ok();
-  ASSERT_TRUE(Closes(window));
+  const HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(MessageBoxText(box).find(L"是否为所有用户安装Kavelin"), std::wstring::npos);
+  ClickButton(::GetDlgItem(box, IDNO));
+  // What is registered is read back through the scheduler, which Wine may
+  // start on demand.
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(window); }, kSchedulerTime));
   EXPECT_TRUE(KavelinTasks().empty());
-  EXPECT_EQ(RunValue(), L"");
+  EXPECT_EQ(RunValue(), old);
   EXPECT_NE(folder_.Read(L"Set.ini").find("AutoStartup=0\r\n"), std::string::npos);
+  EXPECT_TRUE(kavelin.Running());
+}
+
+// The system's programs folder as this prefix has it.
+std::wstring ProgramFilesFolder() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = ::ExpandEnvironmentStringsW(L"%ProgramFiles%", path, MAX_PATH);
+  return length > 0 && length <= MAX_PATH ? std::wstring(path) : std::wstring();
+}
+
+// The install folder and what is in it, removed (read-only files included).
+void RemoveInstallFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring path = folder + L"\\" + found.cFileName;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(SettingsTest, InstallForAllUsersCopiesRegistersTheCopyAndHandsOverToIt) {
+  const std::wstring installed = ProgramFilesFolder() + L"\\Kavelin";
+  ASSERT_NE(installed, L"\\Kavelin");
+  RemoveInstallFolder(installed);
+  folder_.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  folder_.Write(L"Trust.dat", TrustDatTrusting(folder_.PathOf(L"Kavelin.exe")));
+  ASSERT_TRUE(StartKavelin());
+  const KavelinProcess& kavelin = Kavelin();
+  const HWND window = OpenFromTray(kavelin);
+  ASSERT_NE(window, nullptr);
+  SettingsDialog(window).Click(L"开机自动启动Kavelin(&A)");
+  SettingsDialog(window).Ok();
+  HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  ClickButton(::GetDlgItem(box, IDYES));
+  // Said before it ends, once the task is registered: the copy left here is
+  // no longer used.
+  const HWND offer = box;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        box = kavelin.FindWindowOf(L"#32770");
+        return box != nullptr && box != offer && ::IsWindowVisible(box);
+      },
+      kSchedulerTime));
+  const std::wstring said = MessageBoxText(box);
+  EXPECT_NE(said.find(L"Kavelin已为所有用户安装到 " + installed + L", 现在从那里运行。"), std::wstring::npos)
+      << platform::win32::Narrow(said);
+  EXPECT_NE(said.find(L"这里的 " + folder_.PathOf(L"Kavelin.exe") + L" 已不再使用。"), std::wstring::npos);
+  ClickButton(::GetDlgItem(box, IDOK));
+  ASSERT_TRUE(kavelin.WaitForExit());
+
+  // Copied: the program, its rules and its settings (autostart ticked).
+  const std::string copy = [&] {
+    std::string bytes;
+    const HANDLE file = ::CreateFileW((installed + L"\\Set.ini").c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) != FALSE && read > 0) bytes.append(buffer, read);
+    ::CloseHandle(file);
+    return bytes;
+  }();
+  EXPECT_NE(copy.find("AutoStartup=1\r\n"), std::string::npos) << copy;
+  EXPECT_NE(::GetFileAttributesW((installed + L"\\Trust.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+  // Registered: Wine keeps the task by its name only.
+  EXPECT_EQ(KavelinTasks().size(), 1u);
+  EXPECT_EQ(RunValue(), L"");
+  // Handed over: the copy runs, started by the Kavelin that ended.
+  std::vector<DWORD> started;
+  EXPECT_TRUE(WaitUntil([&] { return !(started = ChildrenNamed(kavelin.Pid(), L"Kavelin.exe")).empty(); }));
+  for (const DWORD pid : started) {
+    EXPECT_EQ(ImagePathOf(pid), installed + L"\\Kavelin.exe");
+    EXPECT_TRUE(WaitUntil([&] { return FindTopWindow(pid, L"frm_Main", nullptr, false) != nullptr; }));
+    const HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (process != nullptr) {
+      ::TerminateProcess(process, 0);
+      ::WaitForSingleObject(process, 5000);
+      ::CloseHandle(process);
+    }
+  }
+  RemoveInstallFolder(installed);
 }
 
 TEST_F(SettingsTest, CancelEscAndTheCloseBoxChangeNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_module_info.h"
+#include "platform/fake/fake_path_security.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_task_scheduler.h"
 #include "settings/autostart.h"
@@ -85,15 +86,19 @@ TEST_F(AutostartTest, WithoutWriteRightsBothDirectionsFail) {
 
 // The choice between the logon task and the Run value, against fakes.
 struct AutostartPlaceTest : ::testing::Test {
-  void SetUp() override { Module.ExecutablePath = kExe; }
+  void SetUp() override {
+    Module.ExecutablePath = kExe;
+    Paths.Paths[kExe] = platform::fake::FakePathSecurityReader::AdminOnly();
+  }
   AutostartPlaces Places(bool elevated, std::string account = "PC\\user") {
-    return {Registry, Module, Tasks, elevated, std::move(account)};
+    return {Registry, Module, Tasks, Paths, elevated, std::move(account)};
   }
   bool RunValueThere() { return RunValueRegistered(Registry, Module); }
 
   platform::fake::FakeRegistry Registry;
   platform::fake::FakeModuleInfo Module;
   platform::fake::FakeTaskScheduler Tasks;
+  platform::fake::FakePathSecurityReader Paths;
 };
 
 TEST_F(AutostartPlaceTest, TheTaskStartsThisExecutableAtTheUsersLogonWithHighestPrivilegesAndNoLimits) {
@@ -156,6 +161,44 @@ TEST_F(AutostartPlaceTest, TheTaskReplacesARunValueAndAnUnelevatedCopyStillSeesA
   EXPECT_TRUE(AutoStartupRegistered(Places(false)));
   EXPECT_TRUE(SetAutoStartup(Places(false), false));
   EXPECT_TRUE(Tasks.Tasks.empty());
+}
+
+TEST_F(AutostartPlaceTest, NothingIsRegisteredForAnExecutableOthersCanChange) {
+  struct Case {
+    const char* What;
+    void (*Change)(platform::PathSecurity&);
+  };
+  const Case cases[] = {
+      {"users may write its folder",
+       [](platform::PathSecurity& p) {
+         p.Chain[1].Allowed.push_back({platform::Trustee::Other, 0x0013'01BF});
+       }},
+      {"a user owns it", [](platform::PathSecurity& p) { p.Chain[0].Owner = platform::Trustee::Other; }},
+      {"on a share",
+       [](platform::PathSecurity& p) {
+         p = {true, {}};
+       }},
+      {"unreadable", nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.Change != nullptr) {
+      Paths.Paths[kExe] = platform::fake::FakePathSecurityReader::AdminOnly();
+      c.Change(Paths.Paths[kExe]);
+    } else {
+      Paths.Paths.erase(kExe);
+    }
+    for (const bool elevated : {true, false}) {
+      EXPECT_FALSE(MayStartAtLogon(Places(elevated))) << c.What;
+      EXPECT_FALSE(SetAutoStartup(Places(elevated), true)) << c.What;
+      EXPECT_TRUE(Tasks.Tasks.empty()) << c.What;
+      EXPECT_FALSE(RunValueThere()) << c.What;
+    }
+  }
+  // The copy installed for all users is registered by its own path.
+  EXPECT_TRUE(RegisterLogonTask(Places(true), "C:\\Program Files\\Kavelin\\Kavelin.exe"));
+  EXPECT_NE(Tasks.Tasks.at("Kavelin (PC-user)").find("<Command>&quot;C:\\Program Files\\Kavelin\\Kavelin.exe&quot;"),
+            std::string::npos);
+  EXPECT_FALSE(RegisterLogonTask(Places(false), "C:\\Program Files\\Kavelin\\Kavelin.exe"));
 }
 
 TEST_F(AutostartPlaceTest, ATaskThatCouldNotBeDeletedIsNotReportedAsRemoved) {

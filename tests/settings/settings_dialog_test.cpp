@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/fake/fake_message_boxes.h"
 #include "platform/fake/fake_module_info.h"
+#include "platform/fake/fake_path_security.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_task_scheduler.h"
 #include "settings/autostart.h"
@@ -43,6 +46,14 @@ class FakePopup final : public InfoPopupSwitch {
   int Closed = 0;
 };
 
+class RecordingHandOver final : public HandOverToCopy {
+ public:
+  bool MayEnd() noexcept override { return Free; }
+  void EndAndStart(const std::string& exePath) noexcept override { Started.push_back(exePath); }
+  bool Free = true;
+  std::vector<std::string> Started;
+};
+
 struct SettingsDialogTest : ::testing::Test {
   platform::fake::FakeRegistry Registry;
   platform::fake::FakeModuleInfo Module;
@@ -50,12 +61,21 @@ struct SettingsDialogTest : ::testing::Test {
   RecordingProfile Profile;
   platform::fake::FakeMessageBoxes Boxes;
   FakePopup Popup;
+  platform::fake::FakePathSecurityReader Paths;
+  platform::fake::FakeInstallFolder Install;
+  RecordingHandOver HandOver;
   Settings UserSettings;
+  bool Elevated = false;
 
-  void SetUp() override { Module.ExecutablePath = kExe; }
-  // An unelevated Kavelin: the Run value is what it can write.
-  AutostartPlaces Places() { return {Registry, Module, Tasks, false, "PC\\user"}; }
-  SettingsDialog Open() { return SettingsDialog({Places(), Profile, Boxes, Popup}, UserSettings, "C:\\Kavelin"); }
+  void SetUp() override {
+    Module.ExecutablePath = kExe;
+    Paths.Paths[kExe] = platform::fake::FakePathSecurityReader::AdminOnly();
+  }
+  // Unelevated unless a test says: the Run value is what it can write.
+  AutostartPlaces Places() { return {Registry, Module, Tasks, Paths, Elevated, "PC\\user"}; }
+  SettingsDialog Open() {
+    return SettingsDialog({Places(), Profile, Boxes, Popup, Install, HandOver}, UserSettings, "C:\\Kavelin");
+  }
   [[nodiscard]] bool Registered() { return AutoStartupRegistered(Places()); }
 };
 
@@ -199,6 +219,130 @@ TEST_F(SettingsDialogTest, FailedAutostartChangeKeepsWhatIsRegisteredAndWarns) {
               std::string("AutoStartup=") + (c.Expected ? "1" : "0"));
     Profile.Writes.clear();
   }
+}
+
+// Elevated, from a folder users can write to.
+struct InstallTest : SettingsDialogTest {
+  void SetUp() override {
+    SettingsDialogTest::SetUp();
+    Elevated = true;
+    Paths.Paths[kExe].Chain[1].Allowed.push_back({platform::Trustee::Other, 0x0013'01BF});
+    Install.Existing = {kExe, "C:\\Kavelin\\Trust.dat", "C:\\Kavelin\\Set.ini", "C:\\Kavelin\\Log.dat"};
+  }
+  // Ticks the box and answers the offer.
+  void TickAndAnswer(int answer) {
+    Boxes.Answers = {answer};
+    auto dialog = Open();
+    dialog.ClickCheck(CheckBox::AutoStartup);
+    dialog.Ok(nullptr);
+  }
+  static constexpr const char* kFolder = "C:\\Program Files\\Kavelin";
+  static constexpr const char* kCopy = "C:\\Program Files\\Kavelin\\Kavelin.exe";
+};
+
+TEST_F(InstallTest, TickingOffersToInstallForAllUsersAndNoRegistersNothing) {
+  TickAndAnswer(platform::kIdNo);
+  ASSERT_EQ(Boxes.Calls.size(), 1u);
+  EXPECT_EQ(Boxes.Calls[0].Flags, platform::kMbIconQuestion | platform::kMbYesNo);
+  EXPECT_NE(Boxes.Calls[0].Text.find("(复制到 C:\\Program Files\\Kavelin)"), std::string::npos) << Boxes.Calls[0].Text;
+  EXPECT_FALSE(UserSettings.AutoStartup);
+  EXPECT_FALSE(Registered());
+  EXPECT_TRUE(Install.Copies.empty());
+  EXPECT_TRUE(HandOver.Started.empty());
+}
+
+TEST_F(InstallTest, YesCopiesTheExeAndItsFilesRegistersTheCopyAndHandsOver) {
+  TickAndAnswer(platform::kIdYes);
+  EXPECT_EQ(Install.Folders, std::set<std::string>{kFolder});
+  using Copy = std::pair<std::string, std::string>;
+  EXPECT_EQ(Install.Copies, (std::vector<Copy>{{kExe, kCopy},
+                                               {"C:\\Kavelin\\Trust.dat", "C:\\Program Files\\Kavelin\\Trust.dat"},
+                                               {"C:\\Kavelin\\Log.dat", "C:\\Program Files\\Kavelin\\Log.dat"},
+                                               {"C:\\Kavelin\\Set.ini", "C:\\Program Files\\Kavelin\\Set.ini"}}));
+  // Set.ini went with autostart ticked.
+  const std::string autostart = "C:\\Kavelin\\Set.ini [Set] AutoStartup=";
+  const auto written = std::find_if(Profile.Writes.begin(), Profile.Writes.end(),
+                                    [&](const std::string& w) { return w.starts_with(autostart); });
+  ASSERT_NE(written, Profile.Writes.end());
+  EXPECT_EQ(*written, autostart + "1");
+  ASSERT_EQ(Tasks.Tasks.count("Kavelin (PC-user)"), 1u);
+  EXPECT_NE(Tasks.Tasks["Kavelin (PC-user)"].find(std::string("&quot;") + kCopy + "&quot;"), std::string::npos);
+  EXPECT_TRUE(UserSettings.AutoStartup);
+  ASSERT_EQ(Boxes.Calls.size(), 2u);
+  EXPECT_EQ(Boxes.Calls[1].Text,
+            "Kavelin已为所有用户安装到 C:\\Program Files\\Kavelin, 现在从那里运行。\n"
+            "这里的 C:\\Kavelin\\Kavelin.exe 已不再使用。");
+  EXPECT_EQ(HandOver.Started, std::vector<std::string>{kCopy});
+}
+
+TEST_F(InstallTest, WhatFailsOrWaitsIsSaidAndNothingHandsOver) {
+  struct Case {
+    const char* What;
+    void (*Arrange)(InstallTest&);
+    const char* Said;  // the second box
+    bool Task;
+  };
+  const Case cases[] = {
+      {"the folder cannot be made", [](InstallTest& t) { t.Install.FailMakeFolder = true; },
+       "未能为所有用户安装Kavelin: C:\\Program Files\\Kavelin", false},
+      {"a file cannot be copied", [](InstallTest& t) { t.Install.FailCopies = {"C:\\Kavelin\\Log.dat"}; },
+       "未能为所有用户安装Kavelin: C:\\Kavelin\\Log.dat", false},
+      {"no task scheduler", [](InstallTest& t) { t.Tasks.Unavailable = true; },
+       "未能为所有用户安装Kavelin: 任务计划程序", false},
+      {"a program waits for the user", [](InstallTest& t) { t.HandOver.Free = false; },
+       "Kavelin已为所有用户安装到 C:\\Program Files\\Kavelin, 下次登录时从那里启动。\n"
+       "这里的 C:\\Kavelin\\Kavelin.exe 已不再使用。",
+       true},
+  };
+  for (const auto& c : cases) {
+    Install.FailMakeFolder = false;
+    Install.FailCopies.clear();
+    Tasks.Tasks.clear();
+    HandOver.Free = true;
+    Boxes.Calls.clear();
+    UserSettings = Settings{};
+    c.Arrange(*this);
+    TickAndAnswer(platform::kIdYes);
+    ASSERT_EQ(Boxes.Calls.size(), 2u) << c.What;
+    EXPECT_EQ(Boxes.Calls[1].Text, c.Said) << c.What;
+    Tasks.Unavailable = false;
+    EXPECT_EQ(Registered(), c.Task) << c.What;
+    EXPECT_EQ(UserSettings.AutoStartup, c.Task) << c.What;
+    EXPECT_TRUE(HandOver.Started.empty()) << c.What;
+  }
+}
+
+TEST_F(InstallTest, FromTheInstallFolderItselfNothingIsCopiedAndNothingHandsOver) {
+  // Where the folder made for all users still fails the check (its DACL was
+  // loosened since): Yes sets the folder's DACL again and registers this very copy.
+  Module.ExecutablePath = kCopy;
+  Paths.Paths[kCopy] = Paths.Paths[kExe];
+  Install.Existing = {kCopy};
+  TickAndAnswer(platform::kIdYes);
+  EXPECT_EQ(Install.Folders, std::set<std::string>{kFolder});
+  EXPECT_TRUE(Install.Copies.empty());
+  EXPECT_NE(Tasks.Tasks["Kavelin (PC-user)"].find(std::string("&quot;") + kCopy + "&quot;"), std::string::npos);
+  EXPECT_TRUE(UserSettings.AutoStartup);
+  EXPECT_EQ(Boxes.Calls.size(), 1u);  // the offer only
+  EXPECT_TRUE(HandOver.Started.empty());
+}
+
+TEST_F(InstallTest, NoOfferWhereTheFolderPassesOrWithoutElevation) {
+  Paths.Paths[kExe] = platform::fake::FakePathSecurityReader::AdminOnly();
+  TickAndAnswer(platform::kIdNo);
+  EXPECT_TRUE(Boxes.Calls.empty());
+  EXPECT_TRUE(Tasks.Tasks.count("Kavelin (PC-user)") == 1u);
+
+  // Unelevated in a folder users can change: refused, as any failure is.
+  Tasks.Tasks.clear();
+  UserSettings.AutoStartup = false;
+  Elevated = false;
+  Paths.Paths[kExe].Chain[0].Owner = platform::Trustee::Other;
+  TickAndAnswer(platform::kIdYes);
+  ASSERT_EQ(Boxes.Calls.size(), 1u);
+  EXPECT_EQ(Boxes.Calls[0].Text, kAutoStartupFailedText);
+  EXPECT_FALSE(Registered());
+  EXPECT_TRUE(Install.Copies.empty());
 }
 
 TEST_F(SettingsDialogTest, ClearingShowMessageClosesAPopUpOnScreen) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "settings/settings.h"
@@ -41,6 +43,7 @@
 #include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_module_info.h"
 #include "platform/win32/win32_own_process.h"
+#include "platform/win32/win32_path_security.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
 #include "platform/win32/win32_registry.h"
@@ -59,6 +62,7 @@
 #include "rules/rules_refresher.h"
 #include "rules/win32/program_picker_window.h"
 #include "rules/win32/rule_manager_window.h"
+#include "settings/admin_only_path.h"
 #include "settings/settings_dialog.h"
 #include "settings/win32/settings_window.h"
 #include "watch/file_read_workers.h"
@@ -86,7 +90,55 @@ int RunMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
-int Run(bool dllsOnlyFromSystemFolder) {
+// Hands over to the copy installed for all users: this Kavelin ends as its
+// exit does, and the copy is started once this one's windows and name are gone.
+class HandOverOnExit final : public settings::HandOverToCopy {
+ public:
+  explicit HandOverOnExit(std::function<bool()> promptOpen) : promptOpen_(std::move(promptOpen)) {}
+  bool MayEnd() noexcept override {
+    try {
+      return window_ != nullptr && !(promptOpen_ && promptOpen_());
+    } catch (...) {
+      return false;
+    }
+  }
+  void EndAndStart(const std::string& exePath) noexcept override {
+    if (window_ == nullptr) return;
+    try {
+      target_ = exePath;
+    } catch (...) {
+      return;
+    }
+    window_->EndForHandOver();
+  }
+  void Attach(app::win32::MainWindow* window) noexcept { window_ = window; }
+  [[nodiscard]] const std::string& Target() const noexcept { return target_; }
+
+ private:
+  std::function<bool()> promptOpen_;
+  app::win32::MainWindow* window_ = nullptr;
+  std::string target_;
+};
+
+// Starts the installed copy by its full path, with this process's token.
+void StartCopy(const std::string& exePath) noexcept {
+  try {
+    const std::wstring path = platform::win32::Widen(exePath);
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                         &started) != FALSE) {
+      ::CloseHandle(started.hThread);
+      ::CloseHandle(started.hProcess);
+    }
+  } catch (...) {
+    // Its logon task starts it at the next logon.
+  }
+}
+
+int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   ui::win32::UniqueWindow owner(app::win32::CreateHiddenOwner());
 
   platform::win32::Win32InstanceMutex mutex;
@@ -108,6 +160,12 @@ int Run(bool dllsOnlyFromSystemFolder) {
                                   settings = LoadSettings(profile, programDirectory);
                                 });
   if (!launch) return 0;  // a running copy answers, or the name is out of reach too and that was told
+  platform::win32::Win32PathSecurityReader pathSecurity;
+  if (launch->Elevated) {
+    std::string ownPath;
+    launch->AdminOnlyFolder =
+        module.GetExecutablePath(ownPath) && JudgePathAt(pathSecurity, ownPath) == PathVerdict::AdminOnly;
+  }
   app::win32::InstallCrashTrace(platform::win32::Widen(launch->ProgramDirectory + "\\Crash.txt"));
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -231,8 +289,15 @@ int Run(bool dllsOnlyFromSystemFolder) {
   platform::win32::Win32TaskScheduler tasks;
   std::string account;
   if (!process.UserAccount(account)) account.clear();  // then only the Run value is used
+  platform::win32::Win32InstallFolder installFolder;
+  HandOverOnExit handOver([&prompt] { return prompt.PromptOpen(); });
   const settings::SettingsDialogServices settingsServices{
-      {registry, module, tasks, launch->Elevated, account}, profile, boxes, popupSwitch};
+      {registry, module, tasks, pathSecurity, launch->Elevated, account},
+      profile,
+      boxes,
+      popupSwitch,
+      installFolder,
+      handOver};
   const std::string programDirectory = launch->ProgramDirectory;
   const std::string nameHeldText = launch->NameHeldText;
 
@@ -263,6 +328,7 @@ int Run(bool dllsOnlyFromSystemFolder) {
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection);
+    handOver.Attach(&mainWindow);
     if (mainWindow.Open()) {
       // Protection stays off: nothing is examined, and nothing an earlier run held stays held.
       if (!settings.Protect) relay.SwitchOff();
@@ -279,6 +345,7 @@ int Run(bool dllsOnlyFromSystemFolder) {
       }
       exitCode = RunMessageLoop();
     }
+    handOver.Attach(nullptr);
   }
   if (!refresher->Stop(std::chrono::seconds(2))) {
     // Stuck on Trust.dat: its thread keeps the store and the store's files
@@ -292,6 +359,7 @@ int Run(bool dllsOnlyFromSystemFolder) {
   relay.Stop();
   relay.SwitchOff();  // on this thread, now that the watch's has ended
   held.ReleaseAll();
+  handOverTo = handOver.Target();
   return exitCode;
 }
 
@@ -300,9 +368,15 @@ int Run(bool dllsOnlyFromSystemFolder) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Before anything else can load a DLL or open a file by a relative name.
   const bool dllsOnlyFromSystemFolder = kavelin::platform::win32::LoadDllsOnlyFromSystemFolder();
+  std::string handOverTo;
+  int exitCode = 1;
   try {
-    return Run(dllsOnlyFromSystemFolder);
+    exitCode = Run(dllsOnlyFromSystemFolder, handOverTo);
   } catch (...) {
     return 1;
   }
+  // After everything of this run is gone (its name, its windows): the copy
+  // then finds no Kavelin running.
+  if (!handOverTo.empty()) StartCopy(handOverTo);
+  return exitCode;
 }

@@ -24,6 +24,8 @@ constexpr const char* kNoticeTitle = "提示";
 // Ends the run once the closing steps are done, outside the message that
 // decided it.
 constexpr UINT kFinishExitMessage = WM_APP + 1;
+// Runs the closing steps for a hand-over, outside the dialog that asked for it.
+constexpr UINT kHandOverMessage = WM_APP + 2;
 
 // The tray menu's items.
 enum MenuCommand : UINT {
@@ -60,7 +62,7 @@ bool IsLink(const ui::ControlSpec& control) noexcept {
 }  // namespace
 
 MainWindow::MainWindow(AppContext& app, ProtectionWatch& watch)
-    : app_(app), model_(app.AppSettings.Protect, watch, app.Launch.Elevated) {}
+    : app_(app), model_(app.AppSettings.Protect, watch, app.Launch.Elevated, app.Launch.AdminOnlyFolder) {}
 
 MainWindow::~MainWindow() {
   if (hooked_ && Handle() != nullptr) UnhookMainWindow(Handle(), TrayWindowProc);
@@ -153,7 +155,9 @@ void MainWindow::Apply() {
   SetColour(C::ProtectionSwitch, model_.StatusColour());
   SetVisible(C::StartIcon, model_.StartPictureInFront());
   SetVisible(C::StopIcon, !model_.StartPictureInFront());
-  SetVisible(C::ElevationNotice, model_.NotElevatedNoticeShown());
+  const char* notice = model_.Notice();
+  if (notice != nullptr) SetText(C::ElevationNotice, notice);
+  SetVisible(C::ElevationNotice, notice != nullptr);
   if (const HMENU menu = trayMenu_.Get()) {
     ::CheckMenuItem(menu, kProtectOn, MF_BYCOMMAND | (model_.ProtectOnItemChecked() ? MF_CHECKED : MF_UNCHECKED));
     ::CheckMenuItem(menu, kProtectOff, MF_BYCOMMAND | (model_.ProtectOffItemChecked() ? MF_CHECKED : MF_UNCHECKED));
@@ -329,6 +333,8 @@ bool MainWindow::RequestClose(CloseReason reason) {
   return false;
 }
 
+void MainWindow::EndForHandOver() noexcept { ::PostMessageW(Handle(), kHandOverMessage, 0, 0); }
+
 void MainWindow::RunExit() noexcept {
   exited_ = true;
   const HWND self = Handle();
@@ -367,6 +373,12 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != FALSE && exited_) ::DestroyWindow(Handle());
       return 0;
     case kFinishExitMessage: ::DestroyWindow(Handle()); return 0;
+    case kHandOverMessage:
+      if (!exited_) {
+        RunExit();
+        ::PostMessageW(Handle(), kFinishExitMessage, 0, 0);
+      }
+      return 0;
     case WM_DESTROY: ::PostQuitMessage(0); return 0;
     default: break;
   }

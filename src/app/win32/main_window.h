@@ -30,6 +30,9 @@ class MainWindow final : public ui::win32::FormOf<MainControl> {
   bool Open();
   // Shows (restored, in front) or hides the window.
   void ShowMainWindow(bool show);
+  // Ends Kavelin as its exit does, without asking, once the message being
+  // handled now is done: the copy installed for all users takes over.
+  void EndForHandOver() noexcept;
 
  private:
   void OnClick(const ui::ControlSpec& control) override;

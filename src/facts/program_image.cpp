@@ -4,35 +4,48 @@
 
 namespace kavelin {
 
-ProgramImage ExamineProgramImage(platform::FileSystem& files, platform::Processes& processes, std::uint32_t pid,
-                                 const std::string& path) noexcept {
+namespace {
+
+ProgramImage Examine(platform::FileSystem& files, platform::Processes& processes, std::uint32_t pid,
+                     const std::string& path, std::unique_ptr<platform::File>& file) {
   ProgramImage image;
+  switch (files.OpenProgramFile(path, file)) {
+    case platform::ProgramFileOpen::Opened: break;
+    case platform::ProgramFileOpen::OpenForWriting: image.Proof = ImageProof::OpenForWriting; return image;
+    case platform::ProgramFileOpen::Failed: return image;
+  }
+  // No writer gets past the handle: the identity read now holds for the
+  // bytes hashed through it.
+  platform::FileIdentity identity;
+  if (file->Identify(identity)) image.Identity = identity;
+  FileHashes hashes = GetOpenFileHashes(*file);
+  if (hashes.Md5.empty()) return image;
+  // Asked after the hash, through the same handle, which no writer could
+  // get past meanwhile: the bytes hashed are the bytes of the file asked about.
+  switch (processes.MatchImage(pid, *file)) {
+    case platform::ImageMatch::Same:
+      image.Hashes = std::move(hashes);
+      image.Proof = ImageProof::Shown;
+      break;
+    case platform::ImageMatch::Different: image.Proof = ImageProof::NotTheImage; break;
+    case platform::ImageMatch::Unknown: image.Proof = ImageProof::Unproven; break;
+  }
+  return image;
+}
+
+}  // namespace
+
+ProgramImage ExamineProgramImage(platform::FileSystem& files, platform::Processes& processes, std::uint32_t pid,
+                                 const std::string& path, std::unique_ptr<platform::File>* opened) noexcept {
+  ProgramImage image;
+  std::unique_ptr<platform::File> file;
   try {
-    std::unique_ptr<platform::File> file;
-    switch (files.OpenProgramFile(path, file)) {
-      case platform::ProgramFileOpen::Opened: break;
-      case platform::ProgramFileOpen::OpenForWriting: image.Proof = ImageProof::OpenForWriting; return image;
-      case platform::ProgramFileOpen::Failed: return image;
-    }
-    // No writer gets past the handle: the identity read now holds for the
-    // bytes hashed through it.
-    platform::FileIdentity identity;
-    if (file->Identify(identity)) image.Identity = identity;
-    FileHashes hashes = GetOpenFileHashes(*file);
-    if (hashes.Md5.empty()) return image;
-    // Asked after the hash, through the same handle, which no writer could
-    // get past meanwhile: the bytes hashed are the bytes of the file asked about.
-    switch (processes.MatchImage(pid, *file)) {
-      case platform::ImageMatch::Same:
-        image.Hashes = std::move(hashes);
-        image.Proof = ImageProof::Shown;
-        break;
-      case platform::ImageMatch::Different: image.Proof = ImageProof::NotTheImage; break;
-      case platform::ImageMatch::Unknown: image.Proof = ImageProof::Unproven; break;
-    }
+    image = Examine(files, processes, pid, path, file);
   } catch (...) {
     image = ProgramImage{};
+    file.reset();
   }
+  if (opened != nullptr) *opened = std::move(file);
   return image;
 }
 

@@ -9,6 +9,7 @@
 // the process's image. A hash vouches only where it is.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,8 +36,11 @@ struct ProgramImage {
   std::optional<platform::FileIdentity> Identity;
 };
 
+// opened, when given, takes the file as it was opened to be hashed, still
+// refusing writers, for what else is read of it (nullptr when it was not opened).
 [[nodiscard]] ProgramImage ExamineProgramImage(platform::FileSystem& files, platform::Processes& processes,
-                                               std::uint32_t pid, const std::string& path) noexcept;
+                                               std::uint32_t pid, const std::string& path,
+                                               std::unique_ptr<platform::File>* opened = nullptr) noexcept;
 
 // The line the prompt shows for a program whose file vouches for nothing
 // because of proof; empty for Shown and NotRead.

@@ -1,6 +1,7 @@
 #include "facts/signature_checker.h"
 
 #include "common/diagnostics.h"
+#include "facts/judged_file.h"
 
 namespace kavelin {
 
@@ -27,12 +28,13 @@ bool SignatureChecker::Start() noexcept {
   return true;
 }
 
-SignatureChecker::Ticket SignatureChecker::Request(const std::string& path) noexcept {
+SignatureChecker::Ticket SignatureChecker::Request(const std::string& path,
+                                                   const std::optional<platform::FileIdentity>& judged) noexcept {
   try {
     const std::lock_guard lock(mutex_);
     const Ticket ticket = next_++;
     tickets_.emplace(ticket, std::nullopt);
-    queue_.emplace_back(ticket, path);
+    queue_.push_back({ticket, path, judged});
     work_.notify_one();
     return ticket;
   } catch (...) {
@@ -45,7 +47,7 @@ SignatureChecker::Ticket SignatureChecker::Request(const std::string& path) noex
 void SignatureChecker::WarmUp(const std::string& path) noexcept {
   try {
     const std::lock_guard lock(mutex_);
-    queue_.emplace_back(0, path);  // ticket 0 is nobody's
+    queue_.push_back({0, path, std::nullopt});  // ticket 0 is nobody's
     work_.notify_one();
   } catch (...) {
     // Only a head start is lost: the signature is checked when asked for.
@@ -53,11 +55,11 @@ void SignatureChecker::WarmUp(const std::string& path) noexcept {
   }
 }
 
-bool SignatureChecker::Take(Ticket ticket, Result& result) noexcept {
+bool SignatureChecker::Take(Ticket ticket, Answer& answer) noexcept {
   const std::lock_guard lock(mutex_);
   const auto found = tickets_.find(ticket);
   if (found == tickets_.end() || !found->second) return false;
-  result = std::move(*found->second);
+  answer = std::move(*found->second);
   tickets_.erase(found);
   return true;
 }
@@ -66,7 +68,7 @@ void SignatureChecker::Drop(Ticket ticket) noexcept {
   const std::lock_guard lock(mutex_);
   tickets_.erase(ticket);
   for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (it->first == ticket) {
+    if (it->For == ticket) {
       queue_.erase(it);
       break;
     }
@@ -75,7 +77,7 @@ void SignatureChecker::Drop(Ticket ticket) noexcept {
 
 void SignatureChecker::Run() {
   for (;;) {
-    std::pair<Ticket, std::string> job;
+    Job job;
     {
       std::unique_lock lock(mutex_);
       work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -83,17 +85,17 @@ void SignatureChecker::Run() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    Result result;
+    Answer answer;
     try {
-      result = Check(job.second);
+      answer = Check(job);
     } catch (...) {
-      result.reset();
+      answer = Answer{};
     }
     bool wanted = false;
     {
       const std::lock_guard lock(mutex_);
-      if (const auto found = tickets_.find(job.first); found != tickets_.end()) {
-        found->second = std::move(result);
+      if (const auto found = tickets_.find(job.For); found != tickets_.end()) {
+        found->second = std::move(answer);
         wanted = true;
       }
     }
@@ -101,21 +103,33 @@ void SignatureChecker::Run() {
   }
 }
 
-SignatureChecker::Result SignatureChecker::Check(const std::string& path) {
+SignatureChecker::Answer SignatureChecker::Check(const Job& job) {
+  const std::string& path = job.Path;
+  if (job.Judged) {
+    // Held, refusing writers and renames, while it is checked: the file
+    // checked is the file judged, through its own handle.
+    PinnedFile pin;
+    if (!PinJudgedFile(files_, path, *job.Judged, pin)) return {std::nullopt, true};
+    if (const platform::Signature* kept = cache_.Find(path, *job.Judged)) return {*kept};
+    platform::Signature signature;
+    if (!signatures_.CheckOpen(*pin.Contents, path, signature)) return {};
+    cache_.Store(path, *job.Judged, signature);
+    return {signature};
+  }
   platform::FileIdentity identity;
   bool identified = false;
   if (const auto file = files_.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting)) {
     identified = file->Identify(identity);
   }
   if (identified) {
-    if (const platform::Signature* kept = cache_.Find(path, identity)) return *kept;
+    if (const platform::Signature* kept = cache_.Find(path, identity)) return {*kept};
   }
   platform::Signature signature;
-  if (!signatures_.Check(path, signature)) return std::nullopt;
+  if (!signatures_.Check(path, signature)) return {};
   // Kept by the identity seen before the check: a file changed meanwhile
   // has another identity at its next request.
   if (identified) cache_.Store(path, identity, signature);
-  return signature;
+  return {signature};
 }
 
 }  // namespace kavelin

@@ -37,6 +37,12 @@ class SignatureChecker {
   using Ticket = std::uint64_t;  // never 0
   // The result of a check: nullopt when the file could not be read.
   using Result = std::optional<platform::Signature>;
+  struct Answer {
+    Result Signature;
+    // The file at the path was not the one judged (or could not be held to
+    // it): nothing was checked, and Signature is nullopt.
+    bool FileChanged = false;
+  };
 
   // files and signatures are used on the checker's thread only.
   SignatureChecker(platform::FileSystem& files, platform::Signatures& signatures, std::function<void()> wake);
@@ -49,10 +55,14 @@ class SignatureChecker {
   [[nodiscard]] bool Start() noexcept;
 
   // Asks for the file's signature; 0 when the request could not be taken.
-  [[nodiscard]] Ticket Request(const std::string& path) noexcept;
-  // The result once the check is done: true and result set, the ticket then
+  // With judged, the identity the file had when it was hashed, the file is
+  // checked through a handle held to that very file, and not at all when
+  // the path names another by then.
+  [[nodiscard]] Ticket Request(const std::string& path,
+                               const std::optional<platform::FileIdentity>& judged = std::nullopt) noexcept;
+  // The answer once the check is done: true and answer set, the ticket then
   // spent; false while it is being checked.
-  [[nodiscard]] bool Take(Ticket ticket, Result& result) noexcept;
+  [[nodiscard]] bool Take(Ticket ticket, Answer& answer) noexcept;
   // Checks path once for nobody: the first check of a process builds the
   // system's certificate machinery (a third of a second under Wine), which
   // the first prompt should not wait for.
@@ -61,8 +71,13 @@ class SignatureChecker {
   void Drop(Ticket ticket) noexcept;
 
  private:
+  struct Job {
+    Ticket For = 0;
+    std::string Path;
+    std::optional<platform::FileIdentity> Judged;
+  };
   void Run();
-  Result Check(const std::string& path);
+  Answer Check(const Job& job);
 
   platform::FileSystem& files_;
   platform::Signatures& signatures_;
@@ -72,8 +87,8 @@ class SignatureChecker {
   std::condition_variable work_;
   bool stopping_ = false;
   Ticket next_ = 1;
-  std::deque<std::pair<Ticket, std::string>> queue_;
-  std::map<Ticket, std::optional<Result>> tickets_;  // nullopt until checked
+  std::deque<Job> queue_;
+  std::map<Ticket, std::optional<Answer>> tickets_;  // nullopt until checked
   std::thread thread_;
 
   // The checker's thread only.

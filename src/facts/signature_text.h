@@ -12,6 +12,10 @@ namespace kavelin {
 // Shown until the check is done.
 inline constexpr const char* kSignatureChecking = "签名>  正在检查…";
 
+// Shown in place of a signature for a file that is no longer the one judged:
+// whoever signed the file at the path now signed something else.
+inline constexpr const char* kSignatureOfChangedFile = "签名>  未检查 (文件在检查之后已改变)";
+
 // The line for a checked file; nullopt when the file could not be read.
 [[nodiscard]] std::string SignatureText(const std::optional<platform::Signature>& signature);
 

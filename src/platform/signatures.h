@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace kavelin::platform {
 
 enum class SignatureState : std::uint8_t {
@@ -39,6 +41,10 @@ class Signatures {
   // Checks the file at path (exactly as the system named it). signature is
   // untouched on failure: the file cannot be opened or read.
   [[nodiscard]] virtual bool Check(const std::string& path, Signature& signature) noexcept = 0;
+  // The same for a file open for reading, read through file only: whatever
+  // is put at path meanwhile is not what is checked. path names it (to the
+  // system's catalogues).
+  [[nodiscard]] virtual bool CheckOpen(File& file, const std::string& path, Signature& signature) noexcept = 0;
 };
 
 }  // namespace kavelin::platform

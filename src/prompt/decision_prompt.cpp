@@ -12,6 +12,7 @@
 #include "rules/rule_from_path.h"
 #include "ui/app_message_box.h"
 #include "facts/file_facts.h"
+#include "facts/judged_file.h"
 #include "facts/signature_text.h"
 #include "watch/process_facts.h"
 
@@ -143,17 +144,28 @@ void DecisionPrompt::Unload() noexcept {
 
 void DecisionPrompt::ShowProcInfo() {
   const PendingProcess& entry = services_.Queue.Pending().Entry(queueIndex_);
-  const std::string parentCompany =
-      GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kCompanyName);
-  const std::string parentDescription =
-      GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kFileDescription);
+  // The icons, and the parent's version strings, are read by the path: only
+  // while the file there is held and is the one the watch judged (the
+  // program's size and version strings were read so already, with its hash).
+  PinnedFile program;
+  PinnedFile parent;
+  programChanged_ =
+      entry.ImageIdentity && !PinJudgedFile(services_.Files, entry.ImagePath, *entry.ImageIdentity, program);
+  parentChanged_ =
+      entry.ParentIdentity && !PinJudgedFile(services_.Files, entry.ParentPath, *entry.ParentIdentity, parent);
+  std::string parentCompany;
+  std::string parentDescription;
+  if (!parentChanged_) {
+    parentCompany = GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kCompanyName);
+    parentDescription = GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kFileDescription);
+  }
   panel_ = BuildDetailsPanel(entry, parentCompany, parentDescription,
                              [this](PanelText label, const std::string& text) { return view_.TextWidth(label, text); });
   RequestSignatures(entry);
   view_.ShowDetails(panel_);
   shown_ = entry;  // before the choices, which depend on its parent
   SelectOption(PromptOption::Allow);
-  view_.DrawIcons(entry.ImagePath, entry.ParentPath);
+  view_.DrawIcons(programChanged_ ? std::string() : entry.ImagePath, parentChanged_ ? std::string() : entry.ParentPath);
   if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
   ++queueIndex_;
   services_.Queue.Taken(queueIndex_);
@@ -162,10 +174,16 @@ void DecisionPrompt::ShowProcInfo() {
 void DecisionPrompt::RequestSignatures(const PendingProcess& entry) {
   DropSignatureRequests();
   programSignature_.reset();
-  programTicket_ = services_.Signatures.Request(entry.ImagePath);
-  panel_.Signer = kSignatureChecking;
-  if (HasParentFile(entry)) {
-    parentTicket_ = services_.Signatures.Request(entry.ParentPath);
+  if (programChanged_) {
+    panel_.Signer = kSignatureOfChangedFile;
+  } else {
+    programTicket_ = services_.Signatures.Request(entry.ImagePath, entry.ImageIdentity);
+    panel_.Signer = kSignatureChecking;
+  }
+  if (HasParentFile(entry) && parentChanged_) {
+    panel_.ParentSigner = kSignatureOfChangedFile;
+  } else if (HasParentFile(entry)) {
+    parentTicket_ = services_.Signatures.Request(entry.ParentPath, entry.ParentIdentity);
     panel_.ParentSigner = kSignatureChecking;
   }
   // A trusted program whose file was replaced at its place: said at once,
@@ -174,13 +192,23 @@ void DecisionPrompt::RequestSignatures(const PendingProcess& entry) {
   oldSigner_.reset();
   std::vector<RuleRecord> rules;
   if (services_.Rules.ReadRules(rules)) replaced_ = FindReplacedTrust(rules, entry.ImagePath, entry.ImageHash);
-  if (replaced_) {
-    oldSigner_ = services_.Signers.SignerOf(replaced_->Rule.Hash.Read());
-    panel_.UpdateNote = UpdateNote(oldSigner_, std::nullopt);
+  if (replaced_) oldSigner_ = services_.Signers.SignerOf(replaced_->Rule.Hash.Read());
+  ShowProgramNote(entry.Proof);
+}
+
+void DecisionPrompt::ShowProgramNote(ImageProof proof) {
+  if (*ImageProofNote(proof) != '\0') {
+    // A file that is not shown to be the program that runs vouches for
+    // nothing, and whatever else is said of it says so first.
+    panel_.UpdateNote = ImageProofNote(proof);
+  } else if (programChanged_) {
+    panel_.UpdateNote = kJudgedFileChanged;
+  } else if (replaced_) {
+    // The signers are compared once the new one is known.
+    panel_.UpdateNote = UpdateNote(oldSigner_, programSignature_ ? *programSignature_ : std::nullopt);
+  } else {
+    panel_.UpdateNote.clear();
   }
-  // A file that is not shown to be the program that runs vouches for
-  // nothing, and whatever else is said of it says so first.
-  if (*ImageProofNote(entry.Proof) != '\0') panel_.UpdateNote = ImageProofNote(entry.Proof);
 }
 
 void DecisionPrompt::DropSignatureRequests() noexcept {
@@ -193,19 +221,24 @@ void DecisionPrompt::SignaturesReady() noexcept {
   if (!loaded_) return;
   try {
     bool changed = false;
-    SignatureChecker::Result result;
-    if (programTicket_ != 0 && services_.Signatures.Take(programTicket_, result)) {
+    SignatureChecker::Answer answer;
+    if (programTicket_ != 0 && services_.Signatures.Take(programTicket_, answer)) {
       programTicket_ = 0;
-      panel_.Signer = SignatureText(result);
-      if (replaced_ && *ImageProofNote(shown_.Proof) == '\0') {
-        panel_.UpdateNote = UpdateNote(oldSigner_, result);
+      if (answer.FileChanged) {
+        // Whoever signed the file at the path now did not sign the one judged.
+        programChanged_ = true;
+        panel_.Signer = kSignatureOfChangedFile;
+      } else {
+        panel_.Signer = SignatureText(answer.Signature);
+        programSignature_ = std::move(answer.Signature);
       }
-      programSignature_ = std::move(result);
+      ShowProgramNote(shown_.Proof);
       changed = true;
     }
-    if (parentTicket_ != 0 && services_.Signatures.Take(parentTicket_, result)) {
+    if (parentTicket_ != 0 && services_.Signatures.Take(parentTicket_, answer)) {
       parentTicket_ = 0;
-      panel_.ParentSigner = SignatureText(result);
+      parentChanged_ = parentChanged_ || answer.FileChanged;
+      panel_.ParentSigner = answer.FileChanged ? kSignatureOfChangedFile : SignatureText(answer.Signature);
       changed = true;
     }
     if (changed) view_.ShowDetails(panel_);
@@ -350,11 +383,14 @@ void DecisionPrompt::StoreTrust() {
   const auto show = [this](const RuleRecord& rule) {
     if (services_.RuleManager.RuleManagerOpen()) services_.RuleManager.AddRuleToLists(rule);
   };
-  const FileHashes programHashes{shown_.ImageHash, shown_.ImageSha256};
-  const FileHashes parentHashes{shown_.ParentHash, shown_.ParentSha256};
+  // A program (or parent) whose file was found to be another than the one
+  // judged is not trusted from here: what the user saw of it may describe
+  // the other file.
+  const FileHashes programHashes = programChanged_ ? FileHashes{} : FileHashes{shown_.ImageHash, shown_.ImageSha256};
+  const FileHashes parentHashes = parentChanged_ ? FileHashes{} : FileHashes{shown_.ParentHash, shown_.ParentSha256};
   // An update of a trusted program keeps its one record, with the new hash.
   const auto storeProgram = [&](RuleRecord& rule) {
-    if (replaced_ && !shown_.ImageHash.empty() &&
+    if (replaced_ && !programHashes.Md5.empty() &&
         services_.Rules.ReplaceHash(replaced_->RecordNumber, replaced_->Rule, programHashes)) {
       // The old file's signer goes unless another rule (its parent rule)
       // still names that file.
@@ -373,7 +409,7 @@ void DecisionPrompt::StoreTrust() {
     return store(shown_.ImagePath, programHashes, RuleKind::TrustedProgram, rule);
   };
   // Kept before the rule is, so that the rule manager lists it with its signer.
-  if (choices_.TrustScope != kTrustParent) {
+  if (choices_.TrustScope != kTrustParent && !programHashes.Md5.empty()) {
     if (const auto signer = ValidSigner()) (void)services_.Signers.Put(shown_.ImageHash, *signer);
   }
   RuleRecord program, parent;

@@ -137,6 +137,9 @@ class DecisionPrompt {
   // "终止父程序进程": ends the parent while its PID still names it.
   void EndParent() noexcept;
   void RequestSignatures(const PendingProcess& entry);
+  // The note under the details: the image's proof first, then a file
+  // changed since it was judged, then the update of a trusted program.
+  void ShowProgramNote(ImageProof proof);
   void DropSignatureRequests() noexcept;
   // The signer to keep for a rule made now: the program's, with its key,
   // when its signature was checked and holds.
@@ -169,6 +172,11 @@ class DecisionPrompt {
   SignatureChecker::Ticket programTicket_ = 0;
   SignatureChecker::Ticket parentTicket_ = 0;
   std::optional<SignatureChecker::Result> programSignature_;  // once checked
+  // The file at the program's path was found not to be the one judged (when
+  // the prompt showed it, or when its signature was to be checked): nothing
+  // more is shown of it, and it is not trusted from the prompt.
+  bool programChanged_ = false;
+  bool parentChanged_ = false;  // the same for the parent's file
   // A trusted program of the same path with another hash, and its signer.
   std::optional<ReplacedTrust> replaced_;
   std::optional<KeptSigner> oldSigner_;

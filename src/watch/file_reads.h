@@ -57,8 +57,10 @@ struct FileReadRequest {
 
 struct FileReadAnswer {
   std::string ProgramPath;
-  ProgramImage Program;         // NotRead unless the image was examined
-  std::int32_t FileSize = -1;   // as FileSizeOf gives it
+  ProgramImage Program;  // NotRead unless the image was examined
+  // As FileSizeOf and GetVersionString give them; of the file hashed only
+  // (-1 and empty when the path named another by the time they were read).
+  std::int32_t FileSize = -1;
   std::string CompanyName;      // possibly empty
   std::string FileDescription;  // possibly empty
   std::string ParentPath;       // the parent's file hashed, empty when none was

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "facts/program_image.h"
 #include "notify/decision_recorder.h"
+#include "platform/file_system.h"
 
 namespace kavelin {
 
@@ -42,6 +44,14 @@ struct PendingProcess {
   // Whether the file at ImagePath was shown to be the program that runs;
   // anything but Shown (or NotRead) is said at the prompt.
   ImageProof Proof = ImageProof::NotRead;
+  // The identity of the file hashed, when it could be had. What the prompt
+  // shows of the program beyond what the watch read (its signature, its
+  // icon) is read only while the file at ImagePath has it: a file put there
+  // since is not described as the one judged.
+  std::optional<platform::FileIdentity> ImageIdentity;
+  // The same for the parent's file, when its hash was read and the file
+  // stayed the same while it was.
+  std::optional<platform::FileIdentity> ParentIdentity;
 };
 
 // What the record of the process's decision keeps of it.

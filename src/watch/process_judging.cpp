@@ -122,6 +122,7 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
     }
     hashes_ = read_->Program.Hashes;
     proof_ = read_->Program.Proof;
+    identity_ = read_->Program.Identity;
     return watch_.Vouches(exam_.Path, hashes_, RuleKind::TrustedProgram);
   }
   bool ParentVouched() override {
@@ -132,6 +133,7 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
     // The file hashed must be the parent's as found now.
     if (parentRead_->ParentPath != Found().Path) return false;
     parentHashes_ = parentRead_->Parent.Hashes;
+    parentIdentity_ = parentRead_->Parent.Unchanged;
     return watch_.Vouches(Found().Path, parentHashes_, RuleKind::TrustedParent);
   }
 
@@ -152,6 +154,8 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
   [[nodiscard]] const FileHashes& Hashes() const noexcept { return hashes_; }
   [[nodiscard]] const FileHashes& ParentHashes() const noexcept { return parentHashes_; }
   [[nodiscard]] ImageProof Proof() const noexcept { return proof_; }
+  [[nodiscard]] const std::optional<platform::FileIdentity>& Identity() const noexcept { return identity_; }
+  [[nodiscard]] const std::optional<platform::FileIdentity>& ParentIdentity() const noexcept { return parentIdentity_; }
 
  private:
   ProcessWatch& watch_;
@@ -162,6 +166,8 @@ class ProcessWatch::JudgeFacts final : public TrustLookup {
   FileHashes hashes_;
   FileHashes parentHashes_;
   ImageProof proof_ = ImageProof::NotRead;
+  std::optional<platform::FileIdentity> identity_;
+  std::optional<platform::FileIdentity> parentIdentity_;
   bool unread_ = false;
 };
 
@@ -235,6 +241,8 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
   exam.Decision->Process.ParentHash = facts.ParentHashes().Md5;
   exam.Decision->Process.ParentSha256 = facts.ParentHashes().Sha256;
   exam.Decision->Process.Proof = facts.Proof();
+  exam.Decision->Process.ImageIdentity = facts.Identity();
+  exam.Decision->Process.ParentIdentity = facts.ParentIdentity();
   exam.JudgedMs = nowMs;
   exam.NextAttemptMs = nowMs;
   return HandOn(exam, nowMs);

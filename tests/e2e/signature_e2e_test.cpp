@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "facts/file_facts.h"
@@ -146,6 +147,53 @@ TEST_F(SignatureTest, ATrustedProgramReplacedAtItsPlaceIsToldAndTrustedAgainInIt
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0].Hash.Read(), newHash);
   EXPECT_EQ(rules[0].Path.Read(), Narrow(path));
+}
+
+// A launcher's own build is judged at a trusted program's path; while it
+// waits behind another prompt, the genuine signed file is put back at the
+// path (the running build renamed aside). When its prompt opens it is told
+// as changed since it was examined, never shown with the genuine signer, and
+// "以后不再拦截" leaves the trusted program's rule as it was.
+TEST_F(SignatureTest, ASignedProgramSwappedInAfterTheJudgingIsNotShownWithTheGenuineSigner) {
+  const std::wstring path = LongPathOf(Folder.PathOf(L"tool.exe"));
+  ASSERT_TRUE(::CopyFileW(Signed(L"signed.exe").c_str(), path.c_str(), FALSE));
+  platform::win32::Win32FileSystem files;
+  const std::string genuine = GetFileMd5(files, Narrow(path));
+  RuleRecord rule;
+  rule.Path.Assign(Narrow(path));
+  rule.Hash.Assign(genuine);
+  rule.Kind = static_cast<std::int32_t>(RuleKind::TrustedProgram);
+  const RuleRecordBytes record = EncodeRuleRecord(rule);
+  Folder.Write(L"Trust.dat", std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  Folder.Write(L"Signers.dat", genuine + "\tKavelin Test Signer\r\n");
+  ASSERT_TRUE(::CopyFileW(Signed(L"unsigned.exe").c_str(), path.c_str(), FALSE));
+
+  KavelinProcess kavelin(Folder);
+  ASSERT_TRUE(kavelin.WaitUntilGuarding());
+  const HWND first = Present(kavelin, L"unsigned.exe", L"first.exe");
+  ASSERT_NE(first, nullptr);
+  Runs.push_back(std::make_unique<Started>(path));
+  const DWORD pid = Runs.back()->Pid();
+  ASSERT_NE(pid, 0u);
+  // Held and judged within milliseconds; then the genuine file goes back.
+  std::this_thread::sleep_for(2s);
+  const std::wstring aside = path + L".old";
+  ASSERT_TRUE(::MoveFileW(path.c_str(), aside.c_str())) << "a running program's file can be renamed";
+  ASSERT_TRUE(::CopyFileW(Signed(L"signed.exe").c_str(), path.c_str(), FALSE));
+  PromptWindow(first).Decide(L"阻止");
+
+  const HWND prompt = WaitForPromptOfPid(kavelin, pid, path);
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return SignatureLine(prompt) != L"签名>  正在检查…"; }, 10s));
+  EXPECT_EQ(SignatureLine(prompt), L"签名>  未检查 (文件在检查之后已改变)");
+  EXPECT_NE(FindChild(prompt, L"Static", L"此程序的文件在检查之后已改变"), nullptr);
+  SaveScreenshot("prompt-changed-since-judged");
+  PromptWindow(prompt).Decide(L"以后不再拦截", 0);
+  ASSERT_TRUE(PromptCloses(kavelin));
+
+  const auto rules = test::RuleRecordsIn(Folder.Read(L"Trust.dat"));
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].Hash.Read(), genuine) << "the trusted program's rule is left as it was";
 }
 
 }  // namespace

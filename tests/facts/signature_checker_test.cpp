@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <span>
 #include <mutex>
 
 #include "facts/signature_text.h"
@@ -49,11 +51,19 @@ struct SignatureCheckerTest : ::testing::Test {
     Signatures.Files["C:\\a.exe"] = Signed(SignatureState::Valid, "A Ltd");
   }
 
-  SignatureChecker::Result Await(SignatureChecker::Ticket ticket) {
-    SignatureChecker::Result result;
+  SignatureChecker::Answer AwaitAnswer(SignatureChecker::Ticket ticket) {
+    SignatureChecker::Answer answer;
     std::unique_lock lock(Mutex);
-    EXPECT_TRUE(Woken.wait_for(lock, std::chrono::seconds(5), [&] { return Checker.Take(ticket, result); }));
-    return result;
+    EXPECT_TRUE(Woken.wait_for(lock, std::chrono::seconds(5), [&] { return Checker.Take(ticket, answer); }));
+    return answer;
+  }
+  SignatureChecker::Result Await(SignatureChecker::Ticket ticket) { return AwaitAnswer(ticket).Signature; }
+
+  platform::FileIdentity IdentityOf(const std::string& path) {
+    platform::FileIdentity identity;
+    const auto file = Files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    EXPECT_TRUE(file && file->Identify(identity)) << path;
+    return identity;
   }
 
   platform::fake::FakeFileSystem Files;
@@ -73,7 +83,7 @@ TEST_F(SignatureCheckerTest, AnswersEachTicketOnceAndAFileThatCannotBeReadAsUnch
   ASSERT_NE(a, 0u);
   EXPECT_EQ(Await(a), (Signed(SignatureState::Valid, "A Ltd")));
   EXPECT_EQ(Await(b), std::nullopt);
-  SignatureChecker::Result again;
+  SignatureChecker::Answer again;
   EXPECT_FALSE(Checker.Take(a, again));  // spent
 }
 
@@ -93,6 +103,42 @@ TEST_F(SignatureCheckerTest, AResultIsKeptOnlyWhileTheFileProvablyStaysAsItWas) 
   EXPECT_EQ(Signatures.Asked.size(), 4u);
 }
 
+// Asked with the identity the file had when it was hashed, the checker checks
+// the file only while the path names that very file, and says so otherwise.
+TEST_F(SignatureCheckerTest, AFileAskedForByItsJudgedIdentityIsCheckedOnlyWhileThePathNamesIt) {
+  constexpr const char* kPath = "C:\\a.exe";
+  struct Case {
+    const char* What;
+    std::function<void(platform::fake::FakeFileSystem&)> Then;
+    bool Changed;
+  };
+  const Case cases[] = {
+      {"the file judged", [](auto&) {}, false},
+      {"another file put at the path", [](auto& files) { files.PutFile(kPath, "a"); }, true},
+      {"written over in place",
+       [](auto& files) {
+         const auto file = files.Open(kPath, platform::FileAccess::Write, platform::FileCreation::OpenExisting);
+         ASSERT_TRUE(file && file->WriteAt(0, std::as_bytes(std::span("b", 1))));
+       },
+       true},
+      {"open for writing elsewhere", [](auto& files) { files.OpenForWriting.insert(kPath); }, true},
+      {"renamed aside", [](auto& files) { ASSERT_TRUE(files.MoveReplacing(kPath, "C:\\a.exe.old")); }, true},
+  };
+  ASSERT_TRUE(Checker.Start());
+  for (const auto& c : cases) {
+    Files.OpenForWriting.clear();
+    Files.PutFile(kPath, "a");
+    const platform::FileIdentity judged = IdentityOf(kPath);
+    c.Then(Files);
+    const std::size_t asked = Signatures.Asked.size();
+    const SignatureChecker::Answer answer = AwaitAnswer(Checker.Request(kPath, judged));
+    EXPECT_EQ(answer.FileChanged, c.Changed) << c.What;
+    EXPECT_EQ(answer.Signature, c.Changed ? std::nullopt : std::optional(Signed(SignatureState::Valid, "A Ltd")))
+        << c.What;
+    EXPECT_EQ(Signatures.Asked.size(), asked + (c.Changed ? 0 : 1)) << c.What << ": checked only when it is the one";
+  }
+}
+
 TEST_F(SignatureCheckerTest, ADroppedRequestIsNeitherCheckedNorAnsweredAndAWarmUpAnswersNobody) {
   Checker.WarmUp("C:\\a.exe");
   const auto dropped = Checker.Request("C:\\a.exe");
@@ -100,8 +146,8 @@ TEST_F(SignatureCheckerTest, ADroppedRequestIsNeitherCheckedNorAnsweredAndAWarmU
   const auto kept = Checker.Request("C:\\b.exe");
   ASSERT_TRUE(Checker.Start());
   (void)Await(kept);
-  SignatureChecker::Result result;
-  EXPECT_FALSE(Checker.Take(dropped, result));
+  SignatureChecker::Answer answer;
+  EXPECT_FALSE(Checker.Take(dropped, answer));
   EXPECT_EQ(Signatures.Asked, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe"}));
 }
 

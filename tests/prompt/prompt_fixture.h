@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -197,8 +198,10 @@ struct PromptRig {
 
   // Starts the program (and its parent, when not running), suspends and
   // queues it and opens the prompt, as the watch does. A parentPid of 0 is a
-  // parent the watch did not find.
-  void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path, const std::string& parentPath) {
+  // parent the watch did not find. judged runs once the watch has read the
+  // files, before the prompt opens.
+  void Intercept(std::uint32_t pid, std::uint32_t parentPid, const std::string& path, const std::string& parentPath,
+                 const std::function<void()>& judged = {}) {
     if (parentPid != 0 && Processes.Find(parentPid) == nullptr) StartProgram(parentPid, 4, parentPath);
     StartProgram(pid, parentPid, path);
     PendingProcess entry;
@@ -219,8 +222,18 @@ struct PromptRig {
     entry.ImageSha256 = image.Sha256;
     entry.ParentHash = parent.Md5;
     entry.ParentSha256 = parent.Sha256;
+    entry.ImageIdentity = IdentityOf(path);
+    entry.ParentIdentity = IdentityOf(parentPath);
     (void)Queue.Queue.Enqueue(entry);
+    if (judged) judged();
     Prompt.PresentQueue();
+  }
+
+  // The file's identity as the watch reads it with the hash; nullopt when it cannot be had.
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& path) {
+    platform::FileIdentity identity;
+    const auto file = Files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+    return file && file->Identify(identity) ? std::optional(identity) : std::nullopt;
   }
 
   void StartProgram(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {

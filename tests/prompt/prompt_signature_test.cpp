@@ -3,6 +3,10 @@
 // and the details copied as text.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "facts/judged_file.h"
 #include "facts/signature_text.h"
 #include "prompt_fixture.h"
 
@@ -112,6 +116,96 @@ TEST_F(PromptTest, AnUpdateOfATrustedProgramIsToldAndTrustedAgainInItsOneRecord)
     EXPECT_EQ(t.Signers.SignerOf(newHash),
               c.NewSigner ? std::optional(KeptSigner{c.NewSigner, c.NewKey}) : std::nullopt)
         << c.What << ": the new file's signer is kept with its key";
+  }
+}
+
+// What the prompt shows of the program beyond what the watch read (its icon
+// and who signed it) is of the file judged, the one hashed. A launcher whose
+// own build was judged puts the genuine signed file back at the path: the
+// prompt must not say "签名者与以前相同" of it, and "以后不再拦截" must not
+// trust the hash judged as if it were the genuine file's.
+TEST_F(PromptTest, AFileThatIsNoLongerTheOneJudgedIsToldAndNeitherShownNorTrusted) {
+  struct Case {
+    const char* What;
+    bool BeforeThePrompt;  // put back between the hash and the prompt
+    bool AtTheCheck;       // put back as its signature is checked
+  };
+  const Case cases[] = {
+      {"the file judged", false, false},
+      {"the genuine file put back before the prompt opened", true, false},
+      {"the genuine file put back as its signature is checked", false, true},
+  };
+  for (const auto& c : cases) {
+    PromptRig t;
+    t.StartProgram(600, 4, kLauncher);
+    t.Files.PutFile(kApp, "version 1, signed");
+    const std::string genuine = GetFileMd5(t.Files, kApp);
+    ASSERT_TRUE(t.RuleFile.AppendRule(TrustedProgram(kApp, genuine), GetFileHashes(t.Files, kApp).Sha256));
+    ASSERT_TRUE(t.Signers.Put(genuine, {"Contoso Ltd", kKeyA}));
+    // The fake knows signatures by path: whatever is checked at kApp is signed with the genuine key.
+    t.Signatures.Files[kApp] = Signed(SignatureState::Valid, "Contoso Ltd", kKeyA);
+    t.Files.PutFile(kApp, "the launcher's own build");
+    const std::string judged = GetFileMd5(t.Files, kApp);
+    const auto putBack = [&t] { t.Files.PutFile(kApp, "version 1, signed"); };
+    const auto promptThread = std::this_thread::get_id();
+    std::atomic<bool> putBackAtCheck = c.AtTheCheck;
+    t.Files.FailWhen = [&](platform::fake::FileOperation operation, const std::string& path) {
+      if (operation == platform::fake::FileOperation::Open && path == kApp &&
+          std::this_thread::get_id() != promptThread && putBackAtCheck.exchange(false)) {
+        putBack();
+      }
+      return false;
+    };
+
+    t.Intercept(700, 600, kApp, kLauncher, [&] {
+      if (c.BeforeThePrompt) putBack();
+    });
+    t.AwaitSignatures(c.BeforeThePrompt ? 1 : 2);
+    const bool changed = c.BeforeThePrompt || c.AtTheCheck;
+    if (changed) {
+      EXPECT_EQ(t.View.Details.UpdateNote, kJudgedFileChanged) << c.What;
+      EXPECT_EQ(t.View.Details.Signer, kSignatureOfChangedFile) << c.What;
+    } else {
+      EXPECT_EQ(t.View.Details.UpdateNote, std::string(kTrustedFileChanged) + kSameSigner) << c.What;
+      EXPECT_EQ(t.View.Details.Signer, "签名>  有效签名: Contoso Ltd") << c.What;
+    }
+    // The icon is drawn as the prompt opens, from the file then at the path when it is the one judged.
+    EXPECT_EQ(t.View.Icons.first, c.BeforeThePrompt ? "" : kApp) << c.What;
+    EXPECT_EQ(t.View.Icons.second, kLauncher) << c.What;
+
+    t.Decide(PromptOption::Trust);
+    EXPECT_TRUE(t.Processes.Find(700)->Running()) << c.What << ": let run this once, as chosen";
+    const auto rules = t.Rules();
+    ASSERT_EQ(rules.size(), 1u) << c.What;
+    EXPECT_EQ(rules[0], TrustedProgram(kApp, changed ? genuine : judged)) << c.What;
+    EXPECT_EQ(t.Signers.SignerOf(judged), changed ? std::nullopt : std::optional(KeptSigner{"Contoso Ltd", kKeyA}))
+        << c.What;
+    t.Files.FailWhen = nullptr;
+  }
+}
+
+// The same for the parent: another file at its path by the time the prompt
+// opens gives it neither version strings, icon nor signer, and no rule.
+TEST_F(PromptTest, AParentFileThatIsNoLongerTheOneJudgedIsNeitherShownNorTrusted) {
+  for (const bool replaced : {false, true}) {
+    PromptRig t;
+    t.Versions.Strings[std::string(kLauncher) + "|CompanyName"] = "Launcher Co";
+    t.Signatures.Files[kLauncher] = Signed(SignatureState::Valid, "Contoso Ltd", kKeyA);
+    t.StartProgram(600, 4, kLauncher);
+    t.Intercept(700, 600, kApp, kLauncher, [&] {
+      if (replaced) t.Files.PutFile(kLauncher, "another launcher");
+    });
+    t.AwaitSignatures(replaced ? 1 : 2);
+    EXPECT_EQ(t.View.Details.ParentSigner, replaced ? kSignatureOfChangedFile : "签名>  有效签名: Contoso Ltd")
+        << replaced;
+    EXPECT_EQ(t.View.Details.ParentCompany.find("Launcher Co") == std::string::npos, replaced) << replaced;
+    EXPECT_EQ(t.View.Icons.second, replaced ? "" : kLauncher) << replaced;
+    EXPECT_EQ(t.View.Icons.first, kApp) << replaced;
+
+    t.Decide(PromptOption::Trust, false, kTrustBoth);
+    const auto rules = t.Rules();
+    ASSERT_EQ(rules.size(), replaced ? 1u : 2u) << replaced;
+    EXPECT_EQ(rules[0].Kind, static_cast<std::int32_t>(RuleKind::TrustedProgram)) << replaced;
   }
 }
 

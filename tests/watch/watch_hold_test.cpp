@@ -294,5 +294,46 @@ TEST_F(WatchTickTest, ATrustedHashVouchesOnlyForTheFileThatRuns) {
   }
 }
 
+// What describes a held program goes to the prompt of the file hashed only:
+// with the identity that file had, and no size or version strings when the
+// path names another file by the time they are read (put there right after
+// the hash, as a launcher may to have its payload described as a genuine program).
+TEST_F(WatchTickTest, AHeldProgramIsDescribedOnlyByTheFileHashed) {
+  Watch.SwitchOn();
+  std::uint32_t pid = 900;
+  for (const bool replaced : {false, true}) {
+    const std::string path = "C:\\Down\\setup" + std::to_string(pid) + ".exe";
+    StartProgram(pid, 600, path);
+    Versions.Strings[path + "|CompanyName"] = "某公司";
+    platform::FileIdentity hashed;
+    const std::string hash = GetFileMd5(Files, path);
+    {
+      const auto file = Files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
+      ASSERT_TRUE(file && file->Identify(hashed));
+    }
+    // The first open after the file has been read from is the one that reads its version strings.
+    bool read = false;
+    Files.FailWhen = [&](platform::fake::FileOperation operation, const std::string& at) {
+      if (at != path) return false;
+      if (operation == platform::fake::FileOperation::Read) read = true;
+      if (operation == platform::fake::FileOperation::Open && read && replaced) {
+        Files.PutFile(path, "a genuine program");
+        read = false;
+      }
+      return false;
+    };
+    RunFor(50);
+    Files.FailWhen = nullptr;
+    ASSERT_FALSE(QueuedPids().empty()) << replaced;
+    ASSERT_EQ(QueuedPids().back(), pid) << replaced;
+    const PendingProcess& entry = Intake.Queue().Entry(Intake.Queue().HighestIndex());
+    EXPECT_EQ(entry.ImageHash, hash) << replaced;
+    EXPECT_EQ(entry.ImageIdentity, std::optional(hashed)) << replaced;
+    EXPECT_EQ(entry.CompanyName, replaced ? "" : "某公司") << replaced;
+    EXPECT_EQ(entry.FileSize, replaced ? -1 : static_cast<std::int32_t>(("program " + path).size())) << replaced;
+    ++pid;
+  }
+}
+
 }  // namespace
 }  // namespace kavelin::test

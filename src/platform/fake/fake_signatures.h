@@ -25,6 +25,12 @@ class FakeSignatures final : public Signatures {
     return true;
   }
 
+  // By the path, as Check: the fake knows signatures by path only, and the
+  // file's identity is its caller's to check.
+  bool CheckOpen(File& /*file*/, const std::string& path, Signature& signature) noexcept override {
+    return Check(path, signature);
+  }
+
   // Set before the checks start; read under the lock afterwards.
   std::map<std::string, Signature> Files;
   std::vector<std::string> Asked;

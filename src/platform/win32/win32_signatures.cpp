@@ -11,6 +11,7 @@
 #include "platform/win32/trust_verification.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_file_system.h"
 
 namespace kavelin::platform::win32 {
 namespace {
@@ -54,6 +55,13 @@ std::optional<Signature> OwnSignature(HANDLE file, const std::wstring& path) {
   return signature;
 }
 
+// The signature of the open file, in the file or in a catalogue.
+Signature SignatureOf(HANDLE file, const std::wstring& path) {
+  std::optional<Signature> found = OwnSignature(file, path);
+  if (!found) found = CatalogueSignature(file, path);
+  return found ? std::move(*found) : Signature{};  // the default is "not signed"
+}
+
 }  // namespace
 
 bool Win32Signatures::Check(const std::string& path, Signature& signature) noexcept {
@@ -62,9 +70,19 @@ bool Win32Signatures::Check(const std::string& path, Signature& signature) noexc
     if (!WidenPath(path, wide)) return false;
     const UniqueFileHandle file = OpenToCheck(wide);
     if (!file) return false;
-    std::optional<Signature> found = OwnSignature(file.Get(), wide);
-    if (!found) found = CatalogueSignature(file.Get(), wide);
-    signature = found ? std::move(*found) : Signature{};  // the default is "not signed"
+    signature = SignatureOf(file.Get(), wide);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Win32Signatures::CheckOpen(File& file, const std::string& path, Signature& signature) noexcept {
+  try {
+    std::wstring wide;
+    auto* const handle = static_cast<HANDLE>(NativeHandleOf(file));
+    if (handle == nullptr || !WidenPath(path, wide)) return false;
+    signature = SignatureOf(handle, wide);
     return true;
   } catch (...) {
     return false;

@@ -9,6 +9,8 @@ namespace kavelin::platform::win32 {
 class Win32Signatures final : public Signatures {
  public:
   bool Check(const std::string& path, Signature& signature) noexcept override;
+  // Through the file's own handle: it must be a file of the Win32 file system.
+  bool CheckOpen(File& file, const std::string& path, Signature& signature) noexcept override;
 };
 
 }  // namespace kavelin::platform::win32

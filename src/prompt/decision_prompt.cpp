@@ -228,6 +228,7 @@ void DecisionPrompt::SignaturesReady() noexcept {
         // Whoever signed the file at the path now did not sign the one judged.
         programChanged_ = true;
         panel_.Signer = kSignatureOfChangedFile;
+        ApplyChoices();  // "以后不再拦截" is offered no longer
       } else {
         panel_.Signer = SignatureText(answer.Signature);
         programSignature_ = std::move(answer.Signature);
@@ -291,7 +292,15 @@ void DecisionPrompt::SetKillParent(bool kill) noexcept {
   ApplyChoices();
 }
 
+bool DecisionPrompt::TrustOffered() const noexcept {
+  // Nothing of it was judged to trust: its file is not the program that
+  // runs, or what the prompt would trust is no longer at its path.
+  return *ImageProofNote(shown_.Proof) == '\0' && !programChanged_;
+}
+
 void DecisionPrompt::ApplyChoices() noexcept {
+  choices_.TrustEnabled = TrustOffered();
+  if (!choices_.TrustEnabled && choices_.Option == PromptOption::Trust) choices_.Option = PromptOption::Allow;
   const ChoiceEnabling enabling = EnablingFor(choices_.Option, HasParent(shown_));
   choices_.ComboEnabled = enabling.Combo;
   choices_.CheckEnabled = enabling.Check;

@@ -122,6 +122,8 @@ class DecisionPrompt {
   void Unload() noexcept;
   void ShowProcInfo();
   void ApplyChoices() noexcept;
+  // Whether "以后不再拦截" may be chosen for the process shown.
+  [[nodiscard]] bool TrustOffered() const noexcept;
   // Step 1 of a commit; returns the log mode.
   LogMode Act();
   void StoreTrust();

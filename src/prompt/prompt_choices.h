@@ -30,6 +30,9 @@ struct PromptChoices {
   bool ComboEnabled = false;                // enabled has the window colour, disabled the button face
   bool KillParent = false;                  // the "终止父程序进程" check box
   bool CheckEnabled = false;
+  // "以后不再拦截" can be chosen: not for a program whose file is not shown to
+  // be the one that runs, or is no longer the one judged.
+  bool TrustEnabled = true;
   friend bool operator==(const PromptChoices&, const PromptChoices&) = default;
 };
 

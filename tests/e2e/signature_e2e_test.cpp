@@ -188,6 +188,9 @@ TEST_F(SignatureTest, ASignedProgramSwappedInAfterTheJudgingIsNotShownWithTheGen
   EXPECT_EQ(SignatureLine(prompt), L"签名>  未检查 (文件在检查之后已改变)");
   EXPECT_NE(FindChild(prompt, L"Static", L"此程序的文件在检查之后已改变"), nullptr);
   SaveScreenshot("prompt-changed-since-judged");
+  const HWND trust = FindChild(prompt, L"Button", L"以后不再拦截");
+  ASSERT_NE(trust, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(trust)) << "nothing judged is left to trust";
   PromptWindow(prompt).Decide(L"以后不再拦截", 0);
   ASSERT_TRUE(PromptCloses(kavelin));
 

@@ -173,8 +173,12 @@ TEST_F(PromptTest, AFileThatIsNoLongerTheOneJudgedIsToldAndNeitherShownNorTruste
     EXPECT_EQ(t.View.Icons.first, c.BeforeThePrompt ? "" : kApp) << c.What;
     EXPECT_EQ(t.View.Icons.second, kLauncher) << c.What;
 
+    // Nothing judged is left to trust: "以后不再拦截" is not offered, and asked for it lets the program run once.
+    EXPECT_EQ(t.View.Choices.TrustEnabled, !changed) << c.What;
     t.Decide(PromptOption::Trust);
-    EXPECT_TRUE(t.Processes.Find(700)->Running()) << c.What << ": let run this once, as chosen";
+    EXPECT_TRUE(t.Processes.Find(700)->Running()) << c.What << ": let run this once";
+    ASSERT_EQ(t.Logged().size(), 1u) << c.What;
+    EXPECT_EQ(t.Logged()[0].Mode, changed ? LogMode::UserAllow : LogMode::UserTrust) << c.What;
     const auto rules = t.Rules();
     ASSERT_EQ(rules.size(), 1u) << c.What;
     EXPECT_EQ(rules[0], TrustedProgram(kApp, changed ? genuine : judged)) << c.What;

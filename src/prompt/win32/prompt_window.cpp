@@ -290,6 +290,7 @@ void PromptWindow::ShowChoices(const PromptChoices& choices) noexcept {
     ::SendMessageW(monitor_.Control(button.Button), BM_SETCHECK,
                    choices.Option == button.Option ? BST_CHECKED : BST_UNCHECKED, 0);
   }
+  ::EnableWindow(monitor_.Control(C::TrustOption), choices.TrustEnabled ? TRUE : FALSE);
   const HWND combo = monitor_.Control(C::TrustScope);
   ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(choices.TrustScope), 0);
   ::EnableWindow(combo, choices.ComboEnabled ? TRUE : FALSE);

@@ -35,6 +35,12 @@ class RulesRefresher {
   // and the refresher, the store and what it reads through must be left
   // alive for it (never destroyed).
   [[nodiscard]] bool Stop(std::chrono::milliseconds patience) noexcept;
+  // Whether the thread has not returned yet; after a Stop that gave up on it,
+  // tells when it has ended after all.
+  [[nodiscard]] bool Running() noexcept {
+    const std::lock_guard lock(mutex_);
+    return running_;
+  }
 
  private:
   void Run() noexcept;

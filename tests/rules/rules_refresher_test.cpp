@@ -54,38 +54,41 @@ TEST(RulesRefresherTest, AChangeMadeBehindTheStoresBackIsReadOnItsOwnThread) {
 }
 
 TEST(RulesRefresherTest, ARefreshHeldUpByTheFileIsNoWindowThreadWaitUntilTheWindowThreadWaitsForIt) {
-  // Left alive: the refresher's thread is given up on at Stop and may still
-  // be running when the test ends.
-  static auto* files = new platform::fake::FakeFileSystem;
-  files->PutFile(kTrust, "");
-  static auto* waits = new FileWaits;  // this thread plays the window thread
-  FileWaits& windowWaits = *waits;
-  static auto* rules = new RuleStore(*files, kTrust, waits);
-  static auto* refresher = new RulesRefresher(*rules, 5ms);
+  platform::fake::FakeFileSystem files;
+  files.PutFile(kTrust, "");
+  FileWaits windowWaits;  // this thread plays the window thread
+  RuleStore rules(files, kTrust, &windowWaits);
+  RulesRefresher refresher(rules, 5ms);
+  // Whatever fails below, the file lets go before the refresher is stopped.
+  const struct LetGo {
+    platform::fake::FakeFileSystem& Files;
+    ~LetGo() { Files.UnblockOpens(kTrust); }
+  } letGo{files};
 
-  files->BlockOpens(kTrust);  // another program's oplock, never let go of
-  files->PutFile(kTrust, Encoded(Ban("C:\\bad.exe")));
-  ASSERT_TRUE(refresher->Start());
-  ASSERT_TRUE(files->WaitForBlockedOpen(kTrust, kPatience));
-  EXPECT_FALSE(windowWaits.Waiting());                // the refresher's wait is not the window thread's
-  EXPECT_FALSE(rules->FindRule(Ban("C:\\bad.exe")));  // lookups answer all the same
+  files.BlockOpens(kTrust);  // another program's oplock, never let go of
+  files.PutFile(kTrust, Encoded(Ban("C:\\bad.exe")));
+  ASSERT_TRUE(refresher.Start());
+  ASSERT_TRUE(files.WaitForBlockedOpen(kTrust, kPatience));
+  EXPECT_FALSE(windowWaits.Waiting());               // the refresher's wait is not the window thread's
+  EXPECT_FALSE(rules.FindRule(Ban("C:\\bad.exe")));  // lookups answer all the same
 
   // The window thread writes a rule meanwhile: it waits for the store, and
   // that wait counts as one on a file (the stall relief lets nothing run for it).
   auto sawWait = std::async(std::launch::async, [&] {
     const bool waiting = Eventually([&] { return windowWaits.Waiting(); });
-    files->UnblockOpens(kTrust);
+    files.UnblockOpens(kTrust);
     return waiting;
   });
-  EXPECT_TRUE(rules->AppendRule(Ban("C:\\worse.exe")));
+  EXPECT_TRUE(rules.AppendRule(Ban("C:\\worse.exe")));
   EXPECT_TRUE(sawWait.get());
   EXPECT_FALSE(windowWaits.Waiting());
 
-  files->BlockOpens(kTrust);
-  files->PutFile(kTrust, "");
-  ASSERT_TRUE(files->WaitForBlockedOpen(kTrust, kPatience));
-  EXPECT_FALSE(refresher->Stop(10ms));  // stuck: left to the end of the process
-  files->UnblockOpens(kTrust);
+  files.BlockOpens(kTrust);
+  files.PutFile(kTrust, "");
+  ASSERT_TRUE(files.WaitForBlockedOpen(kTrust, kPatience));
+  EXPECT_FALSE(refresher.Stop(10ms));  // stuck: left to the end of the process
+  files.UnblockOpens(kTrust);
+  EXPECT_TRUE(Eventually([&] { return !refresher.Running(); }));  // and ends once the file lets go
 }
 
 }  // namespace

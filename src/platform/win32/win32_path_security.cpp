@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/win32/known_folder.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -168,17 +169,7 @@ bool Win32PathSecurityReader::Read(const std::string& path, PathSecurity& facts)
 }
 
 bool Win32InstallFolder::ProgramsFolder(std::string& path) noexcept {
-  try {
-    PWSTR found = nullptr;
-    const HRESULT result = ::SHGetKnownFolderPath(kProgramFilesFolder, 0, nullptr, &found);
-    std::wstring copy = SUCCEEDED(result) && found != nullptr ? std::wstring(found) : std::wstring();
-    ::CoTaskMemFree(found);
-    if (copy.empty()) return false;
-    path = Narrow(copy);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return KnownFolder(kProgramFilesFolder, 0, path);
 }
 
 bool Win32InstallFolder::MakeAdminOnlyFolder(const std::string& path) noexcept {

@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/win32/known_folder.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
@@ -13,14 +14,7 @@ bool Win32ShellFolders::KnownFolderPath(const std::string& guid, std::string& pa
     std::wstring text = Widen(guid);
     KNOWNFOLDERID id{};
     if (FAILED(::CLSIDFromString(text.c_str(), &id))) return false;
-    PWSTR found = nullptr;
-    const HRESULT result = ::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &found);
-    // The shell's allocation is freed on every path, also when the call failed.
-    std::wstring copy = SUCCEEDED(result) && found != nullptr ? std::wstring(found) : std::wstring();
-    ::CoTaskMemFree(found);
-    if (copy.empty()) return false;
-    path = Narrow(copy);
-    return true;
+    return KnownFolder(id, KF_FLAG_DONT_VERIFY, path);
   } catch (...) {
     return false;
   }

@@ -63,7 +63,9 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
 }
 
 void StallRelief::NoteStallEnded(std::uint64_t nowMs) noexcept {
-  const std::uint64_t lasted = nowMs - std::min(nowMs, stallSince_);
+  // Told to the user only when held programs were let run for it: a wait on
+  // a file let none run, and is in the diagnostics.
+  const std::uint64_t lasted = stallReliefs_ > 0 ? nowMs - std::min(nowMs, stallSince_) : 0;
   std::uint64_t untold = endedStallMs_.load();
   while (lasted > untold && !endedStallMs_.compare_exchange_weak(untold, lasted)) {
   }

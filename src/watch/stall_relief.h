@@ -57,7 +57,8 @@ class StallRelief {
   [[nodiscard]] int Reliefs() const noexcept { return reliefs_.load(std::memory_order_relaxed); }
   [[nodiscard]] bool LettingGo() const noexcept { return lettingGo_.load(std::memory_order_relaxed); }
   // Window thread: how long the longest stall that has ended since the last
-  // call lasted, in milliseconds; 0 when none has.
+  // call, and for which held programs were let run, lasted, in milliseconds;
+  // 0 when none has.
   [[nodiscard]] std::uint64_t TakeEndedStall() noexcept { return endedStallMs_.exchange(0); }
 
  private:

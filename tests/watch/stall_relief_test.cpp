@@ -90,8 +90,14 @@ TEST_F(StallReliefTest, AWindowThreadWaitingOnAFileLetsNoHeldProgramRun) {
   test::RecordedDiagnostics notes;
   ASSERT_NE(Hold(900), 0u);
   {
-    // Trust.dat held up by another program's oplock, say, for five seconds.
+    // Trust.dat held up by another program's oplock, say, for two seconds:
+    // nothing let run, so nothing to tell the user once it ends.
     const FileWaits::Scope wait(WindowFiles);
+    Run(2000, false);
+    Relief.Beat(Now);
+    Run(20, true);
+    EXPECT_EQ(Relief.TakeEndedStall(), 0u);
+    // And again, for five seconds.
     Run(5000, false);
     EXPECT_EQ(Relief.Reliefs(), 0);
     EXPECT_TRUE(Stopped(900));
@@ -102,15 +108,19 @@ TEST_F(StallReliefTest, AWindowThreadWaitingOnAFileLetsNoHeldProgramRun) {
   Run(100, false);
   Relief.Beat(Now);
   Run(20, true);
-  EXPECT_EQ(Relief.TakeEndedStall(), 5120u);
+  EXPECT_EQ(Relief.TakeEndedStall(), 5140u);
   const std::vector<std::string> lines = notes.Lines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].rfind("relief: the window thread has waited on a file for a second: held programs stay held", 0),
-            0u)
-      << lines[0];
-  EXPECT_EQ(lines[1].rfind("relief: the window thread has not answered for a second", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2].rfind("relief: the window thread answers again; held programs were let run 1 times", 0), 0u)
-      << lines[2];
+  ASSERT_EQ(lines.size(), 5u);
+  for (const std::size_t i : {0u, 2u}) {
+    EXPECT_EQ(lines[i].rfind("relief: the window thread has waited on a file for a second: held programs stay held", 0),
+              0u)
+        << lines[i];
+  }
+  EXPECT_EQ(lines[1].rfind("relief: the window thread answers again; held programs were let run 0 times", 0), 0u)
+      << lines[1];
+  EXPECT_EQ(lines[3].rfind("relief: the window thread has not answered for a second", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4].rfind("relief: the window thread answers again; held programs were let run 1 times", 0), 0u)
+      << lines[4];
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {

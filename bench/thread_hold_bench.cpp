@@ -60,6 +60,7 @@ class ManyThreads final : public platform::ProcessHandle {
     return true;
   }
   bool Terminate(std::uint32_t) noexcept override { return false; }
+  bool RequestEnd(std::uint32_t) noexcept override { return false; }
   bool Ended() noexcept override { return false; }
 
  private:

@@ -44,7 +44,9 @@ if [ -f "$KAVELIN_BUILD_ROOT/$windows/build.ninja" ]; then
   kavelin_wine_use "$windows"
   kavelin_wine_prefix
   kavelin_start_xvfb
+  kavelin_start_watchdog 600
   run_tests "$windows" 1
+  kavelin_stop_watchdog
   # The end-to-end rig leaves pictures of the virtual desktop here.
   [ -d "$KAVELIN_BUILD_ROOT/screenshots" ] && echo "== screenshots: $KAVELIN_BUILD_ROOT/screenshots"
   wineserver -k 2>/dev/null

@@ -88,6 +88,34 @@ kavelin_stop_xvfb() {
   fi
 }
 
+# Once the Windows suite has run for $1 seconds (longer than it ever takes),
+# names what may keep it waiting: the processes of the machine, and those that
+# hold an output pipe of ctest (a process a test program left behind keeps
+# ctest waiting for the end of its output). kavelin_stop_watchdog ends it.
+kavelin_start_watchdog() {
+  local after="$1"
+  (
+    for _ in $(seq $((after / 5))); do sleep 5; done
+    echo "== watchdog: the Windows suite has run for ${after}s; the processes, and what holds ctest's pipes:"
+    ps -eo pid,ppid,etimes,stat,args --forest | cut -c1-200
+    pipes=$(for pid in $(pgrep -x ctest); do ls -l "/proc/$pid/fd" 2>/dev/null; done |
+      grep -o 'pipe:\[[0-9]*\]' | sort -u)
+    for dir in /proc/[0-9]*; do
+      case " $(pgrep -x ctest | tr '\n' ' ') " in *" ${dir#/proc/} "*) continue ;; esac
+      held=$(ls -l "$dir/fd" 2>/dev/null | grep -o 'pipe:\[[0-9]*\]' | sort -u | grep -Fx -f <(echo "$pipes") | tr '\n' ' ')
+      [ -n "$held" ] && echo "  ${dir#/proc/} $(tr '\0' ' ' <"$dir/cmdline" | cut -c1-150) holds $held"
+    done
+  ) &
+  KAVELIN_WATCHDOG_PID=$!
+}
+kavelin_stop_watchdog() {
+  if [ -n "${KAVELIN_WATCHDOG_PID:-}" ]; then
+    kill "$KAVELIN_WATCHDOG_PID" 2>/dev/null || true
+    wait "$KAVELIN_WATCHDOG_PID" 2>/dev/null || true
+    KAVELIN_WATCHDOG_PID=
+  fi
+}
+
 # Builds a measuring program of the runnable Windows build and readies the
 # Wine prefix it runs in; KAVELIN_MEASURE_FLAVOUR names that build.
 kavelin_measure_build() {

@@ -121,6 +121,7 @@ class ObservedProcesses final : public platform::Processes {
       }
     }
     bool Terminate(std::uint32_t exitCode) noexcept override { return real_->Terminate(exitCode); }
+    bool RequestEnd(std::uint32_t exitCode) noexcept override { return real_->RequestEnd(exitCode); }
     bool Ended() noexcept override { return real_->Ended(); }
 
    private:

@@ -73,6 +73,10 @@ class ProcessHandle {
   // Ends the process with the exit code. True when it has ended: also when it
   // had ended already; false when the system refused.
   [[nodiscard]] virtual bool Terminate(std::uint32_t exitCode) noexcept = 0;
+  // Asks the system to end the process and returns at once. True when the
+  // system took the request (no code of the process runs after it, though
+  // the process may take a while to be gone) or it had ended already.
+  [[nodiscard]] virtual bool RequestEnd(std::uint32_t exitCode) noexcept = 0;
   [[nodiscard]] virtual bool Ended() noexcept = 0;
 };
 

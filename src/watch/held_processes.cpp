@@ -73,7 +73,13 @@ void HeldProcesses::Release(HoldId id) noexcept {
   WriteJournal();
 }
 
-bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept {
+bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept { return EndHeld(id, exitCode, true); }
+
+bool HeldProcesses::EndWithoutWaiting(HoldId id, std::uint32_t exitCode) noexcept {
+  return EndHeld(id, exitCode, false);
+}
+
+bool HeldProcesses::EndHeld(HoldId id, std::uint32_t exitCode, bool waitForEnd) noexcept {
   // Taken out of the list first: the system's wait for the end happens with
   // the lock free, so that no hold, check or relief waits behind it.
   std::optional<Entry> ending;
@@ -84,7 +90,8 @@ bool HeldProcesses::End(HoldId id, std::uint32_t exitCode) noexcept {
     ending.emplace(std::move(*found));
     entries_.erase(found);
   }
-  const bool ended = ending->Hold.Process().Terminate(exitCode);
+  platform::ProcessHandle& process = ending->Hold.Process();
+  const bool ended = waitForEnd ? process.Terminate(exitCode) : process.RequestEnd(exitCode);
   const std::uint32_t error = ended ? 0 : platform::LastSystemError();
   const std::lock_guard lock(mutex_);
   if (ended) {

@@ -67,6 +67,9 @@ class HeldProcesses {
   // Ends the held process and forgets it. True when it has ended (also when
   // it had ended already); false, and still held, when the system refused.
   [[nodiscard]] bool End(HoldId id, std::uint32_t exitCode) noexcept;
+  // The same, but returns once the system has taken the request to end it,
+  // without waiting for the process to be gone: for the thread that holds.
+  [[nodiscard]] bool EndWithoutWaiting(HoldId id, std::uint32_t exitCode) noexcept;
   // Forgets the hold without touching the process: it has ended.
   void Forget(HoldId id) noexcept;
   // The creation time of a process held before the system reported it.
@@ -121,6 +124,7 @@ class HeldProcesses {
   // Counts what a check found; true when entry's process is to be ended for
   // being let run.
   static bool ResumedTooOften(Entry& entry, ThreadHold::Finding finding) noexcept;
+  bool EndHeld(HoldId id, std::uint32_t exitCode, bool waitForEnd) noexcept;
   // Holds entry again after ending its process failed; with mutex_ held.
   void PutBack(Entry entry) noexcept;
   HoldId Record(ThreadHold hold, const HeldProcess& process);

@@ -291,7 +291,10 @@ bool ProcessWatch::IsBanned(const std::string& path) {
 
 bool ProcessWatch::EndBanned(Examination& exam) noexcept {
   if (exam.Hold == 0) return false;
-  if (!services_.Held.End(exam.Hold, 0)) {
+  // The watch does not wait for the end: a program that takes its time to die
+  // would keep it from holding the next one. No code of it runs once the
+  // system has taken the request.
+  if (!services_.Held.EndWithoutWaiting(exam.Hold, 0)) {
     LetGo(exam);  // kept suspended, nobody would ever let it go
     return false;
   }

@@ -209,7 +209,8 @@ TEST(WatchMailboxTest, HoldsABoundedNumberAndLeavesTheRestWithTheWatch) {
 
 // A ban stops the program whatever Windows makes of its marker folder: the
 // watch ends it before its own code runs, logs and announces that, and never
-// asks. The path is compared as Windows compares it, without regard to case.
+// asks, nor waits for the end. The path is compared as Windows compares it,
+// without regard to case.
 TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Watch.SwitchOn();
   RuleRecord ban;
@@ -218,8 +219,13 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   ASSERT_TRUE(Rules.AppendRule(ban));
   Trust("C:\\Down\\bad.exe", RuleKind::TrustedProgram);  // a ban outranks trust
   StartProgram(900, 600, "C:\\Down\\bad.exe");
+  // The watch asks for the end and goes on: a program that takes its time to
+  // die must not keep it from holding the next one.
+  bool waitedForTheEnd = false;
+  Processes.Find(900)->WhileEnding = [&] { waitedForTheEnd = true; };
   Ticks(2);
-  EXPECT_EQ(Processes.Find(900), nullptr);                   // ended
+  EXPECT_EQ(Processes.Find(900), nullptr);  // ended
+  EXPECT_FALSE(waitedForTheEnd);
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
   EXPECT_EQ(Ui.Presented, 0);
   ASSERT_EQ(Logged().size(), 1u);

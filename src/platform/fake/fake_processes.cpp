@@ -179,7 +179,10 @@ class FakeProcessHandle final : public ProcessHandle {
     return processes_.OpenThreads(serial_, threads, allOpened);
   }
   bool Terminate(std::uint32_t exitCode) noexcept override {
-    return processes_.TerminateProcess(pid_, serial_, exitCode);
+    return processes_.TerminateProcess(pid_, serial_, exitCode, true);
+  }
+  bool RequestEnd(std::uint32_t exitCode) noexcept override {
+    return processes_.TerminateProcess(pid_, serial_, exitCode, false);
   }
   bool Ended() noexcept override { return processes_.FindSerial(serial_) == nullptr; }
 
@@ -257,11 +260,12 @@ bool FakeProcesses::ResumeThread(std::uint64_t serial, std::uint32_t tid, std::u
   return true;
 }
 
-bool FakeProcesses::TerminateProcess(std::uint32_t pid, std::uint64_t serial, std::uint32_t exitCode) noexcept {
+bool FakeProcesses::TerminateProcess(std::uint32_t pid, std::uint64_t serial, std::uint32_t exitCode,
+                                     bool waitForEnd) noexcept {
   const FakeProcess* process = FindSerial(serial);
   if (process == nullptr) return true;  // ended already
   Calls.push_back({ProcessCall::Kind::Terminate, pid, exitCode});
-  if (process->WhileEnding) process->WhileEnding();
+  if (waitForEnd && process->WhileEnding) process->WhileEnding();
   if (!process->CanTerminate) return false;
   const std::uint64_t ended = process->Serial;
   std::erase_if(Table, [&](const FakeProcess& p) { return p.Serial == ended; });

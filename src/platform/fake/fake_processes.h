@@ -43,8 +43,9 @@ struct FakeProcess {
   bool CanOpen = true;
   bool CanSuspend = true;    // false: opened, but the system refuses to suspend its threads
   bool CanTerminate = true;  // false: opened, but the system refuses to end it
-  // Runs inside the call that ends it, standing for the system's wait for
-  // the end (a process stuck in the kernel takes a while to die).
+  // Runs inside the call that ends it and waits for its end, standing for
+  // that wait (a process stuck in the kernel takes a while to die); a mere
+  // request to end it does not run it.
   std::function<void()> WhileEnding;
   // Whether the file at its path is the one its image was mapped from (a
   // launcher may rename the file aside and put another there).
@@ -98,7 +99,8 @@ class FakeProcesses final : public Processes {
   bool OpenThreads(std::uint64_t serial, std::vector<std::unique_ptr<ThreadHandle>>& threads, bool& allOpened) noexcept;
   bool SuspendThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept;
   bool ResumeThread(std::uint64_t serial, std::uint32_t tid, std::uint32_t& previousCount) noexcept;
-  bool TerminateProcess(std::uint32_t pid, std::uint64_t serial, std::uint32_t exitCode) noexcept;
+  // waitForEnd: the caller waits until the process is gone (WhileEnding runs).
+  bool TerminateProcess(std::uint32_t pid, std::uint64_t serial, std::uint32_t exitCode, bool waitForEnd) noexcept;
   [[nodiscard]] FakeProcess* FindSerial(std::uint64_t serial);
   [[nodiscard]] FakeThread* FindThread(std::uint64_t serial, std::uint32_t tid);
   // Handles open now, of processes and threads.

@@ -362,6 +362,10 @@ class Win32ProcessHandle final : public ProcessHandle {
     return WaitForSingleObject(process_.Get(), kTerminateWaitMs) == WAIT_OBJECT_0 || Ended();
   }
 
+  bool RequestEnd(std::uint32_t exitCode) noexcept override {
+    return TerminateProcess(process_.Get(), exitCode) != FALSE || Ended();
+  }
+
   bool Ended() noexcept override { return WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0; }
 
  private:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/file_exists.h"
+#include "support/record_files.h"
 #include "support/scratch_files.h"
 #include "facts/file_facts.h"
 
@@ -28,16 +29,11 @@ RuleRecord Rule(const std::string& path, const std::string& hash, RuleKind kind)
   return rule;
 }
 
-std::string Encoded(const RuleRecord& rule) {
-  const RuleRecordBytes bytes = EncodeRuleRecord(rule);
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 // Rule number i of a numbered Trust.dat: distinct path and hash per number.
 std::string Numbered(int i) {
   char hash[40];
   std::snprintf(hash, sizeof hash, "%032X", i);
-  return Encoded(Rule("C:\\r" + std::to_string(i) + ".exe", hash, RuleKind::TrustedProgram));
+  return test::RuleRecordBytesOf(Rule("C:\\r" + std::to_string(i) + ".exe", hash, RuleKind::TrustedProgram));
 }
 
 std::string NumberedRange(int first, int last) {
@@ -74,7 +70,7 @@ TEST_F(RuleStoreTest, WithoutTrustFile) {
   EXPECT_FALSE(store_.FindRule(ban));
 
   EXPECT_TRUE(store_.AppendRule(ban));
-  EXPECT_EQ(TrustBytes(), Encoded(ban));
+  EXPECT_EQ(TrustBytes(), test::RuleRecordBytesOf(ban));
   EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat"));
 }
 
@@ -83,7 +79,7 @@ TEST_F(RuleStoreTest, AppendGoesJustPastTheLastWholeRecord) {
   scratch_.Write("Trust.dat", twoAndAPart);
   const RuleRecord ban = Rule("C:\\x.exe", "", RuleKind::BannedProgram);
   EXPECT_TRUE(store_.AppendRule(ban));
-  EXPECT_EQ(TrustBytes(), NumberedRange(1, 2) + Encoded(ban));  // record 3 at byte 592
+  EXPECT_EQ(TrustBytes(), NumberedRange(1, 2) + test::RuleRecordBytesOf(ban));  // record 3 at byte 592
 }
 
 TEST_F(RuleStoreTest, ReadOnlyFileIsReadAndWrittenAndStaysReadOnly) {
@@ -98,7 +94,7 @@ TEST_F(RuleStoreTest, ReadOnlyFileIsReadAndWrittenAndStaysReadOnly) {
   EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat"));
   EXPECT_TRUE(store_.DeleteTrust(1));
   EXPECT_TRUE(scratch_.IsReadOnly("Trust.dat"));
-  EXPECT_EQ(TrustBytes(), NumberedRange(2, 3) + Encoded(ban));
+  EXPECT_EQ(TrustBytes(), NumberedRange(2, 3) + test::RuleRecordBytesOf(ban));
 }
 
 TEST_F(RuleStoreTest, WhatMatchesWhat) {
@@ -218,7 +214,7 @@ TEST_F(RuleStoreTest, AChangeBehindTheStoresBackIsSeenAfterTheRefresh) {
          ASSERT_TRUE(scratch_.Files()
                          .Open(store_.TrustPath(), platform::FileAccess::Read, platform::FileCreation::OpenExisting)
                          ->Identify(before));
-         scratch_.Write("Trust.dat", Encoded(ban) + Numbered(2));
+         scratch_.Write("Trust.dat", test::RuleRecordBytesOf(ban) + Numbered(2));
          scratch_.Fake()->SetLastWriteTime(store_.TrustPath(), before.LastWriteTime);
        },
        {ban, second},

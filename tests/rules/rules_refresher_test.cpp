@@ -12,6 +12,7 @@
 #include "common/file_waits.h"
 #include "platform/fake/fake_file_system.h"
 #include "rules/rule_store.h"
+#include "support/record_files.h"
 
 namespace kavelin {
 namespace {
@@ -26,11 +27,6 @@ RuleRecord Ban(const std::string& path) {
   rule.Path.Assign(path);
   rule.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
   return rule;
-}
-
-std::string Encoded(const RuleRecord& rule) {
-  const RuleRecordBytes bytes = EncodeRuleRecord(rule);
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 template <typename Condition>
@@ -48,7 +44,7 @@ TEST(RulesRefresherTest, AChangeMadeBehindTheStoresBackIsReadOnItsOwnThread) {
   RuleStore rules(files, kTrust);
   RulesRefresher refresher(rules, 5ms);
   ASSERT_TRUE(refresher.Start());
-  files.PutFile(kTrust, Encoded(Ban("C:\\bad.exe")));
+  files.PutFile(kTrust, test::RuleRecordBytesOf(Ban("C:\\bad.exe")));
   EXPECT_TRUE(Eventually([&] { return rules.FindRule(Ban("C:\\bad.exe")); }));
   EXPECT_TRUE(refresher.Stop(kPatience));
 }
@@ -66,7 +62,7 @@ TEST(RulesRefresherTest, ARefreshHeldUpByTheFileIsNoWindowThreadWaitUntilTheWind
   } letGo{files};
 
   files.BlockOpens(kTrust);  // another program's oplock, never let go of
-  files.PutFile(kTrust, Encoded(Ban("C:\\bad.exe")));
+  files.PutFile(kTrust, test::RuleRecordBytesOf(Ban("C:\\bad.exe")));
   ASSERT_TRUE(refresher.Start());
   ASSERT_TRUE(files.WaitForBlockedOpen(kTrust, kPatience));
   EXPECT_FALSE(windowWaits.Waiting());               // the refresher's wait is not the window thread's

@@ -1,6 +1,7 @@
 #pragma once
 // The records of a Log.dat or a Trust.dat, decoded from the file's bytes in
-// file order; a part record at the end is left out.
+// file order (a part record at the end is left out), and a rule's bytes as
+// Trust.dat holds them.
 
 #include <cstddef>
 #include <span>
@@ -28,6 +29,12 @@ template <typename Record, std::size_t Size, typename Decode>
 
 [[nodiscard]] inline std::vector<RuleRecord> RuleRecordsIn(const std::string& bytes) {
   return DecodeRecords<RuleRecord, kRuleRecordSize>(bytes, DecodeRuleRecord);
+}
+
+// One rule as the bytes of its record in Trust.dat.
+[[nodiscard]] inline std::string RuleRecordBytesOf(const RuleRecord& rule) {
+  const RuleRecordBytes bytes = EncodeRuleRecord(rule);
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace kavelin::test

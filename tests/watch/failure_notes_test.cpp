@@ -14,6 +14,7 @@
 #include "rules/rule_store.h"
 #include "rules/signer_book.h"
 #include "settings/settings.h"
+#include "support/record_files.h"
 #include "support/recorded_diagnostics.h"
 #include "watch/held_processes.h"
 #include "watch/hold_journal.h"
@@ -55,11 +56,6 @@ RuleRecord Ban(const std::string& path) {
   rule.Path.Assign(path);
   rule.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
   return rule;
-}
-
-std::string Bytes(const RuleRecord& rule) {
-  const RuleRecordBytes bytes = EncodeRuleRecord(rule);
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 TEST(FailureNotesTest, EachSwallowedFailureLeavesOneLineNamingIt) {
@@ -139,7 +135,8 @@ TEST(FailureNotesTest, EachSwallowedFailureLeavesOneLineNamingIt) {
        }},
       {"rules: cutting the rules failed", "C:\\K\\Trust.dat",
        [](Rig& rig) {
-         rig.Files.PutFile("C:\\K\\Trust.dat", Bytes(Ban("C:\\a.exe")) + Bytes(Ban("C:\\b.exe")));
+         rig.Files.PutFile("C:\\K\\Trust.dat",
+                           test::RuleRecordBytesOf(Ban("C:\\a.exe")) + test::RuleRecordBytesOf(Ban("C:\\b.exe")));
          RuleStore store(rig.Files, "C:\\K\\Trust.dat");
          rig.Fail(FileOperation::Resize);
          EXPECT_FALSE(store.DeleteTrust(1));

@@ -44,6 +44,7 @@ if [ -f "$KAVELIN_BUILD_ROOT/$windows/build.ninja" ]; then
   kavelin_wine_use "$windows"
   kavelin_wine_prefix
   kavelin_start_xvfb
+  kavelin_start_wine_session
   kavelin_start_watchdog 600
   run_tests "$windows" 1
   kavelin_stop_watchdog

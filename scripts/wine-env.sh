@@ -88,6 +88,16 @@ kavelin_stop_xvfb() {
   fi
 }
 
+# Starts the prefix's Wine session from here and keeps it up until
+# "wineserver -k": its server, services.exe and the services it starts. Were
+# the session started by a test program instead, those would be that
+# program's children, holding its standard error, the pipe ctest reads until
+# its end; and they would end with the session after each test program.
+kavelin_start_wine_session() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  "$KAVELIN_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
 # Once the Windows suite has run for $1 seconds (longer than it ever takes),
 # names what may keep it waiting: the processes of the machine, and those that
 # hold an output pipe of ctest (a process a test program left behind keeps

@@ -157,6 +157,8 @@ TEST(HoldPathTest, ABurstOfShortLivedTrustedProgramsIsJudgedOnceEachAndNoneIsLef
   EXPECT_EQ(VisiblePrompt(kavelin), nullptr);
 
   // Each child was judged once at most, by its command line; the launcher too.
+  // A child that ended before Kavelin could hold it or name its file ran
+  // unexamined, and is logged as such; every other one by its trust rule.
   std::vector<LogRecord> logged;
   WaitUntil(
       [&] {
@@ -166,9 +168,14 @@ TEST(HoldPathTest, ABurstOfShortLivedTrustedProgramsIsJudgedOnceEachAndNoneIsLef
       5s);
   int launchers = 0, children = 0;
   for (const LogRecord& entry : logged) {
-    EXPECT_EQ(entry.Mode, LogMode::AutoProgramRule);
     const std::string line = entry.CommandLine.Read();
-    if (line.find("--burst") != std::string::npos) ++launchers;
+    if (line.find("--burst") != std::string::npos) {
+      ++launchers;
+      EXPECT_EQ(entry.Mode, LogMode::AutoProgramRule);
+      continue;
+    }
+    EXPECT_TRUE(entry.Mode == LogMode::AutoProgramRule || entry.Mode == LogMode::AutoNotHeld)
+        << static_cast<int>(entry.Mode) << " " << line;
     if (line.find("--sleep 20") != std::string::npos) ++children;
   }
   EXPECT_EQ(launchers, 1) << (logged.empty() ? std::string("nothing logged") : logged.front().CommandLine.Read());

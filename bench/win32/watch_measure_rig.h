@@ -213,6 +213,7 @@ struct Bench {
   } Sink{*this};
   // The program files read on threads of their own, as Kavelin reads them.
   FileReadWorkers Readers{[] { return std::make_unique<app::win32::ReaderPlatform>(); }};
+  IdentityProbe Identities{[] { return std::make_shared<platform::win32::Win32FileSystem>(); }};
   std::unique_ptr<ProcessWatch> Watch;
   std::unique_ptr<WatchThread> Thread;
 
@@ -232,7 +233,7 @@ struct Bench {
       Rules->AppendRule(rule);
     }
     Watch = std::make_unique<ProcessWatch>(
-        WatchServices{WatchProcesses, Paths, Files, Readers, Clock, *Rules, Held, Sink, Children},
+        WatchServices{WatchProcesses, Paths, Identities, Readers, Clock, *Rules, Held, Sink, Children},
         GetCurrentProcessId());
     Thread = std::make_unique<WatchThread>(*Watch, Relief, Mailbox, Held);
     if (!Thread->Start()) std::fprintf(stderr, "cannot start the watch thread\n");

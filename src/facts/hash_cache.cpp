@@ -93,11 +93,29 @@ void HashCache::Remember(const std::string& path, const platform::FileIdentity& 
 
 bool HashCache::Cached(platform::FileSystem& files, const std::string& path, FileHashes& hashes) noexcept {
   try {
-    platform::FileIdentity known;
-    if (hashes_.Peek(path, known) == nullptr) return false;
+    if (!Knows(path)) return false;
     const auto file = files.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting);
     platform::FileIdentity identity;
     if (!file || !file->Identify(identity)) return false;
+    return CachedFor(path, identity, hashes);
+  } catch (...) {
+    diagnostics::Note({.Source = "facts", .What = "no memory to look a hash up", .Path = path});
+    return false;
+  }
+}
+
+bool HashCache::Knows(const std::string& path) const noexcept {
+  try {
+    platform::FileIdentity known;
+    return hashes_.Peek(path, known) != nullptr;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool HashCache::CachedFor(const std::string& path, const platform::FileIdentity& identity,
+                          FileHashes& hashes) noexcept {
+  try {
     const FileHashes* found = hashes_.Find(path, identity);
     if (found == nullptr) return false;
     ++hits_;

@@ -67,6 +67,12 @@ class HashCache {
   // and nothing read but the file's identity, otherwise. A path the cache
   // holds nothing for is answered from memory, without opening the file.
   [[nodiscard]] bool Cached(platform::FileSystem& files, const std::string& path, FileHashes& hashes) noexcept;
+  // The two halves of Cached, for a caller that has the file's identity read
+  // elsewhere: whether the cache holds anything for path (from memory), and
+  // the hashes when it holds them for the file with that identity.
+  [[nodiscard]] bool Knows(const std::string& path) const noexcept;
+  [[nodiscard]] bool CachedFor(const std::string& path, const platform::FileIdentity& identity,
+                               FileHashes& hashes) noexcept;
   // What the cache holds for path, from memory alone (the file is not looked
   // at), for a reader on another thread to hand to HashesReusing.
   [[nodiscard]] std::optional<KnownHash> Known(const std::string& path) const;

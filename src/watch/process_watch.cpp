@@ -207,7 +207,9 @@ void ProcessWatch::Identify(Examination& exam, std::uint64_t nowMs) {
   }
   // A program known from before whose own hash a rule vouches for is never
   // held: the cache answers only for a file that provably has not changed.
-  if (exam.Hold == 0 && cacheHashes_ && hashes_.Cached(services_.Files, path, exam.CachedHashes) &&
+  platform::FileIdentity identity;
+  if (exam.Hold == 0 && cacheHashes_ && hashes_.Knows(path) && services_.Identities.Identify(path, identity) &&
+      hashes_.CachedFor(path, identity, exam.CachedHashes) &&
       Vouches(path, exam.CachedHashes, RuleKind::TrustedProgram)) {
     exam.VouchedByCache = true;
     return;

@@ -54,6 +54,7 @@
 #include "facts/program_image.h"
 #include "watch/file_read_workers.h"
 #include "watch/held_processes.h"
+#include "watch/identity_probe.h"
 #include "watch/own_children.h"
 #include "watch/seen_processes.h"
 #include "watch/trust_policy.h"
@@ -63,13 +64,14 @@ namespace kavelin {
 
 // What the watch works with; everything outlives the watch. The watch thread
 // has its own Processes; the rule store, the held processes and Kavelin's own
-// children are shared with the window thread. Files is used only to ask
-// whether a file the hash cache knows is still as it was; everything read
-// from a file is read by Readers.
+// children are shared with the window thread. Identities only tells whether
+// a file the hash cache knows is still as it was, read on a thread of its own;
+// everything read from a file is read by Readers. The watch's own thread
+// never opens a file.
 struct WatchServices {
   platform::Processes& Processes;
   platform::SystemPaths& Paths;
-  platform::FileSystem& Files;
+  IdentityProbe& Identities;
   FileReadWorkers& Readers;
   platform::Clock& Clock;
   RuleStore& Rules;

@@ -76,7 +76,8 @@ struct WatchRelayTest : testing::Test, WatchRig {
 
   // Gives relay a watch over the rig's fake platform.
   void Watched(app::WatchRelay& over) {
-    (void)over.MakeWatch({Processes, Paths, Files, Readers, Clock, Rules, Held, over.Mailbox(), Children}, kOwnPid);
+    (void)over.MakeWatch({Processes, Paths, *Identities, Readers, Clock, Rules, Held, over.Mailbox(), Children},
+                         kOwnPid);
   }
 
   // The window thread: each time it is woken it checks that nothing reached

@@ -60,7 +60,10 @@ struct WatchRig {
                   return std::make_unique<BorrowedReadPlatform>(Files, seen, Versions);
                 },
                 readers},
-        Watch{{Processes, Paths, Files, Readers, Clock, Rules, Held, Mailbox, Children}, kOwnPid, cacheHashes} {
+        Identities{readers == 0 ? std::make_unique<IdentityProbe>(Files) : std::make_unique<IdentityProbe>([this] {
+          return std::shared_ptr<platform::FileSystem>(&Files, [](platform::FileSystem*) {});
+        })},
+        Watch{{Processes, Paths, *Identities, Readers, Clock, Rules, Held, Mailbox, Children}, kOwnPid, cacheHashes} {
     Processes.OwnPid = kOwnPid;
     Processes.Start(0, 0, "").CanOpen = false;  // the idle process
     Processes.Start(4, 0, "").CanOpen = false;  // the system process
@@ -84,6 +87,10 @@ struct WatchRig {
   // Changed only while no reader is asking it (none runs yet, or each waits).
   platform::fake::FakeProcesses ReaderProcesses;
   FileReadWorkers Readers;
+  // The hash cache's identity reads: on the watch's thread where the program
+  // files are read there too (so that rounds can be counted), else on a
+  // thread of their own, as Kavelin reads them.
+  std::unique_ptr<IdentityProbe> Identities;
   ProcessWatch Watch;
   std::uint64_t Now = 1'000'000;  // the watch thread's steady clock, in ms
   bool Taking = true;             // the window thread takes what the watch hands on

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "watch/hold_journal.h"
@@ -24,7 +25,7 @@ TEST_F(WatchTickTest, ANewProcessIsHeldWithinOneRoundWhileTrustDatAndHoldDatCann
   HoldJournal journal(Files, kJournalPath);
   JournalWriter writer(journal);
   HeldProcesses journalled([&writer](std::vector<HeldProcess> holds) { writer.Submit(std::move(holds)); });
-  ProcessWatch blocked({Processes, Paths, Files, Readers, Clock, Rules, journalled, Mailbox, Children}, kOwnPid);
+  ProcessWatch blocked({Processes, Paths, *Identities, Readers, Clock, Rules, journalled, Mailbox, Children}, kOwnPid);
   Files.BlockOpens(kTrustPath);
   Files.BlockOpens(kJournalPath);
   blocked.SwitchOn();
@@ -185,6 +186,31 @@ TEST_F(WatchReadersTest, AFileNotReadInTimeVouchesForNothingAndItsLateAnswerIsDr
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_TRUE(Logged().empty());
   EXPECT_FALSE(Watch.Hashes().Known("C:\\Tools\\big.exe"));
+}
+
+// A program the hash cache knows to be trusted runs on unheld only when its
+// file is shown unchanged at once. While that file's open is held up, the
+// round goes on without it: the program is held, and judged as any other.
+TEST_F(WatchReadersTest, AKnownTrustedProgramWhoseFileIsHeldUpIsHeldWithoutStoppingTheRound) {
+  const std::string good = "C:\\Tools\\good.exe";
+  Trust(good, RuleKind::TrustedProgram);
+  Watch.SwitchOn();
+  StartSeen(900, good);
+  ASSERT_TRUE(RoundsUntil([&] { return Logged().size() == 1 && Watch.Hashes().Known(good); }));
+
+  StartStuck(901, good);
+  auto round = std::async(std::launch::async, [&] { Round(); });
+  const bool roundEnded = round.wait_for(5s) == std::future_status::ready;
+  EXPECT_TRUE(roundEnded) << "the watch waits on the file";
+  if (!roundEnded) {
+    Files.UnblockOpens(good);
+    round.wait();
+    return;
+  }
+  EXPECT_TRUE(Processes.Find(901)->Stopped());
+  Files.UnblockOpens(good);
+  EXPECT_TRUE(RoundsUntil([&] { return Logged().size() == 2; }));
+  EXPECT_TRUE(Processes.Find(901)->Running());
 }
 
 }  // namespace

@@ -229,10 +229,12 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // The watch's program files are read on threads of their own: a file that
   // takes long to read, or that another program holds up, must not stop a hold.
   FileReadWorkers fileReaders([] { return std::make_unique<app::win32::ReaderPlatform>(); });
+  // Whether a file the hash cache knows is still as it was, likewise.
+  IdentityProbe fileIdentities([] { return std::make_shared<platform::win32::Win32FileSystem>(); });
   app::WatchRelay relay(intake, held, watchWake, &windowFileWaits);
   relayToWake = &relay;
   app::win32::ThreadPlatform& watching = platforms.Watch;
-  ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, watching.Files, fileReaders,
+  ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, fileIdentities, fileReaders,
                                          watching.Clock, rules, held, relay.Mailbox(), children},
                                         launch->OwnPid);
   for (const std::string& path : guarded.Untrusted) {

@@ -20,6 +20,12 @@
 //     twice or is left suspended, and how long after the last one ended the
 //     watch held nothing any more.
 //
+//   kavelin_watch_measure big MEGABYTES LAUNCHES
+//     An untrusted program of MEGABYTES MB (a copy of the helper with zeros
+//     after it) is started, and 60 ms later, while the watch's readers hash
+//     it, a small untrusted one: how long the small one's own code ran before
+//     the watch held it, and whether the big one was still being read then.
+//
 //   kavelin_watch_measure idle SECONDS
 //     The processor time of this process while the watch runs with nothing new
 //     starting, beside a bare thread that only reads the process table at the
@@ -80,6 +86,74 @@ int MeasureExposure(int launches, int ruleCount) {
   std::printf("  (%d of %d held before their first instruction)\n", neverRan, launches - missed);
   PrintSpread("CreateProcess to held:", toSuspend);
   PrintSpread("CreateProcess to judged:", toDecision);
+  return missed == 0 ? 0 : 1;
+}
+
+// Appends megabytes of zeros to file (a program runs the same with them).
+bool Grow(const std::wstring& file, int megabytes) {
+  HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const std::vector<char> zeros(std::size_t{1} << 20);
+  bool written = true;
+  for (int i = 0; i < megabytes && written; ++i) {
+    DWORD wrote = 0;
+    written = WriteFile(handle, zeros.data(), static_cast<DWORD>(zeros.size()), &wrote, nullptr) != FALSE &&
+              wrote == zeros.size();
+  }
+  CloseHandle(handle);
+  return written;
+}
+
+int MeasureBigFile(int megabytes, int launches) {
+  Bench bench(0);
+  const std::wstring big = bench.ScratchFolder + L"\\big.exe";
+  if (!CopyFileW(HelperPath().c_str(), big.c_str(), FALSE) || !Grow(big, megabytes)) {
+    std::fprintf(stderr, "cannot make a program of %d MB\n", megabytes);
+    return 1;
+  }
+  bench.Thread->SwitchOn();
+  SharedMemory bigMemory, memory;
+  std::vector<double> ran;
+  int missed = 0, neverRan = 0, whileRead = 0;
+  for (int i = 0; i < launches; ++i) {
+    // A new size each time: the file is not the one hashed before.
+    Grow(big, 1);
+    ZeroMemory(bigMemory.Shared, sizeof *bigMemory.Shared);
+    ZeroMemory(memory.Shared, sizeof *memory.Shared);
+    HANDLE bigLauncher = StartHelperAt(bench.Children, big, L"--map " + bigMemory.Name + L" --spawn --sleep 30000");
+    WaitFor([&] { return bigMemory.Shared->ChildPid != 0; }, 15000);
+    const auto bigChild = static_cast<std::uint32_t>(bigMemory.Shared->ChildPid);
+    Sleep(60);
+    HANDLE launcher = StartHelper(bench.Children, L"--map " + memory.Name + L" --spawn --sleep 10000");
+    std::uint32_t child = 0;
+    const bool held = WaitFor(
+        [&] {
+          child = static_cast<std::uint32_t>(memory.Shared->ChildPid);
+          return child != 0 && bench.WatchProcesses.SuspendTime(child) != 0;
+        },
+        15000);
+    whileRead += held && bench.DecidedAt(bigChild) == 0 ? 1 : 0;
+    Sleep(30);  // the stamp settles once every thread has stopped
+    if (held) {
+      const std::int64_t first = memory.Shared->First;
+      neverRan += first == 0 ? 1 : 0;
+      ran.push_back(first == 0 ? 0 : Milliseconds(memory.Shared->Stamp - first));
+    } else {
+      ++missed;
+    }
+    for (const std::uint32_t pid : {child, bigChild}) {
+      bench.Held.Forget(bench.HoldOf(pid));
+      EndPid(pid);
+    }
+    EndProcess(launcher);
+    EndProcess(bigLauncher);
+  }
+  DeleteFileW(big.c_str());
+  std::printf("a small program started 60 ms after one of %d MB, %d launches (%d not held within 15 s)\n", megabytes,
+              launches, missed);
+  PrintSpread("small one's own code run before held:", ran);
+  std::printf("  (%d of %d held before their first instruction; %d while the big one was still being read)\n",
+              neverRan, launches - missed, whileRead);
   return missed == 0 ? 0 : 1;
 }
 
@@ -255,6 +329,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"exposure" && argc > 3) return kavelin::MeasureExposure(_wtoi(argv[2]), _wtoi(argv[3]));
   if (mode == L"trusted" && argc > 2) return kavelin::MeasureTrusted(_wtoi(argv[2]));
   if (mode == L"burst" && argc > 2) return kavelin::MeasureBurst(_wtoi(argv[2]));
+  if (mode == L"big" && argc > 3) return kavelin::MeasureBigFile(_wtoi(argv[2]), _wtoi(argv[3]));
   if (mode == L"idle" && argc > 2) return kavelin::MeasureIdle(_wtoi(argv[2]));
   std::fprintf(
       stderr, "usage: kavelin_watch_measure exposure LAUNCHES RULES | trusted LAUNCHES | burst COUNT | idle SECONDS\n");

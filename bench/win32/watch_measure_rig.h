@@ -299,14 +299,15 @@ struct SharedMemory {
 // Starts the helper with arguments; the process handle, or nullptr.
 // Started as Kavelin starts a program of its own: recorded, so the watch lets
 // it run unexamined.
-inline HANDLE StartHelper(OwnChildren& children, const std::wstring& arguments) {
-  std::wstring commandLine = L"\"" + HelperPath() + L"\" " + arguments;
+// The helper, or a copy of it at path, started as this program's own child.
+inline HANDLE StartHelperAt(OwnChildren& children, const std::wstring& path, const std::wstring& arguments) {
+  std::wstring commandLine = L"\"" + path + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(HelperPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    std::fprintf(stderr, "cannot start %ls\n", HelperPath().c_str());
+    std::fprintf(stderr, "cannot start %ls\n", path.c_str());
     return nullptr;
   }
   CloseHandle(process.hThread);
@@ -316,6 +317,10 @@ inline HANDLE StartHelper(OwnChildren& children, const std::wstring& arguments) 
                      (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
   }
   return process.hProcess;
+}
+
+inline HANDLE StartHelper(OwnChildren& children, const std::wstring& arguments) {
+  return StartHelperAt(children, HelperPath(), arguments);
 }
 
 inline void EndProcess(HANDLE process) {

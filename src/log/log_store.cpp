@@ -32,6 +32,35 @@ class FirstFailure {
 LogStore::LogStore(platform::FileSystem& files, std::string logPath) : files_(files), logPath_(std::move(logPath)) {}
 
 void LogStore::WriteLog(const LogRecord& record) noexcept {
+  try {
+    if (kept_.size() >= kMostKept) {
+      kept_.pop_front();
+      diagnostics::Note(
+          {.Source = "log", .What = "too many records wait for the log: the oldest is dropped", .Path = logPath_});
+    }
+    kept_.push_back(record);
+  } catch (...) {
+    // No room to keep it: written now or never.
+    (void)WriteOne(record, true);
+    return;
+  }
+  (void)WriteKeptNoting(true);
+}
+
+// Tried again every few seconds while the log does not take them: only the
+// failure of a write that comes with a new record is noted.
+bool LogStore::WriteKept() noexcept { return WriteKeptNoting(false); }
+
+bool LogStore::WriteKeptNoting(bool noteFailure) noexcept {
+  while (!kept_.empty()) {
+    if (!WriteOne(kept_.front(), noteFailure)) return false;
+    kept_.pop_front();
+  }
+  return true;
+}
+
+bool LogStore::WriteOne(const LogRecord& record, bool noteFailure) noexcept {
+  bool written = false;
   // Each step is tried even when the one before failed, so an existing file
   // gets its read-only attribute back whatever happened in between. Only the
   // first failure is noted: the steps after it fail for the same reason.
@@ -43,25 +72,28 @@ void LogStore::WriteLog(const LogRecord& record) noexcept {
   if (auto file = files_.Open(logPath_, platform::FileAccess::ReadWrite, platform::FileCreation::OpenAlways)) {
     std::uint64_t length = 0;
     // Without the length the append position is unknown: writing anyway could
-    // overwrite the first record, so the record is dropped instead.
+    // overwrite the first record, so the record is kept instead.
     if (!file->Size(length)) {
-      fail("reading the log's length failed: a record is dropped");
+      fail("reading the log's length failed: the record is kept for the next write");
     } else {
       const std::uint64_t offset = (length / kLogRecordSize) * kLogRecordSize;
       const LogRecordBytes bytes = EncodeLogRecord(record);
-      if (!file->WriteAt(offset, std::span<const std::byte>(bytes))) fail("writing a log record failed");
+      written = file->WriteAt(offset, std::span<const std::byte>(bytes));
+      if (!written) fail("writing a log record failed: kept for the next write");
     }
   } else {
-    fail("opening the log to write a record failed");
+    fail("opening the log to write a record failed: kept for the next write");
   }
   // Only a file gets the attribute: a folder that took the name stays as it is.
   if (FileExists(files_, logPath_) && !files_.SetAttributes(logPath_, platform::kAttributeReadOnly)) {
     fail("making the log read-only again failed");
   }
-  failure.NoteIfAny(logPath_);
+  if (noteFailure) failure.NoteIfAny(logPath_);
+  return written;
 }
 
 void LogStore::TruncateLogFile() noexcept {
+  kept_.clear();
   FirstFailure failure;
   const auto fail = [&failure](const char* what) { failure.Failed(what); };
   // A missing log has no attribute to lift: the open below creates it.

@@ -77,18 +77,68 @@ TEST_F(LogStoreTest, TruncateCreatesAMissingFileReadOnly) {
   EXPECT_TRUE(scratch_.IsReadOnly("Log.dat"));
 }
 
-TEST_F(LogStoreTest, FailedOpenLosesOnlyTheNewRecordAndKeepsReadOnly) {
+// A record the log does not take (another program holds the file, the disk
+// is full) is kept and written later, in order: with the next record, or when
+// the window tries again; clearing the log clears it too.
+TEST_F(LogStoreTest, ARecordTheLogDoesNotTakeIsKeptAndWrittenLaterInOrder) {
   auto* fake = scratch_.Fake();
   if (fake == nullptr) GTEST_SKIP() << "needs the fake file system";
-  store_.WriteLog(RecordFor("C:\\first.exe", 0));
+  const LogRecord first = RecordFor("C:\\first.exe", 0), second = RecordFor("C:\\second.exe", 1),
+                  third = RecordFor("C:\\third.exe", 2);
+  store_.WriteLog(first);
   const std::string before = scratch_.Read("Log.dat");
+  const struct Case {
+    const char* What;
+    platform::fake::FileOperation Fails;
+  } cases[] = {{"the file cannot be opened", platform::fake::FileOperation::Open},
+               {"the record cannot be written", platform::fake::FileOperation::Write}};
+  for (const Case& c : cases) {
+    scratch_.Write("Log.dat", before);
+    fake->FailWhen = [&c](platform::fake::FileOperation op, const std::string&) { return op == c.Fails; };
+    store_.WriteLog(second);
+    EXPECT_FALSE(store_.WriteKept()) << c.What;
+    EXPECT_EQ(store_.Kept(), 1u) << c.What;
+    fake->FailWhen = nullptr;
+    EXPECT_EQ(scratch_.Read("Log.dat"), before) << c.What;
+    EXPECT_TRUE(scratch_.IsReadOnly("Log.dat")) << c.What;
+    store_.WriteLog(third);  // the kept one goes first
+    EXPECT_EQ(scratch_.Read("Log.dat"), Encoded(first) + Encoded(second) + Encoded(third)) << c.What;
+    EXPECT_EQ(store_.Kept(), 0u) << c.What;
+  }
+
   fake->FailWhen = [](platform::fake::FileOperation op, const std::string&) {
     return op == platform::fake::FileOperation::Open;
   };
-  store_.WriteLog(RecordFor("C:\\second.exe", 0));
+  store_.WriteLog(second);
   fake->FailWhen = nullptr;
-  EXPECT_EQ(scratch_.Read("Log.dat"), before);
-  EXPECT_TRUE(scratch_.IsReadOnly("Log.dat"));
+  EXPECT_TRUE(store_.WriteKept());  // tried again with nothing new
+  EXPECT_EQ(RecordAt(scratch_.Read("Log.dat"), 3), Encoded(second));
+
+  fake->FailWhen = [](platform::fake::FileOperation op, const std::string&) {
+    return op == platform::fake::FileOperation::Write;
+  };
+  store_.WriteLog(third);
+  fake->FailWhen = nullptr;
+  store_.TruncateLogFile();
+  EXPECT_EQ(store_.Kept(), 0u);
+  EXPECT_EQ(scratch_.Read("Log.dat"), "");
+}
+
+// Past the bound the oldest kept record gives way: the log never takes more
+// memory than that however long it stays closed.
+TEST_F(LogStoreTest, TheKeptRecordsAreBounded) {
+  auto* fake = scratch_.Fake();
+  if (fake == nullptr) GTEST_SKIP() << "needs the fake file system";
+  fake->FailWhen = [](platform::fake::FileOperation op, const std::string&) {
+    return op == platform::fake::FileOperation::Open;
+  };
+  for (std::size_t i = 0; i <= LogStore::kMostKept; ++i) store_.WriteLog(RecordFor("C:\\" + std::to_string(i), 0));
+  EXPECT_EQ(store_.Kept(), LogStore::kMostKept);
+  fake->FailWhen = nullptr;
+  EXPECT_TRUE(store_.WriteKept());
+  const std::string file = scratch_.Read("Log.dat");
+  ASSERT_EQ(file.size(), LogStore::kMostKept * kLogRecordSize);
+  EXPECT_EQ(RecordAt(file, 0), Encoded(RecordFor("C:\\1", 0)));  // the first gave way
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ struct AppContext {
   // What to tell the user of Kavelin's own slowness, asked every few seconds
   // and shown in a balloon; empty when nothing.
   std::function<std::string()> TakeNotice = {};
+  // Writes the log records that Log.dat did not take when they were decided
+  // (another program held it); asked every few seconds.
+  std::function<void()> WriteKeptLog = {};
 };
 
 }  // namespace kavelin::app::win32

@@ -327,6 +327,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   auto refresher = std::make_unique<RulesRefresher>(rules, std::chrono::milliseconds(2000));
   if (!refresher->Start()) context.RefreshRules = [&rules] { (void)rules.RefreshIfChanged(); };
   context.TakeNotice = [&relay] { return relay.TakeNotice(); };
+  context.WriteKeptLog = [&log] { (void)log.WriteKept(); };
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection);
@@ -361,6 +362,11 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   relay.Stop();
   relay.SwitchOff();  // on this thread, now that the watch's has ended
   held.ReleaseAll();
+  // The decisions Log.dat did not take yet get a last try.
+  if (!log.WriteKept()) {
+    diagnostics::Note(
+        {.Source = "log", .What = "records Log.dat did not take are lost at the exit", .Path = log.LogPath()});
+  }
   handOverTo = handOver.Target();
   return exitCode;
 }

@@ -246,6 +246,7 @@ void MainWindow::OpenLink(LinkTarget target) {
 void MainWindow::OnTimer(int id) {
   if (id == kRulesTimer) {
     if (app_.RefreshRules) app_.RefreshRules();
+    if (app_.WriteKeptLog) app_.WriteKeptLog();
     ShowNotice();
     return;
   }

@@ -152,8 +152,8 @@ int MeasureBigFile(int megabytes, int launches) {
   std::printf("a small program started 60 ms after one of %d MB, %d launches (%d not held within 15 s)\n", megabytes,
               launches, missed);
   PrintSpread("small one's own code run before held:", ran);
-  std::printf("  (%d of %d held before their first instruction; %d while the big one was still being read)\n",
-              neverRan, launches - missed, whileRead);
+  std::printf("  (%d of %d held before their first instruction; %d while the big one was still being read)\n", neverRan,
+              launches - missed, whileRead);
   return missed == 0 ? 0 : 1;
 }
 

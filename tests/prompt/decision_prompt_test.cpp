@@ -227,7 +227,9 @@ TEST_F(PromptTest, TrustWithTrustDatLockedRunsTheProgramSaysSoAndWritesNothing) 
   EXPECT_EQ(Files.Contents(kTrustPath).substr(0, before.size()), before);
 }
 
-TEST_F(PromptTest, ADecisionAppliesWhileLogDatIsLockedAndTheNextIsLoggedNormally) {
+// Log.dat held by another program: the decision applies at once, and its
+// record is written, before the next one, once the file is free.
+TEST_F(PromptTest, ADecisionAppliesWhileLogDatIsLockedAndIsLoggedBeforeTheNext) {
   Intercept(700, 600, kApp, kLauncher);
   Processes.Calls.clear();
   Files.FailWhen = [](platform::fake::FileOperation operation, const std::string& path) {
@@ -239,9 +241,9 @@ TEST_F(PromptTest, ADecisionAppliesWhileLogDatIsLockedAndTheNextIsLoggedNormally
   Files.FailWhen = nullptr;
   Intercept(701, 600, kApp, kLauncher);
   Decide(PromptOption::Allow);
-  ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].Mode, LogMode::UserAllow);
-  EXPECT_EQ(Files.Contents(kLogPath).size(), kLogRecordSize);
+  ASSERT_EQ(Logged().size(), 2u);
+  EXPECT_EQ(Logged()[0].Mode, LogMode::UserBlock);
+  EXPECT_EQ(Logged()[1].Mode, LogMode::UserAllow);
 }
 
 TEST_F(PromptTest, BanPlacesTheMarkerThenStoresOneRecordWithoutHash) {

@@ -4,6 +4,8 @@
 #     watch holds it, and CreateProcess to held, over LAUNCHES launches
 #     (default 50), with Trust.dat empty and with 10,000 rules;
 #   - how much a trusted program's start is slowed once its hash is cached;
+#   - a small untrusted program started while a 1.5 GB one is hashed: how
+#     long its own code runs before it is held;
 #   - a burst of 200 short-lived trusted programs: judged once each, none left
 #     held, and how soon the watch is idle after the last one ends;
 #   - the processor time of the idle watch beside a bare loop reading the
@@ -26,6 +28,7 @@ measure exposure "$launches" 0
 measure exposure "$launches" 10000
 measure trusted "$launches"
 measure burst 200
+measure big 1536 10
 measure idle 10
 
 echo "== idle tick on the host (fake platform)"

@@ -116,7 +116,7 @@ int MeasureBigFile(int megabytes, int launches) {
   std::vector<double> ran;
   int missed = 0, neverRan = 0, whileRead = 0;
   for (int i = 0; i < launches; ++i) {
-    // A new size each time: the file is not the one hashed before.
+    // A megabyte more each time: the file is not the one hashed before.
     Grow(big, 1);
     ZeroMemory(bigMemory.Shared, sizeof *bigMemory.Shared);
     ZeroMemory(memory.Shared, sizeof *memory.Shared);
@@ -148,7 +148,9 @@ int MeasureBigFile(int megabytes, int launches) {
     EndProcess(launcher);
     EndProcess(bigLauncher);
   }
-  DeleteFileW(big.c_str());
+  // The watch's readers go on hashing the copies of the ended programs for a
+  // while; the file goes once they let go of it.
+  for (int i = 0; i < 600 && !DeleteFileW(big.c_str()); ++i) Sleep(100);
   std::printf("a small program started 60 ms after one of %d MB, %d launches (%d not held within 15 s)\n", megabytes,
               launches, missed);
   PrintSpread("small one's own code run before held:", ran);

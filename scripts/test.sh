@@ -50,7 +50,7 @@ if [ -f "$KAVELIN_BUILD_ROOT/$windows/build.ninja" ]; then
   kavelin_stop_watchdog
   # The end-to-end rig leaves pictures of the virtual desktop here.
   [ -d "$KAVELIN_BUILD_ROOT/screenshots" ] && echo "== screenshots: $KAVELIN_BUILD_ROOT/screenshots"
-  wineserver -k 2>/dev/null
+  kavelin_end_wine_session
   kavelin_stop_xvfb
 fi
 

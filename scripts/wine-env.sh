@@ -98,6 +98,19 @@ kavelin_start_wine_session() {
   "$KAVELIN_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# Ends the prefix's session. Wine's own programs (services.exe and the
+# services it started) can outlive their server here, each waiting on a pipe
+# another of them keeps open: those of this prefix are ended too.
+kavelin_end_wine_session() {
+  wineserver -k 2>/dev/null
+  local pid
+  for pid in $(pgrep -f '^[A-Z]:\\' 2>/dev/null); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
+}
+
 # Once the Windows suite has run for $1 seconds (longer than it ever takes),
 # names what may keep it waiting: the processes of the machine, and those that
 # hold an output pipe of ctest (a process a test program left behind keeps

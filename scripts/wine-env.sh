@@ -105,7 +105,7 @@ kavelin_end_wine_session() {
   wineserver -k 2>/dev/null
   local pid
   for pid in $(pgrep -f '^[A-Z]:\\' 2>/dev/null); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       kill -9 "$pid" 2>/dev/null || true
     fi
   done

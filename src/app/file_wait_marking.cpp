@@ -114,4 +114,16 @@ bool MarkedFileVersions::QueryString(std::span<const std::byte> data, const std:
   return versions_.QueryString(data, subBlock, value);
 }
 
+std::int32_t MarkedProfileFile::ReadInt(const std::string& section, const std::string& key, std::int32_t defaultValue,
+                                        const std::string& path) noexcept {
+  const FileWaits::Scope wait(waits_);
+  return profile_.ReadInt(section, key, defaultValue, path);
+}
+
+bool MarkedProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value,
+                                    const std::string& path) noexcept {
+  const FileWaits::Scope wait(waits_);
+  return profile_.WriteString(section, key, value, path);
+}
+
 }  // namespace kavelin::app

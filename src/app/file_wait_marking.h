@@ -1,5 +1,5 @@
 #pragma once
-// The window thread's files and version strings, each call marked as a wait
+// The window thread's files, version strings and settings file, each call marked as a wait
 // on a file (FileWaits) while it runs, so that the stall relief can tell a
 // window thread held up by a file from one held up by a held program.
 
@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/file_version.h"
+#include "platform/profile_file.h"
 #include "common/file_waits.h"
 
 namespace kavelin::app {
@@ -48,6 +49,21 @@ class MarkedFileVersions final : public platform::FileVersionInfo {
 
  private:
   platform::FileVersionInfo& versions_;
+  FileWaits& waits_;
+};
+
+// Set.ini through the system's profile API, which opens the file each time.
+class MarkedProfileFile final : public platform::ProfileFile {
+ public:
+  MarkedProfileFile(platform::ProfileFile& profile, FileWaits& waits) noexcept : profile_(profile), waits_(waits) {}
+
+  std::int32_t ReadInt(const std::string& section, const std::string& key, std::int32_t defaultValue,
+                       const std::string& path) noexcept override;
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value,
+                   const std::string& path) noexcept override;
+
+ private:
+  platform::ProfileFile& profile_;
   FileWaits& waits_;
 };
 

@@ -178,6 +178,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   FileWaits windowFileWaits;
   app::MarkedFileSystem windowFiles(window.Files, windowFileWaits);
   app::MarkedFileVersions windowVersions(window.Versions, windowFileWaits);
+  app::MarkedProfileFile windowProfile(profile, windowFileWaits);
   platform::win32::Win32MessagePump pump;
   // Trust.dat is read again when it changes on a thread of its own
   // (RulesRefresher), through files of the rule store's own that the window
@@ -295,7 +296,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   HandOverOnExit handOver([&prompt] { return prompt.PromptOpen(); });
   const settings::SettingsDialogServices settingsServices{
       {registry, module, tasks, pathSecurity, launch->Elevated, account},
-      profile,
+      windowProfile,
       boxes,
       popupSwitch,
       installFolder,
@@ -308,7 +309,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   app::win32::AppContext context{std::move(*launch),
                                  settings,
                                  boxes,
-                                 profile,
+                                 windowProfile,
                                  mutex,
                                  owner.Get(),
                                  [&prompt] { return prompt.PromptOpen(); },
@@ -317,7 +318,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
                                  {}};
   app::LocateInExplorer locator(windowFiles, shell, boxes);
   SaveFolder logSaveFolder(windowFiles, shellFolders);
-  const LogViewerServices logServices{windowFiles, boxes, profile, clipboard, log, locator, logSaveFolder};
+  const LogViewerServices logServices{windowFiles, boxes, windowProfile, clipboard, log, locator, logSaveFolder};
   context.OpenLogViewer = [&] { log::win32::OpenLogViewer(owner.Get(), logServices, settings, programDirectory); };
   context.OpenSettings = [&] {
     settings::win32::OpenSettingsWindow(owner.Get(), settingsServices, settings, programDirectory);

@@ -108,7 +108,7 @@ std::optional<std::uint32_t> StartLedger::CreatorOf(const platform::ProcessEntry
 
 void StartLedger::Prune(std::uint64_t now) {
   for (auto entry = entries_.begin(); entry != entries_.end();) {
-    const bool old = entry->second.NotedAt + kKeepFor < now;
+    const bool old = now > entry->second.NotedAt && now - entry->second.NotedAt > kKeepFor;
     // A process under examination (held at the prompt, say) is kept however long.
     const bool keep = entry->second.Watch == Watched::Examining || !old;
     entry = keep ? std::next(entry) : entries_.erase(entry);

@@ -2,8 +2,6 @@
 // over: any version, any bytes. What is read must lie within them, and the
 // name must come back as exactly the units it was read from. The starts read
 // then go through the ledger the watch keeps, as the watch would give them.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,10 +14,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kavelin;
-  FuzzedDataProvider input(data, size);
-  const auto version = input.ConsumeIntegral<std::uint8_t>();
-  const auto creator = input.ConsumeIntegral<std::uint32_t>();
-  const std::vector<std::uint8_t> bytes = input.ConsumeRemainingBytes<std::uint8_t>();
+  // The event's version, the creator's PID (little-endian), then the event's own bytes.
+  constexpr std::size_t kHead = 5;
+  if (size < kHead) return 0;
+  const std::uint8_t version = data[0];
+  const std::uint32_t creator = data[1] | data[2] << 8 | data[3] << 16 | static_cast<std::uint32_t>(data[4]) << 24;
+  const std::vector<std::uint8_t> bytes(data + kHead, data + size);
   const std::span<const std::byte> event = std::as_bytes(std::span(bytes.data(), bytes.size()));
 
   const std::optional<ProcessStartEvent> start = ReadProcessStart(kProcessStartEventId, version, creator, event);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Told twice, and settled against a table that lists it or not: given at most once.
   StartLedger ledger;
-  ledger.SwitchedOn(0);
+  ledger.SwitchedOn(start->CreationTime);
   std::vector<ProcessStartEvent> told{*start, *start};
   ledger.Traced(told);
   std::vector<platform::ProcessEntry> running;

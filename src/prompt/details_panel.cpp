@@ -36,7 +36,8 @@ std::string CreatorNote(const PendingProcess& entry) {
   // The file name alone: the line shares its row with the update note.
   const std::string& path = entry.CreatorPath;
   const std::size_t slash = path.find_last_of('\\');
-  const std::string name = path.empty() ? std::string("(n/a)") : path.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string name =
+      path.empty() ? std::string("(n/a)") : path.substr(slash == std::string::npos ? 0 : slash + 1);
   return "创建者不是父程序: " + name + " (PID " + std::to_string(entry.CreatorPid) + ")";
 }
 

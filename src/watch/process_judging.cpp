@@ -116,9 +116,8 @@ CreatorStanding ProcessWatch::CreatorOf(const Examination& exam, Parent& parent)
   parent.CreatorPid = *creator;
   parent.CreatorPath = PathOfOlder(*creator, parent.Facts.ChildCreated);
   return MadeBySystem(*creator, parent.CreatorPath, GetSystemDir(services_.Paths)) ? CreatorStanding::System
-                                                                                 : CreatorStanding::Other;
+                                                                                   : CreatorStanding::Other;
 }
-
 
 class ProcessWatch::JudgeFacts final : public TrustLookup {
  public:

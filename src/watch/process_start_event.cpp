@@ -38,8 +38,8 @@ class FieldReader {
   [[nodiscard]] std::u16string ReadName() {
     std::u16string units;
     while (data_.size() - at_ >= 2 && units.size() < kTraceNameUnits) {
-      const auto unit = static_cast<char16_t>(std::to_integer<unsigned>(data_[at_]) |
-                                              std::to_integer<unsigned>(data_[at_ + 1]) << 8);
+      const auto unit =
+          static_cast<char16_t>(std::to_integer<unsigned>(data_[at_]) | std::to_integer<unsigned>(data_[at_ + 1]) << 8);
       at_ += 2;
       if (unit == u'\0') break;
       units += unit;

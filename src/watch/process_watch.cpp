@@ -150,7 +150,8 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
       try {
         unexamined ? starts_.EndedUnexamined(exam->Process) : starts_.Examined(exam->Process);
       } catch (...) {
-        diagnostics::Note({.Source = "watch", .What = "no memory to note an examined process", .Pid = exam->Process.Pid});
+        diagnostics::Note(
+            {.Source = "watch", .What = "no memory to note an examined process", .Pid = exam->Process.Pid});
       }
     }
     exam = over ? examining_.erase(exam) : exam + 1;

@@ -43,8 +43,9 @@ bool StartTrace::Start() noexcept {
   } catch (...) {
     running_.store(false, std::memory_order_release);
     (void)trace_.StopSession(name_);
-    diagnostics::Note({.Source = "trace", .What = "starting the trace's thread failed; new processes are seen by "
-                                                  "the process table alone"});
+    diagnostics::Note({.Source = "trace",
+                       .What = "starting the trace's thread failed; new processes are seen by "
+                               "the process table alone"});
     return false;
   }
   return true;
@@ -74,7 +75,8 @@ void StartTrace::Consume() noexcept {
 
 void StartTrace::Delivered(const platform::TraceEvent& event) noexcept {
   try {
-    std::optional<ProcessStartEvent> start = ReadProcessStart(event.Id, event.Version, event.CreatorPid, event.UserData);
+    std::optional<ProcessStartEvent> start =
+        ReadProcessStart(event.Id, event.Version, event.CreatorPid, event.UserData);
     if (!start) return;
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= kMostKept) {
@@ -97,8 +99,8 @@ void StartTrace::Take(std::vector<ProcessStartEvent>& starts) {
     std::swap(dropped, dropped_);
   }
   if (dropped != 0) {
-    diagnostics::Note({.Source = "trace",
-                       .What = "process starts were dropped from the trace while the watch did not take them"});
+    diagnostics::Note(
+        {.Source = "trace", .What = "process starts were dropped from the trace while the watch did not take them"});
   }
 }
 

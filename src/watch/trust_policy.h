@@ -40,12 +40,12 @@ struct ProgramTrustFacts {
 
 // Who made the process, beside the parent it names.
 enum class CreatorStanding : std::uint8_t {
-  Untraced,   // no trace of process starts runs: the named parent is all there is
-  Awaited,    // the trace runs and has not told of this start yet
-  Parent,     // the named parent made it
-  System,     // the system made it on the named parent's behalf (a service, an elevation)
-  Other,      // another process made it and named that parent
-  Unknown,    // the trace never told, or its maker cannot be told apart
+  Untraced,  // no trace of process starts runs: the named parent is all there is
+  Awaited,   // the trace runs and has not told of this start yet
+  Parent,    // the named parent made it
+  System,    // the system made it on the named parent's behalf (a service, an elevation)
+  Other,     // another process made it and named that parent
+  Unknown,   // the trace never told, or its maker cannot be told apart
 };
 
 // The parent a process names, as the system reports it.
@@ -73,7 +73,8 @@ inline constexpr std::uint32_t kSystemPid = 4;
 // host of the system folder (a service started, a program started elevated,
 // named after the program that asked). creatorPath is the creator's image
 // path as Kavelin names it; systemDir the system folder.
-[[nodiscard]] bool MadeBySystem(std::uint32_t creatorPid, std::string_view creatorPath, std::string_view systemDir) noexcept;
+[[nodiscard]] bool MadeBySystem(std::uint32_t creatorPid, std::string_view creatorPath,
+                                std::string_view systemDir) noexcept;
 
 // The costly facts, read by the caller when the policy asks for them.
 class TrustLookup {

@@ -35,8 +35,8 @@ struct TraceWatchTest : testing::Test, WatchRig {
     // The kernel names C: by its device.
     std::u16string name = u"\\Device\\HarddiskVolume1";
     for (const char c : path.substr(2)) name += static_cast<char16_t>(c);
-    System.Send(StartEvent({.Pid = pid, .CreationTime = created, .ParentPid = parentPid, .ImageName = name},
-                           creatorPid, version));
+    System.Send(StartEvent({.Pid = pid, .CreationTime = created, .ParentPid = parentPid, .ImageName = name}, creatorPid,
+                           version));
   }
   // A program that starts and ends between two rounds; its creation time.
   std::uint64_t StartAndEnd(std::uint32_t pid, std::uint32_t parentPid, const std::string& path) {

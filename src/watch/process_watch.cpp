@@ -168,9 +168,11 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
 }
 
 void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
+  // Whatever was created before this moment and still runs is in the listing.
+  const std::uint64_t listing = services_.Processes.CurrentTime();
   if (!services_.Processes.ListProcesses(running_)) return;
   const std::uint64_t seenAt = services_.Processes.CurrentTime();
-  listedAt_ = seenAt;
+  listedAt_ = listing;
   const bool tracing = Tracing();
   std::size_t knownRunning = 0;
   for (const platform::ProcessEntry& process : running_) {

@@ -262,7 +262,8 @@ class ProcessWatch {
   };
   std::vector<Replay> replays_;
   std::vector<platform::ProcessEntry> running_;
-  std::uint64_t listedAt_ = 0;  // when running_ was listed, by the clock of creation times
+  // Just before running_ was listed, by the clock of creation times.
+  std::uint64_t listedAt_ = 0;
   std::uint64_t nowMs_ = 0;     // the round's time
   StartLedger starts_;
   std::vector<ProcessStartEvent> traced_;

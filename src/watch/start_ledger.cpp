@@ -85,9 +85,10 @@ std::vector<ProcessStartEvent> StartLedger::Settle(const std::vector<platform::P
       case Watched::Examined: break;
       case Watched::EndedUnexamined: ranUnexamined = true; break;
       case Watched::No:
-        // Listed now: the watch has taken it this round, or had it from
-        // before. Created after the listing: the next round may list it.
-        if (Listed(running, *entry.Start) || entry.Start->CreationTime > listedAt) continue;
+        // Listed now, yet not taken: it ran when protection went on.
+        if (Listed(running, *entry.Start)) break;
+        // Created after the listing began (or within its clock tick): the next round may list it.
+        if (entry.Start->CreationTime >= listedAt) continue;
         ranUnexamined = true;
         break;
     }

@@ -41,9 +41,10 @@ class StartLedger {
   // Starts the trace told of.
   void Traced(std::vector<ProcessStartEvent>& starts);
 
-  // After the watch has listed running at listedAt and taken what was new:
-  // the starts that ran unexamined, each given once. A start the watch may
-  // still list (created after listedAt) waits; so does one under examination.
+  // After the watch has listed running and taken what was new (listedAt:
+  // the time just before it listed): the starts that ran unexamined, each
+  // given once. A start the watch may still list (created at listedAt or
+  // later) waits; so does one under examination.
   [[nodiscard]] std::vector<ProcessStartEvent> Settle(const std::vector<platform::ProcessEntry>& running,
                                                       std::uint64_t listedAt);
 

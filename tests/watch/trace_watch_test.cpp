@@ -107,6 +107,17 @@ TEST_F(TraceWatchTest, AStartTheTraceToldOfBeforeTheWatchCouldListItWaitsForTheW
   TracedRunFor(100);
   EXPECT_EQ(QueuedPids(), std::vector<std::uint32_t>{4300});
   EXPECT_TRUE(Logged().empty());
+
+  // Told of a start in the clock's tick of the last listing, not listed yet:
+  // it may have been created just after the listing, so it waits for the next.
+  const std::uint64_t next = Processes.CurrentTime();
+  Tell(4301, next, kExplorer, "C:\\Tools\\later.exe", kExplorer);
+  TracedRunFor(30);
+  EXPECT_TRUE(Logged().empty());
+  ASSERT_EQ(StartProgram(4301, kExplorer, "C:\\Tools\\later.exe").CreationTime, next);
+  TracedRunFor(50);
+  EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{4300, 4301}));
+  EXPECT_TRUE(Logged().empty());
 }
 
 TEST_F(TraceWatchTest, AStartSeenByBothIsJudgedOnceWhicheverTellsFirst) {

@@ -264,7 +264,7 @@ class ProcessWatch {
   std::vector<platform::ProcessEntry> running_;
   // Just before running_ was listed, by the clock of creation times.
   std::uint64_t listedAt_ = 0;
-  std::uint64_t nowMs_ = 0;     // the round's time
+  std::uint64_t nowMs_ = 0;  // the round's time
   StartLedger starts_;
   std::vector<ProcessStartEvent> traced_;
   std::vector<Unexamined> unexamined_;

@@ -4,8 +4,9 @@
 #     watch holds it, and CreateProcess to held, over LAUNCHES launches
 #     (default 50), with Trust.dat empty and with 10,000 rules;
 #   - how much a trusted program's start is slowed once its hash is cached;
-#   - a burst of 200 short-lived trusted programs: judged once each, none left
-#     held, and how soon the watch is idle after the last one ends;
+#   - a burst of 200 short-lived trusted programs (20 ms, then 5 ms each):
+#     judged once each (those not judged were missed by the process table
+#     alone), none left held, and how soon the watch is idle after the last one ends;
 #   - the processor time of the idle watch beside a bare loop reading the
 #     process table at the same period;
 #   (all under Wine, or natively on Windows, with the runnable Windows build)
@@ -26,6 +27,7 @@ measure exposure "$launches" 0
 measure exposure "$launches" 10000
 measure trusted "$launches"
 measure burst 200
+measure burst 200 5
 measure idle 10
 
 echo "== idle tick on the host (fake platform)"

@@ -39,6 +39,8 @@ std::string ProcessWatch::PathOfOlder(std::uint32_t pid, std::uint64_t childCrea
 }
 
 void ProcessWatch::BeginUnexamined(const ProcessStartEvent& start, std::uint64_t nowMs) {
+  // What Kavelin started itself runs unexamined by design.
+  if (services_.Children.StartedByKavelin(start.Pid, start.CreationTime)) return;
   std::string path;
   if (start.ImageName.empty()) {
     path = std::string(kNotAvailable);

@@ -161,6 +161,15 @@ TEST_F(TraceWatchTest, AStartTheWatchSawOnlyAfterItHadEndedIsRecordedOnce) {
   }
 }
 
+TEST_F(TraceWatchTest, WhatKavelinStartedItselfIsNotRecordedWhenItEndsUnseen) {
+  TracedRunFor(20);
+  const std::uint64_t own = StartAndEnd(4800, kOwnPid, "C:\\Windows\\explorer.exe");
+  Children.Started(4800, own);
+  Tell(4800, own, kOwnPid, "C:\\Windows\\explorer.exe", kOwnPid);
+  TracedRunFor(100);
+  EXPECT_TRUE(Logged().empty());
+}
+
 TEST_F(TraceWatchTest, StartsBeforeProtectionWentOnCountAsSeen) {
   const std::uint64_t before = Processes.Find(kLauncher)->CreationTime;
   Tell(kLauncher, before, kExplorer, "C:\\Tools\\launcher.exe", kExplorer);

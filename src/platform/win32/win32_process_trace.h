@@ -3,7 +3,9 @@
 // session of Kavelin's own with the Microsoft-Windows-Kernel-Process provider
 // enabled for process events. Starting and stopping a session needs
 // administrator rights; Wine has the calls but no such provider, and its
-// session cannot be opened for reading.
+// session cannot be opened for reading. It keeps no state of its own: the
+// window thread starts and stops the session, the trace's thread consumes it
+// and the watch thread names paths, each through the system alone.
 #include "platform/process_trace.h"
 
 namespace kavelin::platform::win32 {

@@ -55,6 +55,7 @@ void StartTrace::Stop() noexcept {
   if (!started_) return;
   started_ = false;
   if (thread_.joinable()) {
+    stopping_.store(true, std::memory_order_release);
     // Stopping the session ends the consumer's call.
     (void)trace_.StopSession(name_);
     thread_.join();
@@ -64,11 +65,18 @@ void StartTrace::Stop() noexcept {
 
 void StartTrace::Consume() noexcept {
   std::uint32_t error = 0;
-  if (!trace_.Consume(name_, *this, error)) {
+  const bool consumed = trace_.Consume(name_, *this, error);
+  if (stopping_.load(std::memory_order_acquire)) {
+    // Kavelin stopped it (perhaps before it could be opened): nothing to tell.
+  } else if (!consumed) {
     diagnostics::Note({.Source = "trace",
                        .What = "the process start trace could not be read; new processes are seen by the process "
                                "table alone",
                        .SystemError = error});
+  } else {
+    diagnostics::Note({.Source = "trace",
+                       .What = "the process start trace was stopped by another program; new processes are seen by "
+                               "the process table alone"});
   }
   running_.store(false, std::memory_order_release);
 }

@@ -21,7 +21,8 @@
 namespace kavelin {
 
 // The name of Kavelin's session: a copy that died leaves it running, and the
-// next start stops it by this name.
+// next start stops it by this name. Sessions are the machine's: each Windows
+// session's Kavelin names its own after it (see the start-up).
 inline constexpr const char* kTraceSessionName = "Kavelin Process Starts";
 
 class StartTrace final : public platform::TraceEventSink {
@@ -60,6 +61,7 @@ class StartTrace final : public platform::TraceEventSink {
   platform::ProcessTrace& trace_;
   const std::string name_;
   std::atomic<bool> running_{false};
+  std::atomic<bool> stopping_{false};  // Stop has asked the session to end
   std::mutex mutex_;
   std::vector<ProcessStartEvent> kept_;
   std::size_t dropped_ = 0;  // not kept for want of room, not told yet

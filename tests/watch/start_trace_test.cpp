@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/fake/fake_process_trace.h"
 #include "start_event_bytes.h"
 #include "support/recorded_diagnostics.h"
@@ -65,6 +68,19 @@ TEST(StartTraceTest, WhereTheTraceCannotBeHadItIsSaidOnceAndNothingRuns) {
     EXPECT_EQ(lines[0].rfind(c.Said, 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("error 5"), std::string::npos) << lines[0];
   }
+}
+
+TEST(StartTraceTest, ASessionStoppedByAnotherProgramIsSaidAndTheTraceGoesOff) {
+  RecordedDiagnostics noted;
+  FakeProcessTrace system;
+  StartTrace trace(system);
+  ASSERT_TRUE(trace.Start());
+  system.AwaitConsumer();
+  ASSERT_TRUE(system.StopSession(kTraceSessionName));  // another program, by the name
+  for (int i = 0; i < 1000 && trace.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(trace.Running());
+  ASSERT_EQ(noted.Lines().size(), 1u);
+  EXPECT_NE(noted.Lines()[0].find("stopped by another program"), std::string::npos) << noted.Lines()[0];
 }
 
 TEST(StartTraceTest, StartsBeyondWhatIsKeptAreDroppedAndSaid) {

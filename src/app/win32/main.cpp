@@ -235,7 +235,9 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // process table alone. Made before the watch, so that it outlives the
   // watch's threads.
   platform::win32::Win32ProcessTrace processTrace;
-  StartTrace startTrace(processTrace);
+  DWORD windowsSession = 0;
+  if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &windowsSession)) windowsSession = 0;
+  StartTrace startTrace(processTrace, std::string(kTraceSessionName) + " " + std::to_string(windowsSession));
   (void)startTrace.Start();
   // The watch's program files are read on threads of their own: a file that
   // takes long to read, or that another program holds up, must not stop a hold.

@@ -51,6 +51,8 @@ class FakeProcessTrace final : public ProcessTrace {
       error = kNotFound;
       return false;
     }
+    consuming_ = true;
+    changed_.notify_all();
     for (;;) {
       changed_.wait(lock, [&] { return !queue_.empty() || Sessions.count(name) == 0; });
       if (Sessions.count(name) == 0) return true;
@@ -70,6 +72,11 @@ class FakeProcessTrace final : public ProcessTrace {
     return true;
   }
 
+  // Any thread: waits until a consumer reads a session.
+  void AwaitConsumer() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return consuming_; });
+  }
   // Any thread: hands the event to the consumer and waits until it was delivered.
   void Send(FakeTraceEvent event) {
     std::unique_lock lock(mutex_);
@@ -93,6 +100,7 @@ class FakeProcessTrace final : public ProcessTrace {
   std::condition_variable changed_;
   std::deque<FakeTraceEvent> queue_;
   std::size_t delivered_ = 0;
+  bool consuming_ = false;
 };
 
 }  // namespace kavelin::platform::fake

@@ -52,6 +52,9 @@ class ProcessTrace {
   // Stops the session of that name, Kavelin's own or one left over; false
   // when none of that name runs or it could not be stopped.
   [[nodiscard]] virtual bool StopSession(const std::string& name) noexcept = 0;
+  // Asks the session to hand over what its buffers hold now, rather than
+  // when they fill or at the next flush (a second apart); false when it could not.
+  [[nodiscard]] virtual bool FlushSession(const std::string& name) noexcept = 0;
   // Delivers the session's events to sink until the session is stopped: the
   // call returns only then. False (error set) when the session could not be
   // opened; true once it has been stopped.

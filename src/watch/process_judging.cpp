@@ -110,7 +110,9 @@ CreatorStanding ProcessWatch::CreatorOf(const Examination& exam, Parent& parent)
   if (!Tracing()) return CreatorStanding::Untraced;
   const std::optional<std::uint32_t> creator = starts_.CreatorOf(exam.Process);
   if (!creator) {
-    return nowMs_ - exam.FirstSeenMs < kCreatorWaitMs ? CreatorStanding::Awaited : CreatorStanding::Unknown;
+    if (nowMs_ - exam.FirstSeenMs >= kCreatorWaitMs) return CreatorStanding::Unknown;
+    services_.Trace->Hurry(nowMs_);
+    return CreatorStanding::Awaited;
   }
   if (parent.Pid > 0 && *creator == static_cast<std::uint32_t>(parent.Pid)) return CreatorStanding::Parent;
   parent.CreatorPid = *creator;

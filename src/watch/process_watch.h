@@ -119,7 +119,8 @@ inline constexpr std::uint32_t kQuickRetryDelayMs = 4;
 inline constexpr std::uint64_t kFileReadDeadlineMs = 10'000;
 // How long a process whose trusted parent may vouch for it is held while the
 // trace has not told who made it. The system hands a real-time session's
-// events over at least once a second.
+// events over at least once a second, and at once when the watch asks
+// (StartTrace::Hurry) while it waits.
 inline constexpr std::uint64_t kCreatorWaitMs = 2500;
 // How often a round looks for the answer of a read under way.
 inline constexpr std::uint32_t kFileReadPollMs = 2;

@@ -98,6 +98,13 @@ void StartTrace::Delivered(const platform::TraceEvent& event) noexcept {
   }
 }
 
+void StartTrace::Hurry(std::uint64_t nowMs) noexcept {
+  if (!Running() || (flushed_ && nowMs - lastFlushMs_ < kFlushEveryMs)) return;
+  flushed_ = true;
+  lastFlushMs_ = nowMs;
+  (void)trace_.FlushSession(name_);  // failing, the event comes within the second all the same
+}
+
 void StartTrace::Take(std::vector<ProcessStartEvent>& starts) {
   starts.clear();
   std::size_t dropped = 0;

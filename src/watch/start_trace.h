@@ -4,7 +4,8 @@
 // its bytes and keeps it for the watch thread, which takes them every round.
 //
 // Threads: the window thread calls Start and Stop; the trace's thread calls
-// Delivered; the watch thread calls Take and Win32Path; Running is read by any. The kept
+// Delivered; the watch thread calls Take, Hurry and Win32Path; Running is
+// read by any. The kept
 // starts are under the trace's lock, which no one holds while waiting.
 
 #include <atomic>
@@ -47,6 +48,12 @@ class StartTrace final : public platform::TraceEventSink {
   [[nodiscard]] bool Running() const noexcept { return running_.load(std::memory_order_acquire); }
   // Watch thread: the starts delivered since the last call, in their order.
   void Take(std::vector<ProcessStartEvent>& starts);
+  // The shortest time between two flushes the watch asks for.
+  static constexpr std::uint64_t kFlushEveryMs = 20;
+  // Watch thread, at nowMs of its steady clock: the watch waits for the word
+  // on a start, so what the session holds is handed over now rather than
+  // within the second; at most once every kFlushEveryMs.
+  void Hurry(std::uint64_t nowMs) noexcept;
   // Watch thread: the Win32 form of an image name as the trace gives it.
   [[nodiscard]] bool Win32Path(const std::string& kernelPath, std::string& path) noexcept {
     return trace_.Win32Path(kernelPath, path);
@@ -64,8 +71,10 @@ class StartTrace final : public platform::TraceEventSink {
   std::atomic<bool> stopping_{false};  // Stop has asked the session to end
   std::mutex mutex_;
   std::vector<ProcessStartEvent> kept_;
-  std::size_t dropped_ = 0;  // not kept for want of room, not told yet
-  bool started_ = false;     // window thread only
+  std::size_t dropped_ = 0;        // not kept for want of room, not told yet
+  bool started_ = false;           // window thread only
+  std::uint64_t lastFlushMs_ = 0;  // watch thread only
+  bool flushed_ = false;           // watch thread only
   std::thread thread_;
 };
 

@@ -218,6 +218,9 @@ TEST_F(TraceWatchTest, ATrustedParentsChildIsHeldUntilTheTraceTellsWhoMadeIt) {
   TracedRunFor(500);
   EXPECT_EQ(SuspendedPids(), std::vector<std::uint32_t>{4700});
   EXPECT_TRUE(Logged().empty());
+  // Meanwhile the session is asked to hand over what it holds, now and then.
+  EXPECT_GT(System.Flushes, 1);
+  EXPECT_LE(System.Flushes, static_cast<int>(500 / StartTrace::kFlushEveryMs + 1));
   Tell(4700, kExplorer);
   TracedRunFor(50);
   EXPECT_TRUE(SuspendedPids().empty());

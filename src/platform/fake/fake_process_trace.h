@@ -45,6 +45,11 @@ class FakeProcessTrace final : public ProcessTrace {
     changed_.notify_all();
     return ran;
   }
+  bool FlushSession(const std::string& name) noexcept override {
+    const std::lock_guard lock(mutex_);
+    ++Flushes;
+    return Sessions.count(name) > 0;
+  }
   bool Consume(const std::string& name, TraceEventSink& sink, std::uint32_t& error) noexcept override {
     std::unique_lock lock(mutex_);
     if (Sessions.count(name) == 0) {
@@ -94,6 +99,7 @@ class FakeProcessTrace final : public ProcessTrace {
   std::set<std::string> Sessions;
   std::vector<std::string> Stopped;
   int Starts = 0;
+  int Flushes = 0;
 
  private:
   std::mutex mutex_;

@@ -112,6 +112,16 @@ bool Win32ProcessTrace::StopSession(const std::string& name) noexcept {
   }
 }
 
+bool Win32ProcessTrace::FlushSession(const std::string& name) noexcept {
+  try {
+    const std::wstring wide = Widen(name);
+    SessionProperties properties(wide);
+    return ::ControlTraceW(0, wide.c_str(), &properties.Get(), EVENT_TRACE_CONTROL_FLUSH) == ERROR_SUCCESS;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool Win32ProcessTrace::Consume(const std::string& name, TraceEventSink& sink, std::uint32_t& error) noexcept {
   try {
     std::wstring wide = Widen(name);

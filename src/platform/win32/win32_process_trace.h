@@ -14,6 +14,7 @@ class Win32ProcessTrace final : public ProcessTrace {
  public:
   TraceStart StartSession(const std::string& name, std::uint32_t& error) noexcept override;
   bool StopSession(const std::string& name) noexcept override;
+  bool FlushSession(const std::string& name) noexcept override;
   bool Consume(const std::string& name, TraceEventSink& sink, std::uint32_t& error) noexcept override;
   bool Win32Path(const std::string& kernelPath, std::string& path) noexcept override;
 };

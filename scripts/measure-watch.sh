@@ -6,8 +6,9 @@
 #   - how much a trusted program's start is slowed once its hash is cached;
 #   - a small untrusted program started while a 1.5 GB one is hashed: how
 #     long its own code runs before it is held;
-#   - a burst of 200 short-lived trusted programs: judged once each, none left
-#     held, and how soon the watch is idle after the last one ends;
+#   - a burst of 200 short-lived trusted programs (20 ms, then 5 ms each):
+#     judged once each (those not judged were missed by the process table
+#     alone), none left held, and how soon the watch is idle after the last one ends;
 #   - the processor time of the idle watch beside a bare loop reading the
 #     process table at the same period;
 #   (all under Wine, or natively on Windows, with the runnable Windows build)
@@ -28,6 +29,7 @@ measure exposure "$launches" 0
 measure exposure "$launches" 10000
 measure trusted "$launches"
 measure burst 200
+measure burst 200 5
 measure big 1536 10
 measure idle 10
 

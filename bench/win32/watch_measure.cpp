@@ -14,9 +14,9 @@
 //     CreateProcess to the helper's first instruction, with the watch off and
 //     with it on, after a first start has put the helper's hash in the cache.
 //
-//   kavelin_watch_measure burst COUNT
+//   kavelin_watch_measure burst COUNT [LIFE_MS]
 //     With a trust rule for the helper, one launcher starts COUNT helpers that
-//     end after 20 ms. Reports how many were judged, whether any was judged
+//     end after LIFE_MS (20 by default). Reports how many were judged, whether any was judged
 //     twice or is left suspended, and how long after the last one ended the
 //     watch held nothing any more.
 //
@@ -216,12 +216,13 @@ std::set<std::uint32_t> RunningHelpers(platform::Processes& processes, platform:
   return helpers;
 }
 
-int MeasureBurst(int count) {
+int MeasureBurst(int count, int lifeMs) {
   Bench bench(0, true);
   bench.Thread->SwitchOn();
   platform::win32::Win32Processes processes;
   const std::int64_t start = Now();
-  HANDLE launcher = StartHelper(bench.Children, L"--burst " + std::to_wstring(count));
+  HANDLE launcher =
+      StartHelper(bench.Children, L"--life " + std::to_wstring(lifeMs) + L" --burst " + std::to_wstring(count));
   // Follow the helpers until the launcher has ended and none is left.
   std::int64_t lastSeen = Now(), idleSince = 0;
   std::size_t most = 0;
@@ -245,8 +246,8 @@ int MeasureBurst(int count) {
   }
   int twice = 0;
   for (const auto& [pid, n] : times) twice += n > 1 ? 1 : 0;
-  std::printf("burst of %d helpers that end after 20 ms, trusted (%.1f s from the first start to the last end)\n",
-              count, Milliseconds(lastSeen - start) / 1000);
+  std::printf("burst of %d helpers that end after %d ms, trusted (%.1f s from the first start to the last end)\n",
+              count, lifeMs, Milliseconds(lastSeen - start) / 1000);
   std::printf("  judged %zu, judged twice %d, most running at once %zu, left running or suspended: %s\n", times.size(),
               twice, most, leftOver ? "yes" : "none");
   std::printf("  the watch held nothing %.0f ms after the last one ended\n",
@@ -330,10 +331,11 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"exposure" && argc > 3) return kavelin::MeasureExposure(_wtoi(argv[2]), _wtoi(argv[3]));
   if (mode == L"trusted" && argc > 2) return kavelin::MeasureTrusted(_wtoi(argv[2]));
-  if (mode == L"burst" && argc > 2) return kavelin::MeasureBurst(_wtoi(argv[2]));
+  if (mode == L"burst" && argc > 2) return kavelin::MeasureBurst(_wtoi(argv[2]), argc > 3 ? _wtoi(argv[3]) : 20);
   if (mode == L"big" && argc > 3) return kavelin::MeasureBigFile(_wtoi(argv[2]), _wtoi(argv[3]));
   if (mode == L"idle" && argc > 2) return kavelin::MeasureIdle(_wtoi(argv[2]));
-  std::fprintf(
-      stderr, "usage: kavelin_watch_measure exposure LAUNCHES RULES | trusted LAUNCHES | burst COUNT | idle SECONDS\n");
+  std::fprintf(stderr,
+               "usage: kavelin_watch_measure exposure LAUNCHES RULES | trusted LAUNCHES | burst COUNT [LIFE_MS] | idle "
+               "SECONDS\n");
   return 2;
 }

@@ -10,6 +10,7 @@ LogMode AutomaticMode(WatchDecision::Kind kind) noexcept {
     case WatchDecision::Kind::ProgramTrusted: return LogMode::AutoProgramRule;
     case WatchDecision::Kind::ParentTrusted: return LogMode::AutoParentRule;
     case WatchDecision::Kind::Banned: return LogMode::AutoBan;
+    case WatchDecision::Kind::Unexamined: return LogMode::AutoUnexamined;
     default: return LogMode::AutoNotHeld;
   }
 }
@@ -19,7 +20,10 @@ LogMode AutomaticMode(WatchDecision::Kind kind) noexcept {
 bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
   if (decision.What != WatchDecision::Kind::Held) {
     try {
-      Announce(decision.Process, decision.Time, AutomaticMode(decision.What));
+      const LogMode mode = AutomaticMode(decision.What);
+      // An unexamined start's record names the process that made it, where that is not its parent.
+      const auto detail = mode == LogMode::AutoUnexamined ? static_cast<std::int32_t>(decision.Process.CreatorPid) : 0;
+      recorder_.Record(RecordedFacts(decision.Process), decision.Time, mode, detail);
     } catch (...) {
       // The watch has acted on it already and cannot take it back: the
       // process runs (or was ended), and only its record or announcement is lost.

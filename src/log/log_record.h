@@ -33,6 +33,10 @@ enum class LogMode : std::int32_t {
   // Held, and let run again and again by something else (or given a thread
   // Kavelin cannot open): Kavelin ended it without waiting for the user. Automatic.
   AutoEndedResumed = 11,
+  // The trace of process starts told of it, and it had ended before the watch
+  // could hold it: it ran unexamined. Detail: the PID of the process that
+  // made it when that is not the parent it names, else 0. Automatic.
+  AutoUnexamined = 12,
 };
 
 struct LogRecord {

@@ -1,6 +1,7 @@
 #include "log/log_text.h"
 
 #include <cstdio>
+#include <string>
 
 namespace kavelin {
 
@@ -25,6 +26,7 @@ std::string LogOutcomeText(const LogRecord& record) {
     case LogMode::AutoBan: text = "结果-> 阻止  自动-> 封禁规则"; break;
     case LogMode::AutoFoundRunning: text = "结果-> 被其它程序放行  已重新拦截"; break;
     case LogMode::AutoEndedResumed: text = "结果-> 被其它程序反复放行  已结束"; break;
+    case LogMode::AutoUnexamined: text = "结果-> 未经检查已运行"; break;
     // An unknown mode (a damaged record) reads as the last automatic one.
     default: text = "结果-> 允许  自动-> 父程序规则"; break;
   }
@@ -39,6 +41,8 @@ std::string LogOutcomeText(const LogRecord& record) {
     }
   } else if (blockOrBan && record.Detail == 1) {
     text += "  其它-> 结束父程序进程";
+  } else if (mode == LogMode::AutoUnexamined && record.Detail > 0) {
+    text += "  创建者-> PID " + std::to_string(record.Detail);
   }
   return text;
 }

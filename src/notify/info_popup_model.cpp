@@ -26,6 +26,8 @@ std::string InfoOutcomeText(const LogRecord& record) {
     text += "被其它程序放行, 已重新拦截";
   } else if (mode == LogMode::AutoEndedResumed) {
     text += "被其它程序反复放行, 已结束";
+  } else if (mode == LogMode::AutoUnexamined) {
+    text += "未经检查已运行 (自动)";
   } else if (mode == LogMode::UserBlockFailed || mode == LogMode::UserBanFailed) {
     text += "阻止失败";
   } else {

@@ -270,6 +270,10 @@ void DecisionPrompt::CopyDetails() noexcept {
     if (!panel_.UpdateNote.empty()) text += panel_.UpdateNote + "\r\n";
     text += line("父程序: ", shown_.ParentPath) + line("父程序 PID: ", std::to_string(shown_.ParentPid)) +
             line("父程序 MD5: ", shown_.ParentHash) + line("父程序签名: ", signature(panel_.ParentSigner));
+    if (shown_.CreatorPid != 0) {
+      // Who really made it, where that is not the parent it names.
+      text += line("创建者: ", shown_.CreatorPath) + line("创建者 PID: ", std::to_string(shown_.CreatorPid));
+    }
     (void)services_.Clipboard.SetText(text);  // an empty paste shows the user it failed
   } catch (...) {
     // A click has no one to tell; the user can copy again.

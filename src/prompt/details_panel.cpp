@@ -27,7 +27,24 @@ DetailsPanel BuildDetailsPanel(const PendingProcess& entry, const std::string& p
   panel.Description = "描述>  " + entry.FileDescription;
   panel.ParentCompany = "公司>  " + parentCompany;
   panel.ParentDescription = "描述>  " + parentDescription;
+  panel.CreatorNote = CreatorNote(entry);
   return panel;
+}
+
+std::string CreatorNote(const PendingProcess& entry) {
+  if (entry.CreatorPid == 0) return {};
+  // The file name alone: the line shares its row with the update note.
+  const std::string& path = entry.CreatorPath;
+  const std::size_t slash = path.find_last_of('\\');
+  const std::string name =
+      path.empty() ? std::string("(n/a)") : path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return "创建者不是父程序: " + name + " (PID " + std::to_string(entry.CreatorPid) + ")";
+}
+
+std::string NoteLine(const DetailsPanel& panel) {
+  if (panel.UpdateNote.empty()) return panel.CreatorNote;
+  if (panel.CreatorNote.empty()) return panel.UpdateNote;
+  return panel.UpdateNote + "  " + panel.CreatorNote;
 }
 
 const std::string& FullText(const PendingProcess& entry, PanelText text) noexcept {

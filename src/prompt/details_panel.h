@@ -36,8 +36,17 @@ struct DetailsPanel {
   std::string Signer;        // the program's signature, checked after it is shown
   std::string ParentSigner;  // the parent's; empty when there is no parent file
   std::string UpdateNote;    // a trusted program whose file was replaced; else empty
+  // The process that made it, where that is not the parent it names (the
+  // trace of process starts tells); else empty. Shown beside UpdateNote.
+  std::string CreatorNote;
   friend bool operator==(const DetailsPanel&, const DetailsPanel&) = default;
 };
+
+// The line that names the process that made the entry's process, where that
+// is not its named parent; empty otherwise.
+[[nodiscard]] std::string CreatorNote(const PendingProcess& entry);
+// What the note label shows: the update note and the creator's, either or both.
+[[nodiscard]] std::string NoteLine(const DetailsPanel& panel);
 
 // The width in twips that the label of that text takes when it shows text.
 using PanelTextWidth = std::function<std::int32_t(PanelText, const std::string& text)>;

@@ -34,6 +34,9 @@ FileReadAnswer ReadRequestedFiles(FileReadPlatform& platform, const FileReadRequ
           describe = image && PinJudgedName(files, request.ProgramPath, *judged, name);
         }
       }
+      if (request.HashAsFound && !request.ExamineImage) {
+        answer.Program.Hashes = HashesReusing(files, request.ProgramPath, std::nullopt).Hashes;
+      }
       if (describe) {
         answer.FileSize = FileSizeOf(files, request.ProgramPath);
         answer.CompanyName = GetVersionString(files, platform.Versions(), request.ProgramPath, kCompanyName);

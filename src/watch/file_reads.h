@@ -50,6 +50,9 @@ struct FileReadRequest {
   // Hash the program's file and show it to be the process's image; otherwise
   // only what describes it (its size and version strings) is read.
   bool ExamineImage = false;
+  // Hash the program's file as it is found, shown to be no process's image
+  // (the process has ended): what the record of an unexamined start keeps.
+  bool HashAsFound = false;
   std::string ParentPath;  // empty: the parent's hash is not asked
   // What the watch's hash cache holds for the parent's file, reused while the file is as it was.
   std::optional<KnownHash> ParentKnown;

@@ -31,6 +31,11 @@ struct PendingProcess {
   // The parent's creation time, 0 when the parent is unknown. The prompt ends
   // a parent only while its PID still names the process of that time.
   std::uint64_t ParentCreationTime = 0;
+  // The process that made it, where the trace of process starts told and it
+  // is not the parent the process names; 0 and empty otherwise. CreatorPath
+  // is "(n/a)" when that process had ended.
+  std::uint32_t CreatorPid = 0;
+  std::string CreatorPath;
   // The hold the prompt releases or ends; 0 when Kavelin does not hold it.
   std::uint64_t Hold = 0;
   // The MD5 texts the watch judged the program and its parent by, and the

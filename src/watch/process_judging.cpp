@@ -7,6 +7,7 @@
 
 #include "common/diagnostics.h"
 #include "rules/rule_record.h"
+#include "watch/image_path.h"
 #include "watch/process_facts.h"
 
 namespace kavelin {
@@ -73,6 +74,7 @@ bool ProcessWatch::HandOn(Examination& exam, std::uint64_t nowMs) {
   }
   exam.Hold = 0;  // the hold, if any, is the prompt's now
   exam.Decision.reset();
+  exam.HandedOn = true;
   return true;
 }
 
@@ -93,13 +95,30 @@ ProcessWatch::Parent ProcessWatch::ParentOf(const Examination& exam) {
     // None recorded keeps what the system said (0 or -1); a process that
     // cannot be the parent is no parent.
     parent.Pid = facts.RecordedPid <= 0 ? facts.RecordedPid : 0;
+    facts.Creator = CreatorOf(exam, parent);
     return parent;
   }
   parent.Pid = facts.RecordedPid;
   parent.CreationTime = created;
   parent.Path = GetProcessImagePath(services_.Processes, services_.Paths, static_cast<std::uint32_t>(parent.Pid));
   facts.PathKnown = parent.Path != kNotAvailable;
+  facts.Creator = CreatorOf(exam, parent);
   return parent;
+}
+
+CreatorStanding ProcessWatch::CreatorOf(const Examination& exam, Parent& parent) {
+  if (!Tracing()) return CreatorStanding::Untraced;
+  const std::optional<std::uint32_t> creator = starts_.CreatorOf(exam.Process);
+  if (!creator) {
+    if (nowMs_ - exam.FirstSeenMs >= kCreatorWaitMs) return CreatorStanding::Unknown;
+    services_.Trace->Hurry(nowMs_);
+    return CreatorStanding::Awaited;
+  }
+  if (parent.Pid > 0 && *creator == static_cast<std::uint32_t>(parent.Pid)) return CreatorStanding::Parent;
+  parent.CreatorPid = *creator;
+  parent.CreatorPath = PathOfOlder(*creator, parent.Facts.ChildCreated);
+  return MadeBySystem(*creator, parent.CreatorPath, GetSystemDir(services_.Paths)) ? CreatorStanding::System
+                                                                                   : CreatorStanding::Other;
 }
 
 class ProcessWatch::JudgeFacts final : public TrustLookup {
@@ -224,6 +243,7 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
     case TrustVerdict::EndBanned: return EndAndHandOn(exam, facts.Found(), nowMs);
     case TrustVerdict::ProgramTrusted: kind = WatchDecision::Kind::ProgramTrusted; break;
     case TrustVerdict::ParentTrusted: kind = WatchDecision::Kind::ParentTrusted; break;
+    case TrustVerdict::AwaitCreator: exam.NextAttemptMs = nowMs + kPeriodMs; return false;
     case TrustVerdict::HoldForPrompt: kind = WatchDecision::Kind::Held; break;
     case TrustVerdict::NotHeld: kind = WatchDecision::Kind::NotHeld; break;
   }
@@ -270,6 +290,8 @@ WatchDecision ProcessWatch::Describe(const Examination& exam, WatchDecision::Kin
   entry.ParentPath = parent.Path;
   entry.ParentPid = parent.Pid;
   entry.ParentCreationTime = parent.CreationTime;
+  entry.CreatorPid = parent.CreatorPid;
+  entry.CreatorPath = parent.CreatorPath;
   entry.Hold = kind == WatchDecision::Kind::Held ? exam.Hold : 0;
   // The file's size and version strings come with the read of its files (Described).
   decision.Time = services_.Clock.LocalTime();

@@ -34,6 +34,8 @@ void ProcessWatch::SwitchOn() noexcept {
   try {
     on_ = true;
     known_.Clear();
+    // Every process running now counts as seen, by the trace too.
+    starts_.SwitchedOn(services_.Processes.CurrentTime());
     if (services_.Processes.ListProcesses(running_)) known_.ResetTo(running_);
   } catch (...) {
     // Called by the watch thread's loop, which has no one to tell: with
@@ -46,6 +48,8 @@ void ProcessWatch::SwitchOn() noexcept {
 void ProcessWatch::SwitchOff() noexcept {
   on_ = false;
   known_.Clear();
+  starts_.SwitchedOff();
+  unexamined_.clear();
   for (Examination& exam : examining_) LetGo(exam);
   examining_.clear();
   for (const Replay& replay : replays_) services_.Held.Release(replay.Hold);
@@ -103,6 +107,7 @@ void ProcessWatch::TakeReplays(std::uint64_t nowMs) {
     exam.Process = *listed;
     if (exam.Process.CreationTime == 0) exam.Process.CreationTime = process.CreationTime;
     exam.Hold = replay.Hold;  // still suspended by the earlier run
+    exam.EverHeld = true;
     exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
     exam.SeenAt = services_.Processes.CurrentTime();
     examining_.push_back(std::move(exam));
@@ -112,6 +117,7 @@ void ProcessWatch::TakeReplays(std::uint64_t nowMs) {
 
 std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
   if (!on_) return kPeriodMs;
+  nowMs_ = nowMs;
   try {
     if (!replays_.empty()) TakeReplays(nowMs);
     TakeNewProcesses(nowMs);
@@ -137,7 +143,24 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
       diagnostics::Note({.Source = "watch", .What = "judging a process failed", .Pid = exam->Process.Pid});
       LetGo(*exam);
     }
+    if (over && Tracing()) {
+      // Gone before it was held or judged: it ran unexamined, and the
+      // trace's word on it is recorded.
+      const bool unexamined = exam->Ended && !exam->EverHeld && !exam->HandedOn;
+      try {
+        unexamined ? starts_.EndedUnexamined(exam->Process) : starts_.Examined(exam->Process);
+      } catch (...) {
+        diagnostics::Note(
+            {.Source = "watch", .What = "no memory to note an examined process", .Pid = exam->Process.Pid});
+      }
+    }
     exam = over ? examining_.erase(exam) : exam + 1;
+  }
+  try {
+    TakeTraced(nowMs);
+  } catch (...) {
+    // What the trace told waits for the next round.
+    diagnostics::Note({.Source = "watch", .What = "taking the traced starts failed"});
   }
   std::uint64_t due = nowMs + kPeriodMs;
   for (const Examination& exam : examining_) due = std::min(due, exam.NextAttemptMs);
@@ -145,8 +168,12 @@ std::uint32_t ProcessWatch::WatchTick(std::uint64_t nowMs) noexcept {
 }
 
 void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
+  // Whatever was created before this moment and still runs is in the listing.
+  const std::uint64_t listing = services_.Processes.CurrentTime();
   if (!services_.Processes.ListProcesses(running_)) return;
   const std::uint64_t seenAt = services_.Processes.CurrentTime();
+  listedAt_ = listing;
+  const bool tracing = Tracing();
   std::size_t knownRunning = 0;
   for (const platform::ProcessEntry& process : running_) {
     if (known_.Recognize(process)) {
@@ -162,6 +189,7 @@ void ProcessWatch::TakeNewProcesses(std::uint64_t nowMs) {
     exam.Process = process;
     exam.FirstSeenMs = exam.NextAttemptMs = nowMs;
     exam.SeenAt = seenAt;
+    if (tracing) starts_.Examining(process);
     examining_.push_back(std::move(exam));
   }
   // Some known processes have ended: forget them, so the set stays the size
@@ -236,6 +264,7 @@ void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
   exam.Hold = services_.Held.Hold(std::move(handle), HeldProcess{exam.Process.Pid, exam.Process.CreationTime,
                                                                  path.empty() ? 0u : ImagePathHash(path)});
   exam.HoldFailed = exam.Hold == 0;
+  exam.EverHeld = exam.EverHeld || exam.Hold != 0;
 }
 
 void ProcessWatch::LetGo(Examination& exam) noexcept {

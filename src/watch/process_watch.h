@@ -37,6 +37,16 @@
 // ms, then every 4 ms through its first second and every 100 ms after that,
 // for about five seconds from when it was first seen; one that has ended
 // meanwhile is dropped at once. A round never waits.
+//
+// Where the trace of process starts runs (StartTrace), the watch also takes
+// what it told each round. A start the watch never saw in time (it started
+// and ended between two rounds, or had ended before it could be held) ran
+// unexamined: it is recorded, once, with what the trace and the file still
+// tell of it (its file is read on a worker). A start the watch examines is
+// judged once, and the trace only adds who made it: a trusted parent vouches
+// only for a process it made itself, or that the system made on its behalf.
+// The watch waits for the trace to tell that for up to kCreatorWaitMs, the
+// process held meanwhile; told nothing, the parent vouches for nothing.
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +67,8 @@
 #include "watch/identity_probe.h"
 #include "watch/own_children.h"
 #include "watch/seen_processes.h"
+#include "watch/start_ledger.h"
+#include "watch/start_trace.h"
 #include "watch/trust_policy.h"
 #include "watch/watch_decision.h"
 
@@ -78,6 +90,8 @@ struct WatchServices {
   HeldProcesses& Held;
   WatchSink& Sink;
   const OwnChildren& Children;
+  // The trace of process starts; nullptr (or not running): the process table alone.
+  StartTrace* Trace = nullptr;
 };
 
 // How long a new process's image path is waited for, from when it was first seen.
@@ -105,6 +119,11 @@ inline constexpr std::uint32_t kQuickRetryDelayMs = 4;
 // that cannot be read (the program is held meanwhile); waiting less would
 // ask about large trusted programs.
 inline constexpr std::uint64_t kFileReadDeadlineMs = 10'000;
+// How long a process whose trusted parent may vouch for it is held while the
+// trace has not told who made it. The system hands a real-time session's
+// events over at least once a second, and at once when the watch asks
+// (StartTrace::Hurry) while it waits.
+inline constexpr std::uint64_t kCreatorWaitMs = 2500;
 // How often a round looks for the answer of a read under way.
 inline constexpr std::uint32_t kFileReadPollMs = 2;
 // The wait before the next image-path attempt, after the given number of
@@ -174,12 +193,22 @@ class ProcessWatch {
     // in the window thread's mailbox.
     std::optional<WatchDecision> Decision;
     std::uint64_t JudgedMs = 0;
+    bool EverHeld = false;  // it was held at some time
+    bool HandedOn = false;  // its decision was handed on
+  };
+  // A start the trace told of and the watch did not examine, while its file is read.
+  struct Unexamined {
+    WatchDecision Decision;
+    FileAsk File;
   };
   struct Parent {
     std::int32_t Pid = 0;  // 0 or -1: unknown
     std::uint64_t CreationTime = 0;
     std::string Path;
     ParentTrustFacts Facts;  // as the system reported it, for the trust policy
+    // Who made the process, when the trace told and it is not the named parent.
+    std::uint32_t CreatorPid = 0;
+    std::string CreatorPath;
   };
   // What the trust policy asks about one examined process, each read once.
   class JudgeFacts;
@@ -210,6 +239,17 @@ class ProcessWatch {
   // A decision with every fact the log and the prompt need.
   [[nodiscard]] WatchDecision Describe(const Examination& exam, WatchDecision::Kind kind, const Parent& parent);
   void LetGo(Examination& exam) noexcept;
+  [[nodiscard]] bool Tracing() const noexcept;
+  // Takes what the trace told and records the starts that ran unexamined.
+  void TakeTraced(std::uint64_t nowMs);
+  void BeginUnexamined(const ProcessStartEvent& start, std::uint64_t nowMs);
+  // True when the record has been handed on.
+  bool HandOnUnexamined(Unexamined& record, std::uint64_t nowMs);
+  // Who made the process, against the parent it names.
+  [[nodiscard]] CreatorStanding CreatorOf(const Examination& exam, Parent& parent);
+  // The image path of a process that is still the one created by childCreated
+  // or before; "(n/a)" otherwise.
+  [[nodiscard]] std::string PathOfOlder(std::uint32_t pid, std::uint64_t childCreated);
   [[nodiscard]] bool StillRunning(const platform::ProcessEntry& process) const noexcept;
 
   WatchServices services_;
@@ -225,6 +265,12 @@ class ProcessWatch {
   };
   std::vector<Replay> replays_;
   std::vector<platform::ProcessEntry> running_;
+  // Just before running_ was listed, by the clock of creation times.
+  std::uint64_t listedAt_ = 0;
+  std::uint64_t nowMs_ = 0;  // the round's time
+  StartLedger starts_;
+  std::vector<ProcessStartEvent> traced_;
+  std::vector<Unexamined> unexamined_;
 };
 
 }  // namespace kavelin

@@ -1,6 +1,27 @@
 #include "watch/trust_policy.h"
 
+#include <algorithm>
+
 namespace kavelin {
+namespace {
+
+bool SameNoCase(std::string_view a, std::string_view b) noexcept {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+bool MadeBySystem(std::uint32_t creatorPid, std::string_view creatorPath, std::string_view systemDir) noexcept {
+  if (creatorPid == kSystemPid) return true;
+  if (systemDir.empty() || creatorPath.size() <= systemDir.size() + 1) return false;
+  if (!SameNoCase(creatorPath.substr(0, systemDir.size()), systemDir) || creatorPath[systemDir.size()] != '\\') {
+    return false;
+  }
+  const std::string_view name = creatorPath.substr(systemDir.size() + 1);
+  return SameNoCase(name, "services.exe") || SameNoCase(name, "svchost.exe");
+}
 
 bool IsRealParent(std::int32_t recordedPid, std::uint64_t childCreated,
                   const std::optional<std::uint64_t>& parentCreated) noexcept {
@@ -18,9 +39,12 @@ TrustVerdict JudgeTrust(const ProgramTrustFacts& program, TrustLookup& lookup) {
   if (program.Banned) return TrustVerdict::EndBanned;
   if (program.VouchedByCache || lookup.ProgramVouched()) return TrustVerdict::ProgramTrusted;
   const ParentTrustFacts parent = lookup.Parent();
-  if (IsRealParent(parent.RecordedPid, parent.ChildCreated, parent.Created) && parent.PathKnown &&
+  // A parent that did not make the process vouches for nothing, whatever its hash.
+  const bool madeByParent = parent.Creator == CreatorStanding::Untraced || parent.Creator == CreatorStanding::Parent ||
+                            parent.Creator == CreatorStanding::System || parent.Creator == CreatorStanding::Awaited;
+  if (IsRealParent(parent.RecordedPid, parent.ChildCreated, parent.Created) && parent.PathKnown && madeByParent &&
       lookup.ParentVouched()) {
-    return TrustVerdict::ParentTrusted;
+    return parent.Creator == CreatorStanding::Awaited ? TrustVerdict::AwaitCreator : TrustVerdict::ParentTrusted;
   }
   return program.Held ? TrustVerdict::HoldForPrompt : TrustVerdict::NotHeld;
 }

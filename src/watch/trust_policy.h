@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace kavelin {
 
@@ -22,6 +23,7 @@ enum class TrustVerdict {
   EndBanned,       // its program is banned: ended before its own code runs
   ProgramTrusted,  // a rule vouches for the program's hash: let run
   ParentTrusted,   // a rule vouches for its parent's hash: let run
+  AwaitCreator,    // a rule vouches for its parent, and the trace has not told who made it yet: stays held
   HoldForPrompt,   // held until the user decides
   NotHeld,         // nothing vouches for it, but it could not be held: it runs, and the user is told
 };
@@ -36,6 +38,16 @@ struct ProgramTrustFacts {
   bool VouchedByCache = false;        // a rule vouches for the hash cached for its unchanged file
 };
 
+// Who made the process, beside the parent it names.
+enum class CreatorStanding : std::uint8_t {
+  Untraced,  // no trace of process starts runs: the named parent is all there is
+  Awaited,   // the trace runs and has not told of this start yet
+  Parent,    // the named parent made it
+  System,    // the system made it on the named parent's behalf (a service, an elevation)
+  Other,     // another process made it and named that parent
+  Unknown,   // the trace never told, or its maker cannot be told apart
+};
+
 // The parent a process names, as the system reports it.
 struct ParentTrustFacts {
   std::int32_t RecordedPid = 0;  // 0 or -1: none recorded
@@ -44,6 +56,7 @@ struct ParentTrustFacts {
   std::uint64_t ChildCreated = 0;
   std::optional<std::uint64_t> Created;  // the process with RecordedPid now, when it could be asked
   bool PathKnown = false;                // that process's image path could be read
+  CreatorStanding Creator = CreatorStanding::Untraced;
 };
 
 // True when the process now holding the recorded parent PID can have started
@@ -51,6 +64,17 @@ struct ParentTrustFacts {
 // no later than the child is its parent.
 [[nodiscard]] bool IsRealParent(std::int32_t recordedPid, std::uint64_t childCreated,
                                 const std::optional<std::uint64_t>& parentCreated) noexcept;
+
+// The PID of the system process, which makes the first processes of a session.
+inline constexpr std::uint32_t kSystemPid = 4;
+
+// True when the process that made a child is the system acting for the parent
+// the child names: the system process, or the service manager or a service
+// host of the system folder (a service started, a program started elevated,
+// named after the program that asked). creatorPath is the creator's image
+// path as Kavelin names it; systemDir the system folder.
+[[nodiscard]] bool MadeBySystem(std::uint32_t creatorPid, std::string_view creatorPath,
+                                std::string_view systemDir) noexcept;
 
 // The costly facts, read by the caller when the policy asks for them.
 class TrustLookup {

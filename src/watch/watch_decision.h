@@ -11,7 +11,9 @@ struct WatchDecision {
   // NotHeld: no rule vouches for it, but the system would not let Kavelin
   // suspend it (or name its program in time): it runs, and the user is told.
   // Banned: its program is banned; it was ended before its own code ran.
-  enum class Kind { Held, ProgramTrusted, ParentTrusted, NotHeld, Banned };
+  // Unexamined: the trace of process starts told of it, and it had ended
+  // before the watch could hold it: it ran, and is recorded.
+  enum class Kind { Held, ProgramTrusted, ParentTrusted, NotHeld, Banned, Unexamined };
   Kind What = Kind::Held;
   // Every fact the prompt or the log needs. A process let run carries the same
   // facts; its FileSize is not read.

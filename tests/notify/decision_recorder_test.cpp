@@ -39,7 +39,8 @@ TEST_F(DecisionRecorderTest, EachFilterDecidesForItsOwnWindowAtEveryDecision) {
   constexpr LogMode kManual[] = {LogMode::UserAllow, LogMode::UserBlock,       LogMode::UserTrust,
                                  LogMode::UserBan,   LogMode::UserBlockFailed, LogMode::UserBanFailed};
   constexpr LogMode kAutomatic[] = {LogMode::AutoProgramRule, LogMode::AutoParentRule,   LogMode::AutoNotHeld,
-                                    LogMode::AutoBan,         LogMode::AutoFoundRunning, LogMode::AutoEndedResumed};
+                                    LogMode::AutoBan,         LogMode::AutoFoundRunning, LogMode::AutoEndedResumed,
+                                    LogMode::AutoUnexamined};
   struct Case {
     bool Logger;
     std::int32_t LoggerType;

@@ -35,6 +35,7 @@ TEST(InfoMessageTest, FourLinesOfMessageAndTheActionByModeOnItsOwn) {
       {9, "操作-> 阻止 (自动)", InfoIcon::Block},
       {10, "操作-> 被其它程序放行, 已重新拦截", InfoIcon::Block},
       {11, "操作-> 被其它程序反复放行, 已结束", InfoIcon::Block},
+      {12, "操作-> 未经检查已运行 (自动)", InfoIcon::Allow},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InfoMessageText(Record(c.Mode)),

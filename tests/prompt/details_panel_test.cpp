@@ -55,6 +55,26 @@ TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
   EXPECT_EQ(View.Icons.second, "(n/a)");
 }
 
+// The parent a process names stays "父程序"; the process that really made it
+// is named beside it only when it is another.
+TEST(CreatorNoteTest, NamesTheCreatorOnlyWhereItIsNotTheNamedParent) {
+  PendingProcess entry;
+  EXPECT_EQ(CreatorNote(entry), "");
+  entry.CreatorPid = 4242;
+  entry.CreatorPath = "C:\\Tools\\Launcher.exe";
+  EXPECT_EQ(CreatorNote(entry), "创建者不是父程序: Launcher.exe (PID 4242)");
+  entry.CreatorPath = "(n/a)";
+  EXPECT_EQ(CreatorNote(entry), "创建者不是父程序: (n/a) (PID 4242)");
+
+  DetailsPanel panel;
+  panel.CreatorNote = "创建者不是父程序: x.exe (PID 1)";
+  EXPECT_EQ(NoteLine(panel), panel.CreatorNote);
+  panel.UpdateNote = "此程序的文件已改变";
+  EXPECT_EQ(NoteLine(panel), "此程序的文件已改变  创建者不是父程序: x.exe (PID 1)");
+  panel.CreatorNote.clear();
+  EXPECT_EQ(NoteLine(panel), "此程序的文件已改变");
+}
+
 TEST_F(PromptTest, TipShowsTheFullTextOfAShortenedLabelOnly) {
   Intercept(700, 600, kLongPath, kLauncher);
   Prompt.HoverText(PanelText::Parent);  // shown in full: no tip

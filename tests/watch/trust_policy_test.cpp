@@ -160,5 +160,56 @@ TEST(TrustPolicyTest, VerdictFollowsFromTheFactsAndReadsOnlyWhatCanStillChangeIt
   }
 }
 
+// A trusted parent vouches only for what it made, or what the system made
+// for it; one named by another process vouches for nothing, and its file is
+// not even hashed then.
+TEST(TrustPolicyTest, TrustedParentVouchesOnlyWhenItOrTheSystemMadeTheProcess) {
+  struct Case {
+    CreatorStanding Creator;
+    TrustVerdict Verdict;
+    bool ParentRead;
+  };
+  const Case cases[] = {
+      {CreatorStanding::Untraced, TrustVerdict::ParentTrusted, true},
+      {CreatorStanding::Parent, TrustVerdict::ParentTrusted, true},
+      {CreatorStanding::System, TrustVerdict::ParentTrusted, true},
+      {CreatorStanding::Awaited, TrustVerdict::AwaitCreator, true},
+      {CreatorStanding::Other, TrustVerdict::HoldForPrompt, false},
+      {CreatorStanding::Unknown, TrustVerdict::HoldForPrompt, false},
+  };
+  for (const Case& c : cases) {
+    ParentTrustFacts parent = kRealParent;
+    parent.Creator = c.Creator;
+    TableLookup lookup(parent, false, true);
+    EXPECT_EQ(JudgeTrust({.Held = true}, lookup), c.Verdict) << static_cast<int>(c.Creator);
+    EXPECT_EQ(lookup.ParentRead, c.ParentRead) << static_cast<int>(c.Creator);
+    // The program's own rule needs no word on who made it.
+    TableLookup trusted(parent, true, false);
+    EXPECT_EQ(JudgeTrust({.Held = true}, trusted), TrustVerdict::ProgramTrusted) << static_cast<int>(c.Creator);
+  }
+}
+
+TEST(TrustPolicyTest, OnlyTheSystemProcessAndTheSystemFoldersServiceHostsActForTheSystem) {
+  const std::string_view system = "C:\\Windows\\system32";
+  struct Case {
+    std::uint32_t Pid;
+    std::string_view Path;
+    bool System;
+  };
+  const Case cases[] = {
+      {4, "(n/a)", true},
+      {880, "C:\\Windows\\System32\\svchost.exe", true},
+      {700, "c:\\windows\\system32\\SERVICES.EXE", true},
+      {880, "C:\\Windows\\System32\\svchost.exe.", false},
+      {880, "C:\\Users\\me\\svchost.exe", false},
+      {880, "C:\\Windows\\system32x\\svchost.exe", false},
+      {880, "C:\\Windows\\System32\\sub\\svchost.exe", false},
+      {880, "C:\\Windows\\System32\\cmd.exe", false},
+      {880, "(n/a)", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MadeBySystem(c.Pid, c.Path, system), c.System) << c.Path;
+  EXPECT_FALSE(MadeBySystem(880, "\\svchost.exe", ""));
+}
+
 }  // namespace
 }  // namespace kavelin::test

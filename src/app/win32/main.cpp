@@ -44,6 +44,7 @@
 #include "platform/win32/win32_module_info.h"
 #include "platform/win32/win32_own_process.h"
 #include "platform/win32/win32_path_security.h"
+#include "platform/win32/win32_process_trace.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
 #include "platform/win32/win32_registry.h"
@@ -71,6 +72,7 @@
 #include "watch/hold_journal.h"
 #include "watch/journal_writer.h"
 #include "watch/own_children.h"
+#include "watch/start_trace.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
 
@@ -227,6 +229,17 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   app::win32::WakeWindow watchWake([&relayToWake] {
     if (relayToWake != nullptr) relayToWake->Deliver();
   });
+  // The kernel's account of every process start, beside the process table:
+  // what starts and ends between two rounds is recorded all the same, and
+  // the trace tells who really made each process. Elevated only; where it
+  // cannot be had, Diagnostics.txt says so once and the watch goes on by the
+  // process table alone. Made before the watch, so that it outlives the
+  // watch's threads.
+  platform::win32::Win32ProcessTrace processTrace;
+  DWORD windowsSession = 0;
+  if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &windowsSession)) windowsSession = 0;
+  StartTrace startTrace(processTrace, std::string(kTraceSessionName) + " " + std::to_string(windowsSession));
+  (void)startTrace.Start();
   // The watch's program files are read on threads of their own: a file that
   // takes long to read, or that another program holds up, must not stop a hold.
   FileReadWorkers fileReaders([] { return std::make_unique<app::win32::ReaderPlatform>(); });
@@ -236,7 +249,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   relayToWake = &relay;
   app::win32::ThreadPlatform& watching = platforms.Watch;
   ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, fileIdentities, fileReaders,
-                                         watching.Clock, rules, held, relay.Mailbox(), children},
+                                         watching.Clock, rules, held, relay.Mailbox(), children, &startTrace},
                                         launch->OwnPid);
   for (const std::string& path : guarded.Untrusted) {
     diagnostics::Note({.Source = "startup",

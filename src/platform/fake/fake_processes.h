@@ -81,8 +81,10 @@ struct ProcessCall {
 class FakeProcesses final : public Processes {
  public:
   std::uint32_t CurrentProcessId() noexcept override { return OwnPid; }
-  // The fake's clock ticks once for each process started.
-  std::uint64_t CurrentTime() noexcept override { return clock_; }
+  // The fake's clock ticks once for each process started. Now is after every
+  // process started so far, in the tick the next one is created in, as the
+  // system's clock of creation times moves in ticks.
+  std::uint64_t CurrentTime() noexcept override { return clock_ + 1; }
   bool ListProcesses(std::vector<ProcessEntry>& entries) noexcept override;
   bool QueryParentPid(std::uint32_t pid, NtStatus& status, std::uint32_t& parentPid) noexcept override;
   bool QueryCreationTime(std::uint32_t pid, std::uint64_t& creationTime) noexcept override;

@@ -324,7 +324,7 @@ void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
     monitor_.SetText(C::ParentDescription, panel.ParentDescription);
     monitor_.SetText(C::Signer, panel.Signer);
     monitor_.SetText(C::ParentSigner, panel.ParentSigner);
-    monitor_.SetText(C::UpdateNote, panel.UpdateNote);
+    monitor_.SetText(C::UpdateNote, NoteLine(panel));
   } catch (...) {
     NoteFailure("no memory to show the details", panel.FileName);
   }

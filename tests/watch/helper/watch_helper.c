@@ -6,8 +6,9 @@
      --await-go   wait until the test sets Go in the shared memory
      --spawn      start a child of this program running "--map NAME --count",
                   stamping the moment before its creation
+     --life MS    how long each child of a later --burst lives (20 by default)
      --burst N    start N children of this program at once, each running
-                  "--sleep 20", and wait for all of them to end
+                  "--sleep" for its life, and wait for all of them to end
      --exit CODE  end with the exit code
    Any other argument is ignored, so tests can pad the command line freely. */
 #include <windows.h>
@@ -20,6 +21,7 @@
 
 static WatchHelperShared* shared;
 static const wchar_t* mapName = L"";
+static DWORD burstLife = 20;
 
 static int64_t Now(void) {
   LARGE_INTEGER now;
@@ -65,7 +67,7 @@ static void Burst(DWORD count) {
   HANDLE* started = (HANDLE*)calloc(count ? count : 1, sizeof(HANDLE));
   DWORD n = 0, i;
   if (!started || !GetModuleFileNameW(NULL, self, MAX_PATH)) return;
-  swprintf(commandLine, MAX_PATH * 2, L"\"%ls\" --sleep 20", self);
+  swprintf(commandLine, MAX_PATH * 2, L"\"%ls\" --sleep %lu", self, (unsigned long)burstLife);
   for (i = 0; i < count; ++i) {
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
@@ -101,6 +103,9 @@ int wmain(int argc, wchar_t** argv) {
       AwaitGo();
     } else if (wcscmp(arg, L"--spawn") == 0) {
       Spawn();
+    } else if (wcscmp(arg, L"--life") == 0) {
+      burstLife = (DWORD)wcstoul(value, NULL, 10);
+      ++i;
     } else if (wcscmp(arg, L"--burst") == 0) {
       Burst((DWORD)wcstoul(value, NULL, 10));
       ++i;

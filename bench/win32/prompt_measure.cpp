@@ -11,7 +11,8 @@
 //     first appears in it: Kavelin holds a process only after that, so the
 //     time from then to the visible prompt is at least the time from the hold
 //     to the visible prompt. Prints every time, the medians and the 95th
-//     percentiles.
+//     percentiles, and how long the helper's own code ran before Kavelin
+//     held it (its first to its last millisecond stamp).
 //
 // Built beside the end-to-end rig, whose driver it uses to start and find
 // Kavelin's windows.
@@ -129,10 +130,23 @@ int Measure(int starts) {
   }
 
   TableWatcher table;
-  std::vector<double> times, fromListed, signatures;
+  // The helper counts in memory shared with this program: its stamps tell
+  // how long its own code ran before Kavelin held it.
+  const std::wstring mapName = L"KavelinPromptMeasure-" + std::to_wstring(::GetCurrentProcessId());
+  const HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                              sizeof(WatchHelperShared), mapName.c_str());
+  auto* shared = mapping == nullptr
+                     ? nullptr
+                     : static_cast<WatchHelperShared*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  if (shared == nullptr) {
+    std::fprintf(stderr, "cannot share memory with the helper\n");
+    return 1;
+  }
+  std::vector<double> times, fromListed, signatures, ran;
   int shownChecking = 0;
   for (int i = 0; i < starts; ++i) {
-    std::wstring line = L"\"" + helper + L"\" --count";
+    ::ZeroMemory(shared, sizeof *shared);
+    std::wstring line = L"\"" + helper + L"\" --map " + mapName + L" --count";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -164,6 +178,8 @@ int Measure(int starts) {
       return 1;
     }
     times.push_back(Milliseconds(shown - before));
+    // Held before the prompt shows: the stamps no longer move.
+    ran.push_back(shared->First == 0 ? 0.0 : Milliseconds(shared->Stamp - shared->First));
     // The signature line, filled in place once the check is done.
     const auto signatureLine = [&prompt] {
       for (HWND label : Children(prompt, L"Static")) {
@@ -199,6 +215,13 @@ int Measure(int starts) {
   }
   std::printf("untrusted start to visible prompt over %d starts: p50 %.1f ms, p95 %.1f ms\n", starts,
               Percentile(times, 0.50), Percentile(times, 0.95));
+  std::printf(
+      "own code run before held: p50 %.1f ms, p95 %.1f ms, max %.1f ms (%d of %d held before their first "
+      "instruction)\n",
+      Percentile(ran, 0.50), Percentile(ran, 0.95), *std::max_element(ran.begin(), ran.end()),
+      static_cast<int>(std::count(ran.begin(), ran.end(), 0.0)), starts);
+  ::UnmapViewOfFile(shared);
+  ::CloseHandle(mapping);
   if (!signatures.empty()) {
     std::printf(
         "untrusted start to its signature shown: p50 %.1f ms, p95 %.1f ms (%d of %d prompts showed "

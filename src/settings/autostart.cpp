@@ -132,6 +132,12 @@ bool SetAutoStartup(const AutostartPlaces& places, bool on) {
   return !taskLeft && !AutoStartupRegistered(places);
 }
 
+bool RemoveStaleRunValue(const AutostartPlaces& places, bool installCopy) {
+  if (!places.Elevated || installCopy || MayStartAtLogon(places)) return false;
+  if (!RunValueRegistered(places.Registry, places.Module)) return false;
+  return SetRunValue(places.Registry, places.Module, false);
+}
+
 bool AutoStartupRegistered(const AutostartPlaces& places) {
   if (!places.Account.empty() && places.Tasks.Find(LogonTaskName(places.Account)) == platform::TaskStatus::Done) {
     return true;

@@ -67,4 +67,17 @@ bool SetAutoStartup(const AutostartPlaces& places, bool on);
 // Whether this user's logon task or a Run value for this executable is there.
 [[nodiscard]] bool AutoStartupRegistered(const AutostartPlaces& places);
 
+// Told when the machine's Run value, left by an earlier version, started this
+// executable from a folder others can change and was removed at start.
+inline constexpr const char* kStaleRunValueRemovedText =
+    "Kavelin所在的文件夹可被非管理员更改, 已取消从这里开机自动启动: 其它程序本可借此以管理员身份运行。";
+
+// The machine's Run value starts its executable with an administrator's
+// rights for every user who logs on. Left by an earlier version for this
+// executable in a folder others can change, it would start whatever they put
+// there: an elevated Kavelin removes it at start. installCopy: the copy
+// Kavelin installed for all users, whose folder it made itself and which is
+// not checked again (as when it was registered). True when one was removed.
+[[nodiscard]] bool RemoveStaleRunValue(const AutostartPlaces& places, bool installCopy);
+
 }  // namespace kavelin

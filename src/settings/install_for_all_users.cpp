@@ -15,6 +15,13 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool RunsInstalledForAllUsers(platform::InstallFolder& install, const std::string& exePath) {
+  const std::size_t slash = exePath.find_last_of('\\');
+  std::string programs;
+  if (slash == std::string::npos || !install.ProgramsFolder(programs)) return false;
+  return SamePath(exePath.substr(0, slash), programs + "\\" + kInstallFolderName);
+}
+
 InstallOutcome InstallForAllUsers(platform::InstallFolder& install, const std::string& exePath) {
   InstallOutcome outcome;
   const std::size_t slash = exePath.find_last_of('\\');

@@ -31,4 +31,8 @@ struct InstallOutcome {
 // copied: the folder's DACL is set again, and the copy is the running one.
 [[nodiscard]] InstallOutcome InstallForAllUsers(platform::InstallFolder& install, const std::string& exePath);
 
+// Whether exePath runs from the folder InstallForAllUsers makes in the
+// system's programs folder.
+[[nodiscard]] bool RunsInstalledForAllUsers(platform::InstallFolder& install, const std::string& exePath);
+
 }  // namespace kavelin

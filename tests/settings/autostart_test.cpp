@@ -5,6 +5,7 @@
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_task_scheduler.h"
 #include "settings/autostart.h"
+#include "settings/install_for_all_users.h"
 #include "settings/registry_under_test.h"
 
 namespace kavelin {
@@ -199,6 +200,54 @@ TEST_F(AutostartPlaceTest, NothingIsRegisteredForAnExecutableOthersCanChange) {
   EXPECT_NE(Tasks.Tasks.at("Kavelin (PC-user)").find("<Command>&quot;C:\\Program Files\\Kavelin\\Kavelin.exe&quot;"),
             std::string::npos);
   EXPECT_FALSE(RegisterLogonTask(Places(false), "C:\\Program Files\\Kavelin\\Kavelin.exe"));
+}
+
+// A Run value an earlier version left for this executable in a folder others
+// can change is removed by an elevated Kavelin at start; one in an admin-only
+// folder, one for another executable, the copy installed for all users and
+// an unelevated Kavelin (which could not remove it) leave it be.
+TEST_F(AutostartPlaceTest, AStaleRunValueForAnExecutableOthersCanChangeIsRemovedAtStart) {
+  const struct Case {
+    const char* What;
+    bool OthersCanChange;
+    bool Elevated;
+    bool InstallCopy;
+    bool ForThisExe;
+    bool Removed;
+  } cases[] = {
+      {"others can change it", true, true, false, true, true},
+      {"admin-only folder", false, true, false, true, false},
+      {"not elevated", true, false, false, true, false},
+      {"the copy installed for all users", true, true, true, true, false},
+      {"another executable's value", true, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Paths.Paths[kExe] = platform::fake::FakePathSecurityReader::AdminOnly();
+    if (c.OthersCanChange) Paths.Paths[kExe].Chain[0].Owner = platform::Trustee::Other;
+    std::unique_ptr<platform::RegistryKey> key;
+    ASSERT_EQ(Registry.CreateKey(platform::RegistryRoot::LocalMachine, kRunKeyPath, key), platform::kRegistrySuccess);
+    ASSERT_EQ(key->SetString("Kavelin", c.ForThisExe ? AutoStartupCommand(kExe) : "\"D:\\Other\\Kavelin.exe\" /Min"),
+              platform::kRegistrySuccess);
+    EXPECT_EQ(RemoveStaleRunValue(Places(c.Elevated), c.InstallCopy), c.Removed) << c.What;
+    std::string left;
+    EXPECT_EQ(key->GetString("Kavelin", left) == platform::kRegistrySuccess, !c.Removed) << c.What;
+  }
+}
+
+TEST(InstalledForAllUsersTest, TheCopyIsTheOneInTheFolderMadeInTheProgramsFolder) {
+  platform::fake::FakeInstallFolder install;
+  install.Programs = "C:\\Program Files";
+  const struct Case {
+    const char* Path;
+    bool Installed;
+  } cases[] = {
+      {"C:\\Program Files\\Kavelin\\Kavelin.exe", true},   {"c:\\program files\\KAVELIN\\renamed.exe", true},
+      {"C:\\Program Files\\Kavelin2\\Kavelin.exe", false}, {"C:\\Program Files\\Kavelin\\sub\\Kavelin.exe", false},
+      {"C:\\Users\\me\\Kavelin\\Kavelin.exe", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunsInstalledForAllUsers(install, c.Path), c.Installed) << c.Path;
+  install.Programs.clear();  // the programs folder cannot be had
+  EXPECT_FALSE(RunsInstalledForAllUsers(install, "C:\\Program Files\\Kavelin\\Kavelin.exe"));
 }
 
 TEST_F(AutostartPlaceTest, ATaskThatCouldNotBeDeletedIsNotReportedAsRemoved) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/settings.h"
@@ -64,6 +65,8 @@
 #include "rules/win32/program_picker_window.h"
 #include "rules/win32/rule_manager_window.h"
 #include "settings/admin_only_path.h"
+#include "settings/autostart.h"
+#include "settings/install_for_all_users.h"
 #include "settings/settings_dialog.h"
 #include "settings/win32/settings_window.h"
 #include "watch/file_read_workers.h"
@@ -316,6 +319,14 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
       handOver};
   const std::string programDirectory = launch->ProgramDirectory;
   const std::string nameHeldText = launch->NameHeldText;
+  // A Run value an earlier version left for this executable, in a folder
+  // others can change, goes before it can start anything at the next logon.
+  std::string startupNotice;
+  {
+    std::string ownPath;
+    const bool installCopy = module.GetExecutablePath(ownPath) && RunsInstalledForAllUsers(installFolder, ownPath);
+    if (RemoveStaleRunValue(settingsServices.Autostart, installCopy)) startupNotice = kStaleRunValueRemovedText;
+  }
 
   if (!relay.Start()) return 1;
   app::win32::WatchSwitch protection(relay);
@@ -340,7 +351,10 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // refresher's thread, by the window thread itself.
   auto refresher = std::make_unique<RulesRefresher>(rules, std::chrono::milliseconds(2000));
   if (!refresher->Start()) context.RefreshRules = [&rules] { (void)rules.RefreshIfChanged(); };
-  context.TakeNotice = [&relay] { return relay.TakeNotice(); };
+  context.TakeNotice = [&relay, &startupNotice] {
+    if (!startupNotice.empty()) return std::exchange(startupNotice, std::string());
+    return relay.TakeNotice();
+  };
   context.WriteKeptLog = [&log] { (void)log.WriteKept(); };
   int exitCode = 1;
   {

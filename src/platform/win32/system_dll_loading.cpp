@@ -34,6 +34,18 @@ FARPROC WINAPI LoadFromSystemFolder(unsigned notification, PDelayLoadInfo info) 
 
 }  // namespace
 
+void* SystemDllFunction(const wchar_t* dll, const char* name) noexcept {
+  try {
+    const std::wstring folder = SystemFolder();
+    if (folder.empty()) return nullptr;
+    const HMODULE module = ::LoadLibraryExW((folder + L"\\" + dll).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(module, name));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 bool LoadDllsOnlyFromSystemFolder() noexcept {
   bool done = true;
   // Windows 7 has it only with its update KB2533623: looked up, not imported,

@@ -13,4 +13,15 @@ namespace kavelin::platform::win32 {
 // False when a step failed; the process goes on either way.
 [[nodiscard]] bool LoadDllsOnlyFromSystemFolder() noexcept;
 
+// A function of a DLL of the system folder, the DLL loaded by its full path
+// there (and kept loaded); nullptr when either cannot be had. For the DLLs
+// the toolchain cannot link for loading on first use (WINMM and CRYPT32,
+// on i686).
+[[nodiscard]] void* SystemDllFunction(const wchar_t* dll, const char* name) noexcept;
+
+template <typename Function>
+[[nodiscard]] Function SystemFunction(const wchar_t* dll, const char* name) noexcept {
+  return reinterpret_cast<Function>(SystemDllFunction(dll, name));
+}
+
 }  // namespace kavelin::platform::win32

@@ -7,10 +7,27 @@
 #include <span>
 
 #include "platform/win32/crypt_hashes.h"
+#include "platform/win32/system_dll_loading.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
 namespace {
+
+// CRYPT32's functions, from the system folder, looked up by hand: linked for
+// loading on first use, the i686 linker left their calls pointing at address 0.
+struct Crypt32 {
+  decltype(&::CertVerifyCertificateChainPolicy) VerifyChainPolicy =
+      SystemFunction<decltype(&::CertVerifyCertificateChainPolicy)>(L"crypt32.dll", "CertVerifyCertificateChainPolicy");
+  decltype(&::CertGetNameStringW) GetNameString =
+      SystemFunction<decltype(&::CertGetNameStringW)>(L"crypt32.dll", "CertGetNameStringW");
+  decltype(&::CryptEncodeObjectEx) EncodeObject =
+      SystemFunction<decltype(&::CryptEncodeObjectEx)>(L"crypt32.dll", "CryptEncodeObjectEx");
+};
+
+const Crypt32& Crypt() noexcept {
+  static const Crypt32 functions;
+  return functions;
+}
 
 GUID AuthenticodePolicy() noexcept { return WINTRUST_ACTION_GENERIC_VERIFY_V2; }
 
@@ -49,8 +66,8 @@ LONG ChainsResult(const CRYPT_PROVIDER_DATA& provider) noexcept {
     AUTHENTICODE_EXTRA_CERT_CHAIN_POLICY_PARA extra{sizeof extra, settings, signer.psSigner};
     CERT_CHAIN_POLICY_PARA parameters{sizeof parameters, flags, &extra};
     CERT_CHAIN_POLICY_STATUS status{sizeof status, 0, -1, -1, nullptr};
-    if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, signer.pChainContext, &parameters,
-                                            &status)) {
+    if (Crypt().VerifyChainPolicy == nullptr ||
+        !Crypt().VerifyChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, signer.pChainContext, &parameters, &status)) {
       return CERT_E_CHAINING;
     }
     if (status.dwError != ERROR_SUCCESS) return static_cast<LONG>(status.dwError);
@@ -60,10 +77,11 @@ LONG ChainsResult(const CRYPT_PROVIDER_DATA& provider) noexcept {
 
 std::wstring NameOf(PCCERT_CONTEXT certificate, DWORD type, void* typeParameter) {
   // The length counts the closing NUL; 1 is an empty name.
-  const DWORD length = ::CertGetNameStringW(certificate, type, 0, typeParameter, nullptr, 0);
+  if (Crypt().GetNameString == nullptr) return {};
+  const DWORD length = Crypt().GetNameString(certificate, type, 0, typeParameter, nullptr, 0);
   if (length <= 1) return {};
   std::wstring name(length, L'\0');
-  const DWORD written = ::CertGetNameStringW(certificate, type, 0, typeParameter, name.data(), length);
+  const DWORD written = Crypt().GetNameString(certificate, type, 0, typeParameter, name.data(), length);
   name.resize(written > 0 ? written - 1 : 0);
   return name;
 }
@@ -125,8 +143,9 @@ std::string TrustVerification::SignerKey() const {
   // gives the same bytes.
   BYTE* encoded = nullptr;
   DWORD length = 0;
-  if (!::CryptEncodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &leaf->pCertInfo->SubjectPublicKeyInfo,
-                             CRYPT_ENCODE_ALLOC_FLAG, nullptr, &encoded, &length)) {
+  if (Crypt().EncodeObject == nullptr ||
+      !Crypt().EncodeObject(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &leaf->pCertInfo->SubjectPublicKeyInfo,
+                            CRYPT_ENCODE_ALLOC_FLAG, nullptr, &encoded, &length)) {
     return {};
   }
   const UniqueCryptHash hash = NewCryptHash(CALG_SHA_256);

@@ -94,8 +94,16 @@ kavelin_stop_xvfb() {
 # program's children, holding its standard error, the pipe ctest reads until
 # its end; and they would end with the session after each test program.
 kavelin_start_wine_session() {
-  wineserver -p </dev/null >/dev/null 2>&1
-  "$KAVELIN_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  (
+    # Nor any other descriptor this shell was given (a pipe of whatever
+    # started the tests): the session's programs would hold it open.
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+    done
+    wineserver -p </dev/null >/dev/null 2>&1
+    "$KAVELIN_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  )
 }
 
 # Ends the prefix's session. Wine's own programs (services.exe and the

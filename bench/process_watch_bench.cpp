@@ -51,12 +51,12 @@ class FixedClock final : public platform::Clock {
   platform::SystemTime LocalTime() noexcept override { return {}; }
 };
 
-// No reader threads: the files are read on the round's own thread, so that a
-// round's cost includes the reading it asks for.
+// No reader threads: the files are read, and the cached ones identified, on
+// the round's own thread, so that a round's cost includes the reading it asks for.
 struct WatchBench {
   explicit WatchBench(bool cacheHashes = true)
       : readers{[this] { return std::make_unique<BorrowedReadPlatform>(files, processes, versions); }, 0},
-        watch{{processes, paths, files, readers, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {}
+        watch{{processes, paths, identities, readers, clock, rules, held, sink, children}, kOwnPid, cacheHashes} {}
   platform::fake::FakeProcesses processes;
   platform::fake::FakeSystemPaths paths;
   platform::fake::FakeFileSystem files;
@@ -67,6 +67,7 @@ struct WatchBench {
   HeldProcesses held;
   OwnChildren children;
   FileReadWorkers readers;
+  IdentityProbe identities{files};  // on the round's thread too
   ProcessWatch watch;
   std::uint64_t now = 0;
   void Tick() { now += watch.WatchTick(now); }

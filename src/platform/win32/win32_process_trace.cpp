@@ -76,6 +76,17 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) noexcept
   return true;
 }
 
+// Stops or flushes the session of that name.
+bool ControlSession(const std::string& name, ULONG control) noexcept {
+  try {
+    const std::wstring wide = Widen(name);
+    SessionProperties properties(wide);
+    return ::ControlTraceW(0, wide.c_str(), &properties.Get(), control) == ERROR_SUCCESS;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TraceStart Win32ProcessTrace::StartSession(const std::string& name, std::uint32_t& error) noexcept {
@@ -103,23 +114,11 @@ TraceStart Win32ProcessTrace::StartSession(const std::string& name, std::uint32_
 }
 
 bool Win32ProcessTrace::StopSession(const std::string& name) noexcept {
-  try {
-    const std::wstring wide = Widen(name);
-    SessionProperties properties(wide);
-    return ::ControlTraceW(0, wide.c_str(), &properties.Get(), EVENT_TRACE_CONTROL_STOP) == ERROR_SUCCESS;
-  } catch (...) {
-    return false;
-  }
+  return ControlSession(name, EVENT_TRACE_CONTROL_STOP);
 }
 
 bool Win32ProcessTrace::FlushSession(const std::string& name) noexcept {
-  try {
-    const std::wstring wide = Widen(name);
-    SessionProperties properties(wide);
-    return ::ControlTraceW(0, wide.c_str(), &properties.Get(), EVENT_TRACE_CONTROL_FLUSH) == ERROR_SUCCESS;
-  } catch (...) {
-    return false;
-  }
+  return ControlSession(name, EVENT_TRACE_CONTROL_FLUSH);
 }
 
 bool Win32ProcessTrace::Consume(const std::string& name, TraceEventSink& sink, std::uint32_t& error) noexcept {

@@ -14,6 +14,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/wow64_peb.h"
 
 namespace kavelin::platform::win32 {
 namespace {
@@ -38,28 +39,36 @@ bool ReadRemote(HANDLE process, const void* address, void* buffer, SIZE_T size) 
   return ReadProcessMemory(process, address, buffer, size, &got) && got == size;
 }
 
+// The PEB's address as ProcessBasicInformation gives it; 0 when it does not.
+std::uintptr_t BasicPeb(HANDLE process) noexcept {
+  PROCESS_BASIC_INFORMATION basic{};
+  if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr))) {
+    return 0;
+  }
+  return reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress);
+}
+
 // Where the PEB of the process lies, in the layout of this build; false when
 // it cannot be known or is laid out for another pointer size.
 bool FindPeb(HANDLE process, const void*& peb) noexcept {
 #if !defined(_WIN64)
   // A 32-bit program under 64-bit Windows: a 32-bit target has a PEB of our
-  // layout, given by ProcessWow64Information; a 64-bit one has none we can read.
+  // layout; a 64-bit one has none we can read.
   BOOL selfIsWow64 = FALSE;
   if (IsWow64Process(GetCurrentProcess(), &selfIsWow64) && selfIsWow64) {
-    ULONG_PTR wow64Peb = 0;
+    ULONG_PTR wow64Answer = 0;
     const NTSTATUS status =
-        NtQueryInformationProcess(process, ProcessWow64Information, &wow64Peb, sizeof wow64Peb, nullptr);
-    if (!NT_SUCCESS(status) || wow64Peb == 0) return false;
-    peb = reinterpret_cast<const void*>(wow64Peb);
+        NtQueryInformationProcess(process, ProcessWow64Information, &wow64Answer, sizeof wow64Answer, nullptr);
+    if (!NT_SUCCESS(status) || wow64Answer == 0) return false;
+    const std::uintptr_t found = Wow64PebOf(wow64Answer, wow64Answer < kLowestMappedAddress ? BasicPeb(process) : 0);
+    if (found == 0) return false;
+    peb = reinterpret_cast<const void*>(found);
     return true;
   }
 #endif
-  PROCESS_BASIC_INFORMATION basic{};
-  if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr)) ||
-      basic.PebBaseAddress == nullptr) {
-    return false;
-  }
-  peb = basic.PebBaseAddress;
+  const std::uintptr_t found = BasicPeb(process);
+  if (found == 0) return false;
+  peb = reinterpret_cast<const void*>(found);
   return true;
 }
 

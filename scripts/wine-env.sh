@@ -15,11 +15,17 @@ kavelin_can_run_32bit() { /lib/ld-linux.so.2 --version >/dev/null 2>&1; }
 # The Windows flavour whose programs this machine can run: win32 or win64.
 kavelin_runnable_flavour() { if kavelin_can_run_32bit; then echo win32; else echo win64; fi; }
 
-# Selects the prefix and loader for a flavour (win32 or win64).
+# Selects the prefix and loader for a flavour (win32 or win64). With
+# KAVELIN_WOW64=1 the win32 build runs in a 64-bit prefix of its own, as the
+# 32-bit Kavelin does on 64-bit Windows.
 kavelin_wine_use() {
   case "$1" in
     win64) export WINEPREFIX="$KAVELIN_BUILD_ROOT/wineprefix64" WINEARCH=win64 KAVELIN_WINE=/usr/lib/wine/wine64 ;;
-    *)     export WINEPREFIX="$KAVELIN_BUILD_ROOT/wineprefix32" WINEARCH=win32 KAVELIN_WINE=wine ;;
+    *) if [ "${KAVELIN_WOW64:-0}" = 1 ]; then
+         export WINEPREFIX="$KAVELIN_BUILD_ROOT/wineprefix-wow64" WINEARCH=win64 KAVELIN_WINE=wine
+         return
+       fi
+       export WINEPREFIX="$KAVELIN_BUILD_ROOT/wineprefix32" WINEARCH=win32 KAVELIN_WINE=wine ;;
   esac
 }
 

@@ -13,11 +13,19 @@
 namespace kavelin {
 namespace {
 
-// Where the scheduler keeps a task of the root folder as a file.
+// Where the scheduler keeps a task of the root folder as a file: in the
+// native system folder, which a 32-bit test under 64-bit Windows reaches
+// through Sysnative (System32 is redirected for it).
 std::wstring TaskFile(const std::wstring& name) {
-  wchar_t system[MAX_PATH] = {};
-  EXPECT_NE(::GetSystemDirectoryW(system, MAX_PATH), 0u);
-  return std::wstring(system) + L"\\Tasks\\" + name;
+  BOOL wow64 = FALSE;
+  EXPECT_TRUE(::IsWow64Process(::GetCurrentProcess(), &wow64));
+  wchar_t folder[MAX_PATH] = {};
+  if (wow64) {
+    EXPECT_NE(::GetWindowsDirectoryW(folder, MAX_PATH), 0u);
+    return std::wstring(folder) + L"\\Sysnative\\Tasks\\" + name;
+  }
+  EXPECT_NE(::GetSystemDirectoryW(folder, MAX_PATH), 0u);
+  return std::wstring(folder) + L"\\Tasks\\" + name;
 }
 
 TEST(AutostartTaskWin32Test, TheTaskIsRegisteredFoundAndDeletedByName) {

@@ -7,8 +7,8 @@
 namespace kavelin::app {
 
 WatchRelay::WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake,
-                       const FileWaits* windowFiles) noexcept
-    : receiver_(receiver), held_(held), mailbox_([&wake] { wake.Wake(); }), relief_(held, windowFiles) {}
+                       const FileWaits* windowFiles, WindowThreadWaits windowWaits) noexcept
+    : receiver_(receiver), held_(held), mailbox_([&wake] { wake.Wake(); }), relief_(held, windowFiles, windowWaits) {}
 
 ProcessWatch& WatchRelay::MakeWatch(const WatchServices& services, std::uint32_t ownPid, bool cacheHashes) {
   windowThread_.Check();

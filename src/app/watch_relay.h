@@ -35,10 +35,11 @@ class WindowThreadWake {
 
 class WatchRelay {
  public:
-  // Window thread. receiver, held and windowFiles outlive the relay;
-  // windowFiles says when the window thread waits on a file (see StallRelief).
+  // Window thread. receiver, held, windowFiles and windowWaits outlive the
+  // relay; windowFiles says when the window thread waits on a file, and
+  // windowWaits what else it waits on, where the system tells (see StallRelief).
   WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake,
-             const FileWaits* windowFiles = nullptr) noexcept;
+             const FileWaits* windowFiles = nullptr, WindowThreadWaits windowWaits = {}) noexcept;
   ~WatchRelay() { Stop(); }
   WatchRelay(const WatchRelay&) = delete;
   WatchRelay& operator=(const WatchRelay&) = delete;

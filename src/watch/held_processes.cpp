@@ -169,6 +169,18 @@ void HeldProcesses::LetGoBriefly() noexcept {
   }
 }
 
+std::size_t HeldProcesses::LetGoBriefly(std::span<const std::uint32_t> pids) noexcept {
+  const std::lock_guard lock(mutex_);
+  std::size_t letGo = 0;
+  for (Entry& entry : entries_) {
+    if (entry.LetGo || std::find(pids.begin(), pids.end(), entry.Process.Pid) == pids.end()) continue;
+    entry.Hold.Let();
+    entry.LetGo = true;
+    ++letGo;
+  }
+  return letGo;
+}
+
 void HeldProcesses::HoldAgain() noexcept {
   const std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {

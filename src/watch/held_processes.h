@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ class HeldProcesses {
   // is still held (the prompt may have released some meanwhile).
   void LetGoBriefly() noexcept;
   void HoldAgain() noexcept;
+  // The same for only the held processes among pids; how many were let run.
+  std::size_t LetGoBriefly(std::span<const std::uint32_t> pids) noexcept;
 
   // Checks at which Kavelin's part was taken off (found running included)
   // that end a held process.

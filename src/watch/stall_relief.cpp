@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/diagnostics.h"
 
@@ -29,7 +30,7 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
   const bool silent = nowMs - std::min(nowMs, lastBeat) >= kStallMs;
   if (!silent && stalled_) {
     NoteStallEnded(nowMs);
-    stalled_ = fileWaitNoted_ = false;
+    stalled_ = fileWaitNoted_ = unheldWaitNoted_ = false;
     stallReliefs_ = 0;
   }
   if (silent && !stalled_) {
@@ -45,11 +46,10 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
       }
       return false;
     }
-    if (stallReliefs_++ == 0) {
-      diagnostics::Note({.Source = "relief",
-                         .What = "the window thread has not answered for a second: held programs let run a moment"});
+    if (!LetGoWhatTheWindowThreadWaitsOn()) {
+      lastRelief_ = nowMs;  // asked again a second later
+      return false;
     }
-    held_.LetGoBriefly();
     lettingGo_ = true;
     letGoAt_ = lastRelief_ = nowMs;
     ++reliefs_;
@@ -60,6 +60,36 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
     return true;
   }
   return false;
+}
+
+bool StallRelief::LetGoWhatTheWindowThreadWaitsOn() noexcept {
+  std::vector<std::uint32_t> waitedOn;
+  const bool told =
+      windowWaits_.Waits != nullptr &&
+      windowWaits_.Waits->ProcessesWaitedOn(windowWaits_.ThreadId, waitedOn) == platform::WaitChainAnswer::Told;
+  if (!told) {
+    if (stallReliefs_++ == 0) {
+      diagnostics::Note({.Source = "relief",
+                         .What = "the window thread has not answered for a second: held programs let run a moment"});
+    }
+    held_.LetGoBriefly();
+    return true;
+  }
+  if (held_.LetGoBriefly(waitedOn) == 0) {
+    if (!unheldWaitNoted_) {
+      unheldWaitNoted_ = true;
+      diagnostics::Note({.Source = "relief",
+                         .What = "the window thread has not answered for a second and waits on no held program: "
+                                 "held programs stay held"});
+    }
+    return false;
+  }
+  if (stallReliefs_++ == 0) {
+    diagnostics::Note({.Source = "relief",
+                       .What = "the window thread has not answered for a second and waits on a held program: "
+                               "that one let run a moment"});
+  }
+  return true;
 }
 
 void StallRelief::NoteStallEnded(std::uint64_t nowMs) noexcept {

@@ -15,6 +15,14 @@
 // lasts. Neither the relief's thread nor the watch thread ever waits for the
 // window thread, so new processes are held and judged all along.
 //
+// Where the system tells what the window thread waits on (ThreadWaits: Wait
+// Chain Traversal on Windows), only the held processes along that chain are
+// let run: a window thread held up by a program Kavelin does not hold (a hung
+// window of another program, the taskbar) lets none run, so that no program
+// can free every held one by stalling Kavelin. Where the system does not
+// tell (Wine), every held process is let run, as Kavelin cannot know which
+// one the window thread waits on.
+//
 // A window thread that waits on a file (FileWaits) is not helped by letting
 // held programs run: whatever holds the file up is not one of them (a held
 // program has run none of its own code, or only during an earlier relief),
@@ -30,9 +38,16 @@
 #include <cstdint>
 
 #include "common/file_waits.h"
+#include "platform/thread_waits.h"
 #include "watch/held_processes.h"
 
 namespace kavelin {
+
+// What the window thread waits on, where the system tells it.
+struct WindowThreadWaits {
+  platform::ThreadWaits* Waits = nullptr;
+  std::uint32_t ThreadId = 0;
+};
 
 class StallRelief {
  public:
@@ -41,8 +56,9 @@ class StallRelief {
   static constexpr std::uint64_t kLetGoMs = 100;
 
   // windowFiles, when given, says whether the window thread waits on a file.
-  explicit StallRelief(HeldProcesses& held, const FileWaits* windowFiles = nullptr) noexcept
-      : held_(held), windowFiles_(windowFiles) {}
+  explicit StallRelief(HeldProcesses& held, const FileWaits* windowFiles = nullptr,
+                       WindowThreadWaits windowWaits = {}) noexcept
+      : held_(held), windowFiles_(windowFiles), windowWaits_(windowWaits) {}
 
   // Window thread: it is answering.
   void Beat(std::uint64_t nowMs) noexcept { lastBeat_.store(nowMs, std::memory_order_relaxed); }
@@ -63,9 +79,13 @@ class StallRelief {
 
  private:
   void NoteStallEnded(std::uint64_t nowMs) noexcept;
+  // Lets run what the window thread is known to wait on, or every held
+  // process when that cannot be known; false when nothing was let run.
+  bool LetGoWhatTheWindowThreadWaitsOn() noexcept;
 
   HeldProcesses& held_;
   const FileWaits* windowFiles_;
+  WindowThreadWaits windowWaits_;
   std::atomic<std::uint64_t> lastBeat_{0};
   bool holding_ = false;  // processes were held at the last check
   std::atomic<bool> lettingGo_{false};
@@ -75,6 +95,7 @@ class StallRelief {
   std::atomic<int> reliefs_{0};
   bool stalled_ = false;          // silent for kStallMs since stallSince_
   bool fileWaitNoted_ = false;    // this stall found the window thread waiting on a file
+  bool unheldWaitNoted_ = false;  // this stall found it waiting on no held process
   int stallReliefs_ = 0;          // reliefs since the window thread last answered
   std::uint64_t stallSince_ = 0;  // its last answer before the stall
   std::atomic<std::uint64_t> endedStallMs_{0};

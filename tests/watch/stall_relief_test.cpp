@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_thread_waits.h"
 #include "support/recorded_diagnostics.h"
 #include "watch/held_processes.h"
 #include "watch/stall_relief.h"
@@ -121,6 +122,54 @@ TEST_F(StallReliefTest, AWindowThreadWaitingOnAFileLetsNoHeldProgramRun) {
   EXPECT_EQ(lines[3].rfind("relief: the window thread has not answered for a second", 0), 0u) << lines[3];
   EXPECT_EQ(lines[4].rfind("relief: the window thread answers again; held programs were let run 1 times", 0), 0u)
       << lines[4];
+}
+
+// Where the system tells what the window thread waits on, a stall lets run
+// only the held programs along that chain: a program Kavelin does not hold
+// that hangs the window thread frees none of the held ones.
+TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
+  constexpr std::uint32_t kWindowThread = 4711;
+  const struct Case {
+    const char* What;
+    bool Told;
+    std::vector<std::uint32_t> Chain;
+    bool ARuns, BRuns;
+    const char* Note;
+  } cases[] = {
+      {"waits on held A", true, {900}, true, false, "and waits on a held program: that one let run a moment"},
+      {"waits on an unheld program that waits on held B", true, {777, 901}, false, true, "that one let run"},
+      {"waits on an unheld program (a hung window)", true, {777}, false, false, "waits on no held program"},
+      {"waits on no other thread", true, {}, false, false, "waits on no held program"},
+      {"the system does not tell", false, {}, true, true, "held programs let run a moment"},
+  };
+  for (const Case& c : cases) {
+    test::RecordedDiagnostics notes;
+    platform::fake::FakeProcesses processes;
+    processes.Start(900, 600, "C:\\a.exe");
+    processes.Start(901, 600, "C:\\b.exe");
+    platform::fake::FakeThreadWaits waits;
+    if (c.Told) waits.Chains[kWindowThread] = c.Chain;
+    HeldProcesses held;
+    StallRelief relief(held, nullptr, {&waits, kWindowThread});
+    ASSERT_NE(held.Hold(processes.Open(900), {900, 0}), 0u);
+    ASSERT_NE(held.Hold(processes.Open(901), {901, 0}), 0u);
+    std::uint64_t now = 50'000;
+    const auto run = [&](std::uint64_t ms) {
+      for (const std::uint64_t end = now + ms; now < end; now += 10) (void)relief.Check(now);
+    };
+    run(1010);
+    EXPECT_EQ(processes.Find(900)->Running(), c.ARuns) << c.What;
+    EXPECT_EQ(processes.Find(901)->Running(), c.BRuns) << c.What;
+    run(100);
+    EXPECT_TRUE(processes.Find(900)->Stopped()) << c.What;  // held again
+    EXPECT_TRUE(processes.Find(901)->Stopped()) << c.What;
+    run(3000);  // the stall goes on: asked once a second, told once
+    EXPECT_EQ(waits.Asked, 4) << c.What;
+    EXPECT_EQ(relief.Reliefs(), c.ARuns || c.BRuns ? 4 : 0) << c.What;
+    const std::vector<std::string> lines = notes.Lines();
+    ASSERT_EQ(lines.size(), 1u) << c.What;
+    EXPECT_NE(lines[0].find(c.Note), std::string::npos) << c.What << ": " << lines[0];
+  }
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {

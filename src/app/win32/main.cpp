@@ -54,6 +54,7 @@
 #include "platform/win32/win32_signatures.h"
 #include "platform/win32/win32_sound_player.h"
 #include "platform/win32/win32_task_scheduler.h"
+#include "platform/win32/win32_thread_waits.h"
 #include "platform/win32/wide_text.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
@@ -248,7 +249,10 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   FileReadWorkers fileReaders([] { return std::make_unique<app::win32::ReaderPlatform>(); });
   // Whether a file the hash cache knows is still as it was, likewise.
   IdentityProbe fileIdentities([] { return std::make_shared<platform::win32::Win32FileSystem>(); });
-  app::WatchRelay relay(intake, held, watchWake, &windowFileWaits);
+  // What the window thread waits on when it stops answering, so that the
+  // stall relief lets run only a held program it waits on.
+  platform::win32::Win32ThreadWaits windowThreadWaits;
+  app::WatchRelay relay(intake, held, watchWake, &windowFileWaits, {&windowThreadWaits, ::GetCurrentThreadId()});
   relayToWake = &relay;
   app::win32::ThreadPlatform& watching = platforms.Watch;
   ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, fileIdentities, fileReaders,

@@ -21,6 +21,10 @@ namespace kavelin {
 [[nodiscard]] std::vector<std::string_view> CompleteCrLfLines(std::string_view text);
 
 // Booleans read from outside are true for any non-zero value; written out as 1 or 0.
+// Whether two texts are the same, ASCII letters compared without case (as
+// the system compares the names of its own files).
+[[nodiscard]] bool SameAsciiNoCase(std::string_view a, std::string_view b) noexcept;
+
 [[nodiscard]] constexpr bool BoolFromInt(std::int64_t value) noexcept { return value != 0; }
 [[nodiscard]] constexpr const char* BoolText(bool value) noexcept { return value ? "1" : "0"; }
 

@@ -169,11 +169,13 @@ void HeldProcesses::LetGoBriefly() noexcept {
   }
 }
 
-std::size_t HeldProcesses::LetGoBriefly(std::span<const std::uint32_t> pids) noexcept {
+std::size_t HeldProcesses::LetGoBriefly(std::span<const std::uint32_t> pids, std::uint32_t startedBy) noexcept {
   const std::lock_guard lock(mutex_);
   std::size_t letGo = 0;
   for (Entry& entry : entries_) {
-    if (entry.LetGo || std::find(pids.begin(), pids.end(), entry.Process.Pid) == pids.end()) continue;
+    const bool named = std::find(pids.begin(), pids.end(), entry.Process.Pid) != pids.end() ||
+                       (startedBy != 0 && entry.Process.ParentPid == startedBy);
+    if (entry.LetGo || !named) continue;
     entry.Hold.Let();
     entry.LetGo = true;
     ++letGo;

@@ -38,7 +38,12 @@ struct HeldProcess {
   // from another under the same PID where the creation time cannot be had
   // (Wine reports none for a process held before it has started).
   std::uint32_t PathHash = 0;
-  friend bool operator==(const HeldProcess&, const HeldProcess&) = default;
+  // The parent the process table records; not kept in Hold.dat, and no part
+  // of which process this is.
+  std::uint32_t ParentPid = 0;
+  friend bool operator==(const HeldProcess& a, const HeldProcess& b) noexcept {
+    return a.Pid == b.Pid && a.CreationTime == b.CreationTime && a.PathHash == b.PathHash;
+  }
 };
 
 // Names one hold for as long as it lasts; never used twice in a run. 0 names none.
@@ -82,8 +87,9 @@ class HeldProcesses {
   // is still held (the prompt may have released some meanwhile).
   void LetGoBriefly() noexcept;
   void HoldAgain() noexcept;
-  // The same for only the held processes among pids; how many were let run.
-  std::size_t LetGoBriefly(std::span<const std::uint32_t> pids) noexcept;
+  // The same for only the held processes among pids, and those whose
+  // recorded parent is startedBy (when not 0); how many were let run.
+  std::size_t LetGoBriefly(std::span<const std::uint32_t> pids, std::uint32_t startedBy = 0) noexcept;
 
   // Checks at which Kavelin's part was taken off (found running included)
   // that end a held process.

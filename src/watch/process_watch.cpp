@@ -261,8 +261,9 @@ void ProcessWatch::Hold(Examination& exam, const std::string& path) noexcept {
     }
     exam.Process.CreationTime = created;
   }
-  exam.Hold = services_.Held.Hold(std::move(handle), HeldProcess{exam.Process.Pid, exam.Process.CreationTime,
-                                                                 path.empty() ? 0u : ImagePathHash(path)});
+  exam.Hold = services_.Held.Hold(std::move(handle),
+                                  HeldProcess{exam.Process.Pid, exam.Process.CreationTime,
+                                              path.empty() ? 0u : ImagePathHash(path), exam.Process.ParentPid});
   exam.HoldFailed = exam.Hold == 0;
   exam.EverHeld = exam.EverHeld || exam.Hold != 0;
 }

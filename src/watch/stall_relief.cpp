@@ -75,7 +75,9 @@ bool StallRelief::LetGoWhatTheWindowThreadWaitsOn() noexcept {
     held_.LetGoBriefly();
     return true;
   }
-  if (held_.LetGoBriefly(waitedOn) == 0) {
+  const std::uint32_t manager = windowWaits_.ServiceManagerPid;
+  const bool onManager = manager != 0 && std::find(waitedOn.begin(), waitedOn.end(), manager) != waitedOn.end();
+  if (held_.LetGoBriefly(waitedOn, onManager ? manager : 0) == 0) {
     if (!unheldWaitNoted_) {
       unheldWaitNoted_ = true;
       diagnostics::Note({.Source = "relief",

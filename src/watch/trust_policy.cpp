@@ -1,26 +1,17 @@
 #include "watch/trust_policy.h"
 
-#include <algorithm>
+#include "common/text.h"
 
 namespace kavelin {
-namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b) noexcept {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-}  // namespace
 
 bool MadeBySystem(std::uint32_t creatorPid, std::string_view creatorPath, std::string_view systemDir) noexcept {
   if (creatorPid == kSystemPid) return true;
   if (systemDir.empty() || creatorPath.size() <= systemDir.size() + 1) return false;
-  if (!SameNoCase(creatorPath.substr(0, systemDir.size()), systemDir) || creatorPath[systemDir.size()] != '\\') {
+  if (!SameAsciiNoCase(creatorPath.substr(0, systemDir.size()), systemDir) || creatorPath[systemDir.size()] != '\\') {
     return false;
   }
   const std::string_view name = creatorPath.substr(systemDir.size() + 1);
-  return SameNoCase(name, "services.exe") || SameNoCase(name, "svchost.exe");
+  return SameAsciiNoCase(name, "services.exe") || SameAsciiNoCase(name, "svchost.exe");
 }
 
 bool IsRealParent(std::int32_t recordedPid, std::uint64_t childCreated,

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_system_paths.h"
 #include "platform/fake/fake_thread_waits.h"
 #include "support/recorded_diagnostics.h"
 #include "watch/held_processes.h"
+#include "watch/service_manager.h"
 #include "watch/stall_relief.h"
 
 namespace kavelin {
@@ -141,18 +143,20 @@ TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
       {"waits on an unheld program (a hung window)", true, {777}, false, false, "waits on no held program"},
       {"waits on no other thread", true, {}, false, false, "waits on no held program"},
       {"the system does not tell", false, {}, true, true, "held programs let run a moment"},
+      // A call that needs a service: the manager starts B (its child) and waits for it.
+      {"waits on the service manager, which started held B", true, {650}, false, true, "that one let run"},
   };
   for (const Case& c : cases) {
     test::RecordedDiagnostics notes;
     platform::fake::FakeProcesses processes;
     processes.Start(900, 600, "C:\\a.exe");
-    processes.Start(901, 600, "C:\\b.exe");
+    processes.Start(901, 650, "C:\\Windows\\System32\\svchost.exe");
     platform::fake::FakeThreadWaits waits;
     if (c.Told) waits.Chains[kWindowThread] = c.Chain;
     HeldProcesses held;
-    StallRelief relief(held, nullptr, {&waits, kWindowThread});
-    ASSERT_NE(held.Hold(processes.Open(900), {900, 0}), 0u);
-    ASSERT_NE(held.Hold(processes.Open(901), {901, 0}), 0u);
+    StallRelief relief(held, nullptr, {&waits, kWindowThread, 650});
+    ASSERT_NE(held.Hold(processes.Open(900), {.Pid = 900, .ParentPid = 600}), 0u);
+    ASSERT_NE(held.Hold(processes.Open(901), {.Pid = 901, .ParentPid = 650}), 0u);
     std::uint64_t now = 50'000;
     const auto run = [&](std::uint64_t ms) {
       for (const std::uint64_t end = now + ms; now < end; now += 10) (void)relief.Check(now);
@@ -170,6 +174,16 @@ TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
     ASSERT_EQ(lines.size(), 1u) << c.What;
     EXPECT_NE(lines[0].find(c.Note), std::string::npos) << c.What << ": " << lines[0];
   }
+}
+
+TEST(ServiceManagerTest, IsServicesExeOfTheSystemFolderAndNoOtherOfTheName) {
+  platform::fake::FakeSystemPaths paths;
+  platform::fake::FakeProcesses processes;
+  processes.Start(300, 4, "C:\\Users\\a\\services.exe");
+  processes.Start(640, 4, "C:\\Windows\\System32\\SERVICES.EXE");
+  EXPECT_EQ(FindServiceManager(processes, paths), 640u);
+  processes.End(640);
+  EXPECT_EQ(FindServiceManager(processes, paths), 0u);
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {

@@ -76,6 +76,7 @@
 #include "watch/hold_journal.h"
 #include "watch/journal_writer.h"
 #include "watch/own_children.h"
+#include "watch/service_manager.h"
 #include "watch/start_trace.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
@@ -252,7 +253,9 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // What the window thread waits on when it stops answering, so that the
   // stall relief lets run only a held program it waits on.
   platform::win32::Win32ThreadWaits windowThreadWaits;
-  app::WatchRelay relay(intake, held, watchWake, &windowFileWaits, {&windowThreadWaits, ::GetCurrentThreadId()});
+  app::WatchRelay relay(
+      intake, held, watchWake, &windowFileWaits,
+      {&windowThreadWaits, ::GetCurrentThreadId(), FindServiceManager(window.Processes, window.Paths)});
   relayToWake = &relay;
   app::win32::ThreadPlatform& watching = platforms.Watch;
   ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, fileIdentities, fileReaders,

@@ -5,11 +5,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "platform/win32/system_dll_loading.h"
 
 namespace kavelin::platform::win32 {
 namespace {
+
+// Values of the Windows SDK's wct.h that the toolchain's copy lacks.
+constexpr std::size_t kMostNodes = 16;             // WCT_MAX_NODE_COUNT
+constexpr DWORD kFollowIntoOtherProcesses = 0x1;   // WCT_OUT_OF_PROC_FLAG
+constexpr DWORD kReadOtherCriticalSections = 0x4;  // WCT_OUT_OF_PROC_CS_FLAG
+using ChainNodes = std::array<WAITCHAIN_NODE_INFO, kMostNodes>;
 
 // Looked up by hand: Wine's ADVAPI32 lacks CloseThreadWaitChainSession, and
 // a missing import would keep Kavelin from starting there at all.
@@ -38,8 +46,7 @@ class WaitChainSession {
 
   [[nodiscard]] explicit operator bool() const noexcept { return session_ != nullptr; }
 
-  bool Read(DWORD flags, DWORD threadId, std::array<WAITCHAIN_NODE_INFO, WCT_MAX_NODE_COUNT>& nodes,
-            DWORD& count) const noexcept {
+  bool Read(DWORD flags, DWORD threadId, ChainNodes& nodes, DWORD& count) const noexcept {
     count = static_cast<DWORD>(nodes.size());
     BOOL cycle = FALSE;
     return functions_.Get(session_, 0, flags, threadId, &count, nodes.data(), &cycle) != FALSE;
@@ -58,11 +65,11 @@ WaitChainAnswer Win32ThreadWaits::ProcessesWaitedOn(std::uint32_t threadId,
   if (!functions.Usable()) return WaitChainAnswer::NotTold;
   const WaitChainSession session(functions);
   if (!session) return WaitChainAnswer::NotTold;
-  std::array<WAITCHAIN_NODE_INFO, WCT_MAX_NODE_COUNT> nodes{};
+  ChainNodes nodes{};
   DWORD count = 0;
   // Followed into other processes where Kavelin may; else up to the first
   // thread of another process, which is the one the window thread waits on.
-  if (!session.Read(WCT_OUT_OF_PROC_FLAG | WCT_OUT_OF_PROC_CS_FLAG, threadId, nodes, count) &&
+  if (!session.Read(kFollowIntoOtherProcesses | kReadOtherCriticalSections, threadId, nodes, count) &&
       !session.Read(0, threadId, nodes, count)) {
     return WaitChainAnswer::NotTold;
   }

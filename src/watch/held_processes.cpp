@@ -169,12 +169,15 @@ void HeldProcesses::LetGoBriefly() noexcept {
   }
 }
 
-std::size_t HeldProcesses::LetGoBriefly(std::span<const std::uint32_t> pids, std::uint32_t startedBy) noexcept {
+std::size_t HeldProcesses::LetGoBriefly(std::span<const std::uint32_t> pids,
+                                        std::span<const std::uint32_t> startedBy) noexcept {
+  const auto among = [](std::span<const std::uint32_t> list, std::uint32_t pid) {
+    return pid != 0 && std::find(list.begin(), list.end(), pid) != list.end();
+  };
   const std::lock_guard lock(mutex_);
   std::size_t letGo = 0;
   for (Entry& entry : entries_) {
-    const bool named = std::find(pids.begin(), pids.end(), entry.Process.Pid) != pids.end() ||
-                       (startedBy != 0 && entry.Process.ParentPid == startedBy);
+    const bool named = among(pids, entry.Process.Pid) || among(startedBy, entry.Process.ParentPid);
     if (entry.LetGo || !named) continue;
     entry.Hold.Let();
     entry.LetGo = true;

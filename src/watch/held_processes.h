@@ -88,8 +88,8 @@ class HeldProcesses {
   void LetGoBriefly() noexcept;
   void HoldAgain() noexcept;
   // The same for only the held processes among pids, and those whose
-  // recorded parent is startedBy (when not 0); how many were let run.
-  std::size_t LetGoBriefly(std::span<const std::uint32_t> pids, std::uint32_t startedBy = 0) noexcept;
+  // recorded parent is among startedBy; how many were let run.
+  std::size_t LetGoBriefly(std::span<const std::uint32_t> pids, std::span<const std::uint32_t> startedBy) noexcept;
 
   // Checks at which Kavelin's part was taken off (found running included)
   // that end a held process.

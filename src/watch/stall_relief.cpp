@@ -75,9 +75,17 @@ bool StallRelief::LetGoWhatTheWindowThreadWaitsOn() noexcept {
     held_.LetGoBriefly();
     return true;
   }
-  const std::uint32_t manager = windowWaits_.ServiceManagerPid;
-  const bool onManager = manager != 0 && std::find(waitedOn.begin(), waitedOn.end(), manager) != waitedOn.end();
-  if (held_.LetGoBriefly(waitedOn, onManager ? manager : 0) == 0) {
+  std::vector<std::uint32_t> starters;
+  if (windowWaits_.Starters != nullptr) {
+    try {
+      for (const std::uint32_t pid : waitedOn) {
+        if (windowWaits_.Starters->StartsForOthers(pid)) starters.push_back(pid);
+      }
+    } catch (...) {
+      starters.clear();  // what it waits on itself is still let run
+    }
+  }
+  if (held_.LetGoBriefly(waitedOn, starters) == 0) {
     if (!unheldWaitNoted_) {
       unheldWaitNoted_ = true;
       diagnostics::Note({.Source = "relief",

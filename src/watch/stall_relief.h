@@ -21,10 +21,10 @@
 // window of another program, the taskbar) lets none run, so that no program
 // can free every held one by stalling Kavelin. Where the system does not
 // tell (Wine), every held process is let run, as Kavelin cannot know which
-// one the window thread waits on. A call that needs a service not yet running
-// waits on the service control manager while it starts the service's
-// program, which the watch holds: a window thread waiting on the manager
-// also lets run the held programs the manager started.
+// one the window thread waits on. A call that needs a service or COM server
+// not yet running waits on the service manager or a service host while it
+// starts that program, which the watch holds: a window thread waiting on one
+// of them (SystemStarters) also lets run the held programs it started.
 //
 // A window thread that waits on a file (FileWaits) is not helped by letting
 // held programs run: whatever holds the file up is not one of them (a held
@@ -43,6 +43,7 @@
 #include "common/file_waits.h"
 #include "platform/thread_waits.h"
 #include "watch/held_processes.h"
+#include "watch/system_starters.h"
 
 namespace kavelin {
 
@@ -50,8 +51,8 @@ namespace kavelin {
 struct WindowThreadWaits {
   platform::ThreadWaits* Waits = nullptr;
   std::uint32_t ThreadId = 0;
-  // The service control manager's PID (FindServiceManager); 0 when not known.
-  std::uint32_t ServiceManagerPid = 0;
+  // Tells the system's processes that start programs for others; none when not given.
+  SystemStarters* Starters = nullptr;
 };
 
 class StallRelief {

@@ -10,7 +10,7 @@
 #include "platform/fake/fake_thread_waits.h"
 #include "support/recorded_diagnostics.h"
 #include "watch/held_processes.h"
-#include "watch/service_manager.h"
+#include "watch/system_starters.h"
 #include "watch/stall_relief.h"
 
 namespace kavelin {
@@ -143,18 +143,23 @@ TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
       {"waits on an unheld program (a hung window)", true, {777}, false, false, "waits on no held program"},
       {"waits on no other thread", true, {}, false, false, "waits on no held program"},
       {"the system does not tell", false, {}, true, true, "held programs let run a moment"},
-      // A call that needs a service: the manager starts B (its child) and waits for it.
-      {"waits on the service manager, which started held B", true, {650}, false, true, "that one let run"},
+      // A call that needs a COM server: a service host starts B and the call waits on it.
+      {"waits on a service host, which started held B", true, {650}, false, true, "that one let run"},
+      {"waits on a hung program, whose held child A stays held", true, {600}, false, false, "no held program"},
   };
   for (const Case& c : cases) {
     test::RecordedDiagnostics notes;
     platform::fake::FakeProcesses processes;
     processes.Start(900, 600, "C:\\a.exe");
-    processes.Start(901, 650, "C:\\Windows\\System32\\svchost.exe");
+    processes.Start(901, 650, "C:\\Windows\\System32\\dllhost.exe");
+    processes.Start(650, 640, "C:\\Windows\\System32\\svchost.exe");
+    processes.Start(777, 600, "C:\\hung.exe");
+    platform::fake::FakeSystemPaths paths;
+    SystemStarters starters(processes, paths);
     platform::fake::FakeThreadWaits waits;
     if (c.Told) waits.Chains[kWindowThread] = c.Chain;
     HeldProcesses held;
-    StallRelief relief(held, nullptr, {&waits, kWindowThread, 650});
+    StallRelief relief(held, nullptr, {&waits, kWindowThread, &starters});
     ASSERT_NE(held.Hold(processes.Open(900), {.Pid = 900, .ParentPid = 600}), 0u);
     ASSERT_NE(held.Hold(processes.Open(901), {.Pid = 901, .ParentPid = 650}), 0u);
     std::uint64_t now = 50'000;
@@ -176,14 +181,19 @@ TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
   }
 }
 
-TEST(ServiceManagerTest, IsServicesExeOfTheSystemFolderAndNoOtherOfTheName) {
+TEST(SystemStartersTest, AreTheServiceManagerAndServiceHostsOfTheSystemFolderOnly) {
   platform::fake::FakeSystemPaths paths;
   platform::fake::FakeProcesses processes;
   processes.Start(300, 4, "C:\\Users\\a\\services.exe");
   processes.Start(640, 4, "C:\\Windows\\System32\\SERVICES.EXE");
-  EXPECT_EQ(FindServiceManager(processes, paths), 640u);
-  processes.End(640);
-  EXPECT_EQ(FindServiceManager(processes, paths), 0u);
+  processes.Start(650, 640, "C:\\Windows\\System32\\svchost.exe");
+  processes.Start(660, 640, "C:\\Windows\\System32\\dllhost.exe");
+  SystemStarters starters(processes, paths);
+  EXPECT_FALSE(starters.StartsForOthers(300));
+  EXPECT_TRUE(starters.StartsForOthers(640));
+  EXPECT_TRUE(starters.StartsForOthers(650));
+  EXPECT_FALSE(starters.StartsForOthers(660));
+  EXPECT_FALSE(starters.StartsForOthers(999));  // not running
 }
 
 TEST_F(StallReliefTest, AProcessReleasedWhileLetGoRunsOnAndIsNotHeldAgain) {

@@ -53,6 +53,7 @@
 #include "platform/win32/win32_shell_folders.h"
 #include "platform/win32/win32_signatures.h"
 #include "platform/win32/win32_sound_player.h"
+#include "platform/win32/win32_system_paths.h"
 #include "platform/win32/win32_task_scheduler.h"
 #include "platform/win32/win32_thread_waits.h"
 #include "platform/win32/wide_text.h"
@@ -76,7 +77,7 @@
 #include "watch/hold_journal.h"
 #include "watch/journal_writer.h"
 #include "watch/own_children.h"
-#include "watch/service_manager.h"
+#include "watch/system_starters.h"
 #include "watch/start_trace.h"
 #include "ui/win32/form.h"
 #include "ui/win32/window_handles.h"
@@ -252,10 +253,14 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   IdentityProbe fileIdentities([] { return std::make_shared<platform::win32::Win32FileSystem>(); });
   // What the window thread waits on when it stops answering, so that the
   // stall relief lets run only a held program it waits on.
+  // The service manager or a service host it waits on lets run what that one
+  // started (asked on the relief's thread, with processes of its own).
   platform::win32::Win32ThreadWaits windowThreadWaits;
-  app::WatchRelay relay(
-      intake, held, watchWake, &windowFileWaits,
-      {&windowThreadWaits, ::GetCurrentThreadId(), FindServiceManager(window.Processes, window.Paths)});
+  platform::win32::Win32Processes reliefProcesses;
+  platform::win32::Win32SystemPaths reliefPaths;
+  SystemStarters systemStarters(reliefProcesses, reliefPaths);
+  app::WatchRelay relay(intake, held, watchWake, &windowFileWaits,
+                        {&windowThreadWaits, ::GetCurrentThreadId(), &systemStarters});
   relayToWake = &relay;
   app::win32::ThreadPlatform& watching = platforms.Watch;
   ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, fileIdentities, fileReaders,

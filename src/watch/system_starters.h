@@ -1,0 +1,34 @@
+#pragma once
+// The system's processes that start programs on others' behalf: the service
+// control manager starts a service's program, a service host a COM server's.
+// A call of Kavelin's that needs a service or server not yet running waits on
+// one of them while it starts that program, which the watch holds (see
+// StallRelief).
+//
+// Thread: the stall relief's, with processes and paths of its own.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/processes.h"
+#include "platform/system_paths.h"
+
+namespace kavelin {
+
+class SystemStarters {
+ public:
+  SystemStarters(platform::Processes& processes, platform::SystemPaths& paths) noexcept
+      : processes_(processes), paths_(paths) {}
+
+  // Whether the process runs the service manager or a service host of the
+  // system folder. Asks the system for its image path; opens no file.
+  [[nodiscard]] bool StartsForOthers(std::uint32_t pid) noexcept;
+
+ private:
+  platform::Processes& processes_;
+  platform::SystemPaths& paths_;
+  std::optional<std::string> systemDir_;
+};
+
+}  // namespace kavelin

@@ -17,9 +17,9 @@ LogRecord DecisionRecord(const DecidedProcess& process, const platform::SystemTi
 }
 
 void DecisionRecorder::Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode,
-                              std::int32_t detail) {
+                              std::int32_t detail, bool announce) {
   const bool logged = DecisionPassesFilter(settings_.Logger, settings_.LoggerType, mode);
-  const bool shown = DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode);
+  const bool shown = announce && DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode);
   if (!logged && !shown) return;
   const LogRecord record = DecisionRecord(process, time, mode, detail);
   if (logged) log_.WriteLog(record);

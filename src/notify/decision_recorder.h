@@ -35,8 +35,10 @@ class DecisionRecorder {
   DecisionRecorder(const Settings& settings, LogStore& log, InfoAnnouncer& info) noexcept
       : settings_(settings), log_(log), info_(info) {}
 
-  // Logs and announces the decision as the settings let it.
-  void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode, std::int32_t detail = 0);
+  // Logs and announces the decision as the settings let it; announce false
+  // logs it only (one of many decided at once, of which the last is announced).
+  void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode, std::int32_t detail = 0,
+              bool announce = true);
 
  private:
   const Settings& settings_;

@@ -9,6 +9,7 @@
 #include "platform/this_thread.h"
 #include "prompt/locate_file.h"
 #include "prompt/tool_tip.h"
+#include "prompt/waiting_texts.h"
 #include "rules/rule_from_path.h"
 #include "ui/app_message_box.h"
 #include "facts/file_facts.h"
@@ -57,6 +58,9 @@ void DecisionPrompt::PresentQueue() noexcept {
     SkipWithdrawn();
     if (services_.Queue.Pending().HighestIndex() < queueIndex_) return;  // nothing waits to be presented
     if (!Load()) return;
+  } else {
+    CountWaiting();
+    ApplyChoices();
   }
   view_.Show(true);
 }
@@ -75,7 +79,11 @@ void DecisionPrompt::Withdraw(std::uint64_t hold) noexcept {
     }
     for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
       if (queue.Entry(index).Hold == hold) {
-        withdrawn_.push_back(hold);
+        withdrawn_.insert(hold);
+        if (loaded_) {
+          CountWaiting();
+          ApplyChoices();
+        }
         return;
       }
     }
@@ -90,7 +98,7 @@ void DecisionPrompt::SkipWithdrawn() noexcept {
   const PendingQueue& queue = services_.Queue.Pending();
   bool skipped = false;
   while (!withdrawn_.empty() && queueIndex_ <= queue.HighestIndex()) {
-    const auto found = std::find(withdrawn_.begin(), withdrawn_.end(), queue.Entry(queueIndex_).Hold);
+    const auto found = withdrawn_.find(queue.Entry(queueIndex_).Hold);
     if (found == withdrawn_.end()) break;
     withdrawn_.erase(found);
     ++queueIndex_;
@@ -169,6 +177,132 @@ void DecisionPrompt::ShowProcInfo() {
   if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
   ++queueIndex_;
   services_.Queue.Taken(queueIndex_);
+  choices_.ApplyToSameFile = false;  // asked anew for every program
+  CountWaiting();
+  ApplyChoices();
+}
+
+bool DecisionPrompt::IsWithdrawn(const PendingProcess& entry) const noexcept {
+  return !withdrawn_.empty() && withdrawn_.contains(entry.Hold);
+}
+
+void DecisionPrompt::CountWaiting() noexcept {
+  const PendingQueue& queue = services_.Queue.Pending();
+  std::int32_t waiting = 0;
+  std::int32_t sameFile = 0;
+  for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
+    const PendingProcess& entry = queue.Entry(index);
+    if (IsWithdrawn(entry)) continue;
+    ++waiting;
+    // Only a file that was read and is still the one judged is the same file.
+    if (entry.Hold != 0 && !shown_.ImageHash.empty() && !programChanged_ && entry.ImageHash == shown_.ImageHash) {
+      ++sameFile;
+    }
+  }
+  choices_.Waiting = waiting;
+  choices_.SameFileWaiting = sameFile;
+  if (sameFile == 0) choices_.ApplyToSameFile = false;
+}
+
+std::int32_t DecisionPrompt::Undecided() const noexcept {
+  return (loaded_ && !committing_ ? 1 : 0) + (loaded_ ? choices_.Waiting : 0);
+}
+
+void DecisionPrompt::SetApplyToSameFile(bool apply) noexcept {
+  choices_.ApplyToSameFile = apply && choices_.SameFileWaiting > 0;
+  ApplyChoices();
+}
+
+void DecisionPrompt::BlockAll() noexcept {
+  if (!loaded_ || committing_) return;
+  try {
+    const std::int32_t undecided = Undecided();
+    const int answer = AppMessageBox(services_.Boxes, nullptr, BlockAllQuestion(undecided),
+                                     platform::kMbIconQuestion | platform::kMbYesNo);
+    if (answer != platform::kIdYes) return;
+  } catch (...) {
+    diagnostics::Note({.Source = "prompt", .What = "asking to block every waiting program failed"});
+    return;
+  }
+  // Whatever joined the queue while the question was open is ended too: the
+  // user asked for every waiting program.
+  (void)EndAllUndecided();
+}
+
+std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
+  const PendingQueue& queue = services_.Queue.Pending();
+  std::int32_t ended = 0;
+  const platform::SystemTime time = services_.Clock.LocalTime();
+  // Each is logged, and only the last announced: a pop-up for each of
+  // thousands would keep the screen busy long after they are gone.
+  const std::int32_t last = queue.HighestIndex();
+  const auto end = [&](PendingProcess& entry, bool announce) {
+    const bool done = entry.Hold != 0 && services_.Held.End(entry.Hold, 0);
+    if (!done && entry.Hold != 0) services_.Held.Release(entry.Hold);  // as EndShown: kept held, nobody lets it go
+    entry.Hold = 0;
+    ++ended;
+    try {
+      recorder_.Record(RecordedFacts(entry), time, done ? LogMode::UserBlock : LogMode::UserBlockFailed, 0, announce);
+    } catch (...) {
+      diagnostics::Note(
+          {.Source = "prompt", .What = "recording a program blocked with all others failed", .Pid = entry.Pid});
+    }
+  };
+  if (loaded_ && !committing_ && shown_.Hold != 0) end(shown_, queueIndex_ > last);
+  for (std::int32_t index = queueIndex_; index <= last; ++index) {
+    PendingProcess entry = queue.Entry(index);
+    if (IsWithdrawn(entry)) continue;
+    end(entry, index == last);
+  }
+  withdrawn_.clear();
+  if (queueIndex_ <= last) queueIndex_ = last + 1;
+  services_.Queue.Taken(queueIndex_);
+  choices_.Waiting = choices_.SameFileWaiting = 0;
+  choices_.ApplyToSameFile = false;
+  // A commit under way (its pause, its message box) finds the queue worked
+  // off and closes the prompt itself.
+  if (!committing_) {
+    services_.Queue.WorkedOff();
+    if (loaded_) Unload();
+  }
+  return ended;
+}
+
+void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
+  if (!choices_.ApplyToSameFile || choices_.SameFileWaiting == 0) return;
+  const PendingQueue& queue = services_.Queue.Pending();
+  const std::int32_t detail = shownMode == LogMode::UserTrust ? choices_.TrustScope : 0;
+  const std::int32_t last = queue.HighestIndex();
+  std::int32_t lastSame = -1;
+  for (std::int32_t index = queueIndex_; index <= last; ++index) {
+    const PendingProcess& entry = queue.Entry(index);
+    if (entry.Hold != 0 && !IsWithdrawn(entry) && entry.ImageHash == shown_.ImageHash) lastSame = index;
+  }
+  for (std::int32_t index = queueIndex_; index <= lastSame; ++index) {
+    const PendingProcess& entry = queue.Entry(index);
+    if (entry.Hold == 0 || IsWithdrawn(entry) || entry.ImageHash != shown_.ImageHash) continue;
+    LogMode mode = shownMode;
+    switch (choices_.Option) {
+      case PromptOption::Allow:
+      case PromptOption::Trust: services_.Held.Release(entry.Hold); break;
+      case PromptOption::Block:
+      case PromptOption::Ban: {
+        // The parent is ended only for the program shown: the others have parents of their own.
+        const bool done = services_.Held.End(entry.Hold, 0);
+        if (!done) services_.Held.Release(entry.Hold);
+        if (choices_.Option == PromptOption::Block) {
+          mode = done ? LogMode::UserBlock : LogMode::UserBlockFailed;
+        } else {
+          mode = done ? LogMode::UserBan : LogMode::UserBanFailed;
+        }
+        break;
+      }
+      case PromptOption::None: break;
+    }
+    withdrawn_.insert(entry.Hold);
+    recorder_.Record(RecordedFacts(entry), commitTime_, mode, detail, index == lastSame);
+  }
+  choices_.ApplyToSameFile = false;
 }
 
 void DecisionPrompt::RequestSignatures(const PendingProcess& entry) {
@@ -339,6 +473,7 @@ void DecisionPrompt::Commit() noexcept {
     }
     if (EndsParent()) EndParent();
     Record(mode);
+    ApplyToSameFile(mode);
     Advance();
   } catch (...) {
     // The window stays on this process; the user can confirm again. What
@@ -485,6 +620,15 @@ void DecisionPrompt::Advance() {
     tipVisible_ = false;
   }
   services_.Pump.PumpWait(kPromptPauseMs);
+  // The pause serves window messages: "全部阻止" or the exit may have ended
+  // every waiting program meanwhile.
+  SkipWithdrawn();
+  if (!loaded_) return;
+  if (services_.Queue.Pending().HighestIndex() < queueIndex_) {
+    services_.Queue.WorkedOff();
+    Unload();
+    return;
+  }
   ShowProcInfo();
   view_.Show(true);
 }

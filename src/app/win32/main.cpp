@@ -336,7 +336,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
                                  windowProfile,
                                  mutex,
                                  owner.Get(),
-                                 [&prompt] { return prompt.PromptOpen(); },
+                                 [&prompt] { return prompt.Undecided(); },
                                  [&manager] { manager.Open(); },
                                  {},
                                  {}};
@@ -356,6 +356,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
     return relay.TakeNotice();
   };
   context.WriteKeptLog = [&log] { (void)log.WriteKept(); };
+  context.EndUndecided = [&prompt] { (void)prompt.EndAllUndecided(); };
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection);
@@ -385,8 +386,8 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
     (void)rulesOwned.release();
     (void)rulesFiles.release();
   }
-  // The exit is refused while the prompt is open, so nothing held waits for a
-  // decision now: whatever the watch still holds is let run.
+  // The exit ended whatever waited for a decision, so nothing held waits for
+  // one now: whatever the watch still holds is let run.
   relay.Stop();
   relay.SwitchOff();  // on this thread, now that the watch's has ended
   held.ReleaseAll();

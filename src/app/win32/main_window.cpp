@@ -316,7 +316,7 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = true;
   CloseDecision decision = CloseDecision::Declined;
   try {
-    decision = DecideClose(reason, app_.PromptOpen && app_.PromptOpen(), app_.Boxes);
+    decision = DecideClose(reason, app_.Undecided ? app_.Undecided() : 0, app_.Boxes);
   } catch (...) {
     // Stopped here so that the next request is asked again: Kavelin stays.
     diagnostics::Note({.Source = "exit", .What = "asking whether to exit failed"});
@@ -324,8 +324,11 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = false;
   switch (decision) {
     case CloseDecision::HideWindow: ShowMainWindow(false); return false;
-    case CloseDecision::Refused:
     case CloseDecision::Declined: return false;
+    case CloseDecision::ExitEndingWaiting:
+      // Those that joined while the question was open are ended too.
+      if (app_.EndUndecided) app_.EndUndecided();
+      [[fallthrough]];
     case CloseDecision::Exit:
       RunExit();
       ::PostMessageW(Handle(), kFinishExitMessage, 0, 0);

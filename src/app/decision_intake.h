@@ -11,6 +11,7 @@
 #include "notify/decision_recorder.h"
 #include "platform/clock.h"
 #include "prompt/prompt_queue.h"
+#include "rules/learned_programs.h"
 #include "settings/settings.h"
 #include "watch/decision_receiver.h"
 #include "watch/decision_ui.h"
@@ -45,14 +46,18 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   void Taken(std::int32_t index) noexcept override { queue_.DropBefore(index); }
   // The same queue, for whoever holds the intake itself.
   [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
+  // Where the programs learning mode lets run are remembered; none: only logged.
+  void RememberLearnedIn(LearnedPrograms* learned) noexcept { learned_ = learned; }
 
  private:
   void Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode);
+  void Remember(const WatchDecision& decision);
 
   DecisionUi& ui_;
   platform::Clock& clock_;
   DecisionRecorder recorder_;
   PendingQueue queue_;
+  LearnedPrograms* learned_ = nullptr;
 };
 
 }  // namespace kavelin

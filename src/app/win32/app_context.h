@@ -8,6 +8,7 @@
 #include <string>
 
 #include "settings/settings.h"
+#include "app/learning_switch.h"
 #include "app/startup.h"
 #include "platform/instance_mutex.h"
 #include "platform/message_box.h"
@@ -46,6 +47,10 @@ struct AppContext {
   // Ends every program waiting for a decision, each logged as blocked: the
   // exit's first step once the user agreed to it.
   std::function<void()> EndUndecided = {};
+  // Learning mode, switched from the tray menu; none: the menu has no entries for it.
+  LearningSwitch* Learning = nullptr;
+  // "查看学习结果", and the review due when learning mode ends.
+  std::function<void()> OpenLearningReview = {};
 };
 
 }  // namespace kavelin::app::win32

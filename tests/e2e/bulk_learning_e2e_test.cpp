@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/local_time_text.h"
@@ -43,7 +44,11 @@ TEST_F(BulkLearningTest, AFloodOfOneProgramIsEndedByBlockAllAndOneYes) {
       },
       120s));
   EXPECT_TRUE(Answers(kavelin.MainWindow()));
-  for (const auto& run : runs) EXPECT_FALSE(run->Counting());
+  // None counts: each is held (looked at all together, not one after another).
+  std::vector<std::int64_t> counts;
+  for (const auto& run : runs) counts.push_back(run->Counter());
+  std::this_thread::sleep_for(400ms);
+  for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i]->Counter(), counts[i]) << i;
   const std::wstring sameFile = L"同样处理运行同一文件的" + std::to_wstring(kFlood - 1) + L"个等待中的程序";
   EXPECT_NE(FindChild(window, L"Button", sameFile.c_str()), nullptr);
 

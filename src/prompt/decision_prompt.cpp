@@ -59,7 +59,7 @@ void DecisionPrompt::PresentQueue() noexcept {
     if (services_.Queue.Pending().HighestIndex() < queueIndex_) return;  // nothing waits to be presented
     if (!Load()) return;
   } else {
-    CountWaiting();
+    CountArrivals();
     ApplyChoices();
   }
   view_.Show(true);
@@ -194,14 +194,28 @@ void DecisionPrompt::CountWaiting() noexcept {
     const PendingProcess& entry = queue.Entry(index);
     if (IsWithdrawn(entry)) continue;
     ++waiting;
-    // Only a file that was read and is still the one judged is the same file.
-    if (entry.Hold != 0 && !shown_.ImageHash.empty() && !programChanged_ && entry.ImageHash == shown_.ImageHash) {
-      ++sameFile;
-    }
+    if (RunsShownFile(entry)) ++sameFile;
   }
   choices_.Waiting = waiting;
   choices_.SameFileWaiting = sameFile;
   if (sameFile == 0) choices_.ApplyToSameFile = false;
+  countedTo_ = std::max(queue.HighestIndex(), queueIndex_ - 1);
+}
+
+void DecisionPrompt::CountArrivals() noexcept {
+  const PendingQueue& queue = services_.Queue.Pending();
+  for (std::int32_t index = std::max(countedTo_ + 1, queueIndex_); index <= queue.HighestIndex(); ++index) {
+    const PendingProcess& entry = queue.Entry(index);
+    if (IsWithdrawn(entry)) continue;
+    ++choices_.Waiting;
+    if (RunsShownFile(entry)) ++choices_.SameFileWaiting;
+  }
+  countedTo_ = std::max(countedTo_, queue.HighestIndex());
+}
+
+bool DecisionPrompt::RunsShownFile(const PendingProcess& entry) const noexcept {
+  // Only a file that was read and is still the one judged is the same file.
+  return entry.Hold != 0 && !shown_.ImageHash.empty() && !programChanged_ && entry.ImageHash == shown_.ImageHash;
 }
 
 std::int32_t DecisionPrompt::Undecided() const noexcept {
@@ -259,6 +273,7 @@ std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
   services_.Queue.Taken(queueIndex_);
   choices_.Waiting = choices_.SameFileWaiting = 0;
   choices_.ApplyToSameFile = false;
+  countedTo_ = queueIndex_ - 1;
   // A commit under way (its pause, its message box) finds the queue worked
   // off and closes the prompt itself.
   if (!committing_) {
@@ -362,6 +377,7 @@ void DecisionPrompt::SignaturesReady() noexcept {
         // Whoever signed the file at the path now did not sign the one judged.
         programChanged_ = true;
         panel_.Signer = kSignatureOfChangedFile;
+        CountWaiting();  // none runs the file judged any longer
         ApplyChoices();  // "以后不再拦截" is offered no longer
       } else {
         panel_.Signer = SignatureText(answer.Signature);

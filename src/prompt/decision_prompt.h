@@ -146,6 +146,10 @@ class DecisionPrompt {
   void SkipWithdrawn() noexcept;
   // Counts the waiting programs, and those of the shown file, into the choices.
   void CountWaiting() noexcept;
+  // Adds those queued since the last count: a flood's arrivals cost one look each.
+  void CountArrivals() noexcept;
+  // Whether entry counts as one of the shown file's.
+  [[nodiscard]] bool RunsShownFile(const PendingProcess& entry) const noexcept;
   [[nodiscard]] bool IsWithdrawn(const PendingProcess& entry) const noexcept;
   // Carries the commit's option out on the waiting programs of the same file,
   // each logged as the one shown; they are never presented.
@@ -180,6 +184,8 @@ class DecisionPrompt {
   std::int32_t queueIndex_ = 0;
   // Holds of queued processes not presented yet that have been withdrawn.
   std::unordered_set<std::uint64_t> withdrawn_;
+  // The highest queue index counted into choices_.Waiting.
+  std::int32_t countedTo_ = -1;
   bool loaded_ = false;
   bool committing_ = false;
   PromptChoices choices_;

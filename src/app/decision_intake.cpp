@@ -1,5 +1,7 @@
 #include "app/decision_intake.h"
 
+#include <utility>
+
 #include "common/diagnostics.h"
 #include "facts/program_image.h"
 
@@ -42,8 +44,13 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
     diagnostics::Note({.Source = "intake", .What = "no memory to queue a held process", .Pid = decision.Process.Pid});
     return false;
   }
-  ui_.PresentQueue();
+  presentDue_ = true;
   return true;
+}
+
+void DecisionIntake::Delivered() noexcept {
+  if (!std::exchange(presentDue_, false)) return;
+  ui_.PresentQueue();
 }
 
 void DecisionIntake::Remember(const WatchDecision& decision) {

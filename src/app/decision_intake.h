@@ -37,6 +37,9 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   // A held process ended for being let run again and again: logged and
   // announced as an automatic result, and withdrawn from the prompt.
   void EndedForResuming(const PendingProcess& process) noexcept override;
+  // The prompt is shown (or told of what joined its queue) once after a
+  // delivery, however many held processes it brought.
+  void Delivered() noexcept override;
 
   // The queue as the prompt reads it.
   [[nodiscard]] const PendingQueue& Pending() const noexcept override { return queue_; }
@@ -58,6 +61,7 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   DecisionRecorder recorder_;
   PendingQueue queue_;
   LearnedPrograms* learned_ = nullptr;
+  bool presentDue_ = false;
 };
 
 }  // namespace kavelin

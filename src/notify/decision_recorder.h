@@ -5,6 +5,7 @@
 // facts, so nothing of an earlier decision can show in a later one.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "log/log_record.h"
@@ -35,10 +36,12 @@ class DecisionRecorder {
   DecisionRecorder(const Settings& settings, LogStore& log, InfoAnnouncer& info) noexcept
       : settings_(settings), log_(log), info_(info) {}
 
-  // Logs and announces the decision as the settings let it; announce false
-  // logs it only (one of many decided at once, of which the last is announced).
-  void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode, std::int32_t detail = 0,
-              bool announce = true);
+  // Logs and announces the decision as the settings let it.
+  void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode, std::int32_t detail = 0);
+  // Many decisions made at once: those the log takes are written together,
+  // and only the last the pop-up takes is announced (one for each of
+  // thousands would keep the screen busy long after they are gone).
+  void RecordMany(std::span<const LogRecord> records);
 
  private:
   const Settings& settings_;

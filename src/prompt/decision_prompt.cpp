@@ -247,26 +247,33 @@ std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
   const PendingQueue& queue = services_.Queue.Pending();
   std::int32_t ended = 0;
   const platform::SystemTime time = services_.Clock.LocalTime();
-  // Each is logged, and only the last announced: a pop-up for each of
-  // thousands would keep the screen busy long after they are gone.
-  const std::int32_t last = queue.HighestIndex();
-  const auto end = [&](PendingProcess& entry, bool announce) {
-    const bool done = entry.Hold != 0 && services_.Held.End(entry.Hold, 0);
+  std::vector<LogRecord> records;
+  const auto end = [&](PendingProcess& entry) {
+    // Not waited for: once the system has taken the request, none of its
+    // code runs, and waiting for each of thousands would stop this thread.
+    const bool done = entry.Hold != 0 && services_.Held.EndWithoutWaiting(entry.Hold, 0);
     if (!done && entry.Hold != 0) services_.Held.Release(entry.Hold);  // as EndShown: kept held, nobody lets it go
     entry.Hold = 0;
     ++ended;
     try {
-      recorder_.Record(RecordedFacts(entry), time, done ? LogMode::UserBlock : LogMode::UserBlockFailed, 0, announce);
+      records.push_back(
+          DecisionRecord(RecordedFacts(entry), time, done ? LogMode::UserBlock : LogMode::UserBlockFailed, 0));
     } catch (...) {
       diagnostics::Note(
           {.Source = "prompt", .What = "recording a program blocked with all others failed", .Pid = entry.Pid});
     }
   };
-  if (loaded_ && !committing_ && shown_.Hold != 0) end(shown_, queueIndex_ > last);
+  const std::int32_t last = queue.HighestIndex();
+  if (loaded_ && !committing_ && shown_.Hold != 0) end(shown_);
   for (std::int32_t index = queueIndex_; index <= last; ++index) {
     PendingProcess entry = queue.Entry(index);
     if (IsWithdrawn(entry)) continue;
-    end(entry, index == last);
+    end(entry);
+  }
+  try {
+    recorder_.RecordMany(records);
+  } catch (...) {
+    diagnostics::Note({.Source = "prompt", .What = "recording the programs blocked together failed"});
   }
   withdrawn_.clear();
   if (queueIndex_ <= last) queueIndex_ = last + 1;
@@ -289,6 +296,7 @@ void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
   const std::int32_t detail = shownMode == LogMode::UserTrust ? choices_.TrustScope : 0;
   const std::int32_t last = queue.HighestIndex();
   std::int32_t lastSame = -1;
+  std::vector<LogRecord> records;
   for (std::int32_t index = queueIndex_; index <= last; ++index) {
     const PendingProcess& entry = queue.Entry(index);
     if (entry.Hold != 0 && !IsWithdrawn(entry) && entry.ImageHash == shown_.ImageHash) lastSame = index;
@@ -303,7 +311,7 @@ void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
       case PromptOption::Block:
       case PromptOption::Ban: {
         // The parent is ended only for the program shown: the others have parents of their own.
-        const bool done = services_.Held.End(entry.Hold, 0);
+        const bool done = services_.Held.EndWithoutWaiting(entry.Hold, 0);  // as "全部阻止"
         if (!done) services_.Held.Release(entry.Hold);
         if (choices_.Option == PromptOption::Block) {
           mode = done ? LogMode::UserBlock : LogMode::UserBlockFailed;
@@ -315,8 +323,9 @@ void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
       case PromptOption::None: break;
     }
     withdrawn_.insert(entry.Hold);
-    recorder_.Record(RecordedFacts(entry), commitTime_, mode, detail, index == lastSame);
+    records.push_back(DecisionRecord(RecordedFacts(entry), commitTime_, mode, detail));
   }
+  recorder_.RecordMany(records);
   choices_.ApplyToSameFile = false;
 }
 

@@ -245,35 +245,37 @@ void DecisionPrompt::BlockAll() noexcept {
 
 std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
   const PendingQueue& queue = services_.Queue.Pending();
-  std::int32_t ended = 0;
-  const platform::SystemTime time = services_.Clock.LocalTime();
-  std::vector<LogRecord> records;
-  const auto end = [&](PendingProcess& entry) {
-    // Not waited for: once the system has taken the request, none of its
-    // code runs, and waiting for each of thousands would stop this thread.
-    const bool done = entry.Hold != 0 && services_.Held.EndWithoutWaiting(entry.Hold, 0);
-    if (!done && entry.Hold != 0) services_.Held.Release(entry.Hold);  // as EndShown: kept held, nobody lets it go
-    entry.Hold = 0;
-    ++ended;
-    try {
-      records.push_back(
-          DecisionRecord(RecordedFacts(entry), time, done ? LogMode::UserBlock : LogMode::UserBlockFailed, 0));
-    } catch (...) {
-      diagnostics::Note(
-          {.Source = "prompt", .What = "recording a program blocked with all others failed", .Pid = entry.Pid});
-    }
-  };
   const std::int32_t last = queue.HighestIndex();
-  if (loaded_ && !committing_ && shown_.Hold != 0) end(shown_);
-  for (std::int32_t index = queueIndex_; index <= last; ++index) {
-    PendingProcess entry = queue.Entry(index);
-    if (IsWithdrawn(entry)) continue;
-    end(entry);
-  }
+  std::int32_t ended = 0;
   try {
+    std::vector<const PendingProcess*> undecided;
+    if (loaded_ && !committing_ && shown_.Hold != 0) undecided.push_back(&shown_);
+    for (std::int32_t index = queueIndex_; index <= last; ++index) {
+      const PendingProcess& entry = queue.Entry(index);
+      if (!IsWithdrawn(entry)) undecided.push_back(&entry);
+    }
+    std::vector<HoldId> holds;
+    for (const PendingProcess* entry : undecided) holds.push_back(entry->Hold);
+    // Not waited for, and taken from the holds together: once the system has
+    // taken the request, none of its code runs, and ending thousands one by
+    // one would keep this thread from answering.
+    const std::vector<bool> done = services_.Held.EndManyWithoutWaiting(holds, 0);
+    const platform::SystemTime time = services_.Clock.LocalTime();
+    std::vector<LogRecord> records;
+    for (std::size_t i = 0; i < undecided.size(); ++i) {
+      const bool gone = i < done.size() && done[i];
+      // As EndShown: one the system would not end runs, and the log says so.
+      if (!gone && holds[i] != 0) services_.Held.Release(holds[i]);
+      records.push_back(
+          DecisionRecord(RecordedFacts(*undecided[i]), time, gone ? LogMode::UserBlock : LogMode::UserBlockFailed, 0));
+      ++ended;
+    }
+    shown_.Hold = 0;
     recorder_.RecordMany(records);
   } catch (...) {
-    diagnostics::Note({.Source = "prompt", .What = "recording the programs blocked together failed"});
+    // Those not reached stay held; the prompt presents them as before.
+    diagnostics::Note({.Source = "prompt", .What = "ending every waiting program failed"});
+    return ended;
   }
   withdrawn_.clear();
   if (queueIndex_ <= last) queueIndex_ = last + 1;
@@ -294,36 +296,33 @@ void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
   if (!choices_.ApplyToSameFile || choices_.SameFileWaiting == 0) return;
   const PendingQueue& queue = services_.Queue.Pending();
   const std::int32_t detail = shownMode == LogMode::UserTrust ? choices_.TrustScope : 0;
-  const std::int32_t last = queue.HighestIndex();
-  std::int32_t lastSame = -1;
-  std::vector<LogRecord> records;
-  for (std::int32_t index = queueIndex_; index <= last; ++index) {
+  std::vector<const PendingProcess*> same;
+  for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
     const PendingProcess& entry = queue.Entry(index);
-    if (entry.Hold != 0 && !IsWithdrawn(entry) && entry.ImageHash == shown_.ImageHash) lastSame = index;
+    if (entry.Hold != 0 && !IsWithdrawn(entry) && entry.ImageHash == shown_.ImageHash) same.push_back(&entry);
   }
-  for (std::int32_t index = queueIndex_; index <= lastSame; ++index) {
-    const PendingProcess& entry = queue.Entry(index);
-    if (entry.Hold == 0 || IsWithdrawn(entry) || entry.ImageHash != shown_.ImageHash) continue;
+  std::vector<HoldId> holds;
+  for (const PendingProcess* entry : same) holds.push_back(entry->Hold);
+  const bool ends = choices_.Option == PromptOption::Block || choices_.Option == PromptOption::Ban;
+  // The parent is ended only for the program shown: the others have parents
+  // of their own. Ended together, as by "全部阻止".
+  const std::vector<bool> done = ends ? services_.Held.EndManyWithoutWaiting(holds, 0) : std::vector<bool>();
+  std::vector<LogRecord> records;
+  for (std::size_t i = 0; i < same.size(); ++i) {
     LogMode mode = shownMode;
-    switch (choices_.Option) {
-      case PromptOption::Allow:
-      case PromptOption::Trust: services_.Held.Release(entry.Hold); break;
-      case PromptOption::Block:
-      case PromptOption::Ban: {
-        // The parent is ended only for the program shown: the others have parents of their own.
-        const bool done = services_.Held.EndWithoutWaiting(entry.Hold, 0);  // as "全部阻止"
-        if (!done) services_.Held.Release(entry.Hold);
-        if (choices_.Option == PromptOption::Block) {
-          mode = done ? LogMode::UserBlock : LogMode::UserBlockFailed;
-        } else {
-          mode = done ? LogMode::UserBan : LogMode::UserBanFailed;
-        }
-        break;
+    if (!ends) {
+      services_.Held.Release(holds[i]);
+    } else {
+      const bool gone = i < done.size() && done[i];
+      if (!gone) services_.Held.Release(holds[i]);
+      if (choices_.Option == PromptOption::Block) {
+        mode = gone ? LogMode::UserBlock : LogMode::UserBlockFailed;
+      } else {
+        mode = gone ? LogMode::UserBan : LogMode::UserBanFailed;
       }
-      case PromptOption::None: break;
     }
-    withdrawn_.insert(entry.Hold);
-    records.push_back(DecisionRecord(RecordedFacts(entry), commitTime_, mode, detail));
+    withdrawn_.insert(holds[i]);
+    records.push_back(DecisionRecord(RecordedFacts(*same[i]), commitTime_, mode, detail));
   }
   recorder_.RecordMany(records);
   choices_.ApplyToSameFile = false;

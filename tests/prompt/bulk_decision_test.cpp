@@ -112,14 +112,17 @@ TEST_F(PromptTest, BlockAllAsksOnceThenEndsAndLogsEveryWaitingProgram) {
   EXPECT_TRUE(Prompt.PromptOpen());
   EXPECT_TRUE(Logged().empty());
 
+  // One the system will not end runs, and the log says blocking it failed.
+  Processes.Find(701)->CanTerminate = false;
   Boxes.Answers.push_back(platform::kIdYes);
   Prompt.BlockAll();
   EXPECT_EQ(Boxes.Calls.size(), 2u);
-  for (std::uint32_t pid = 700; pid < 704; ++pid) EXPECT_FALSE(Runs(*this, pid)) << pid;
+  EXPECT_EQ(RunningOf(*this, 700, 4), std::vector<std::uint32_t>{701});
   EXPECT_EQ(Held.Count(), 0u);
   const auto logged = Logged();
   ASSERT_EQ(logged.size(), 4u);
-  EXPECT_EQ(ModesOf(logged), std::vector<LogMode>(4, LogMode::UserBlock));
+  EXPECT_EQ(ModesOf(logged), (std::vector<LogMode>{LogMode::UserBlock, LogMode::UserBlockFailed, LogMode::UserBlock,
+                                                   LogMode::UserBlock}));
   EXPECT_EQ(logged[2].ImagePath.Read(), kOther);
   EXPECT_EQ(Info.Shown.size(), 1u);
   EXPECT_FALSE(Prompt.PromptOpen());

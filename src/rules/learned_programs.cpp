@@ -62,6 +62,8 @@ bool operator==(const LearnedProgram& a, const LearnedProgram& b) noexcept {
 std::vector<LearnedProgram> ParseLearnedPrograms(std::string_view text) {
   std::vector<LearnedProgram> programs;
   for (const std::string_view line : CompleteCrLfLines(text)) {
+    // A lone CR or LF is no part of any text written here.
+    if (line.find_first_of("\r\n") != std::string_view::npos) continue;
     const std::vector<std::string_view> fields = SplitTabs(line);
     if (fields.size() != kFields) continue;
     LearnedProgram program;

@@ -8,7 +8,8 @@
 // ended by CR LF: MD5 (32 hexadecimal digits), SHA-256 (64, or empty), first
 // seen and last seen ("YYYY-MM-DD HH:MM:SS"), the count in decimal, the path,
 // the parent's path, the signer. Tabs and line breaks in a text are written
-// as spaces. A line not of that form is ignored; a later line for the same
+// as spaces, so a line with a lone CR or LF is not of that form. A line not
+// of that form is ignored; a later line for the same
 // program replaces an earlier one. The file is written whole under another
 // name and then put in place. Window thread only.
 

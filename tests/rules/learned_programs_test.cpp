@@ -44,6 +44,7 @@ TEST(LearnedProgramsTest, ReadsOnlyWholeWellFormedLinesAndWritesThemBackTheSame)
       Md5Of('D') + "\t\t2026-12-14 18:00:00\t2026-12-14 18:00:00\t-1\tC:\\x.exe\t\t\r\n",        // no count
       Md5Of('D') + "\t\t2026-12-14 18:00:00\t2026-12-14 18:00:00\t1\t\t\t\r\n",                  // no path
       Md5Of('D') + "\t\t2026-12-14 18:00:00\t2026-12-14 18:00:00\t1\tC:\\x.exe\t\t\textra\r\n",  // a field too many
+      Md5Of('F') + "\t\t2026-12-14 18:00:00\t2026-12-14 18:00:00\t1\tC:\\a\nb.exe\t\t\r\n",      // a lone LF
       Md5Of('E') + "\t\t2026-12-14 18:00:00\t2026-12-14 18:00:00\t1\tC:\\cut.exe\t\t",           // cut short
   };
   std::string file;

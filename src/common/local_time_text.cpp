@@ -82,8 +82,8 @@ bool EarlierThan(const platform::SystemTime& a, const platform::SystemTime& b) n
 }
 
 platform::SystemTime LaterBy(const platform::SystemTime& time, std::int64_t seconds) noexcept {
-  const std::int64_t total = DaysFromCivil(time.Year, time.Month, time.Day) * 86400 + time.Hour * 3600 +
-                             time.Minute * 60 + time.Second + seconds;
+  const std::int64_t total = DaysFromCivil(time.Year, time.Month, time.Day) * 86400 + std::int64_t{time.Hour} * 3600 +
+                             std::int64_t{time.Minute} * 60 + time.Second + seconds;
   std::int64_t days = total / 86400;
   std::int64_t rest = total % 86400;
   if (rest < 0) {

@@ -255,6 +255,7 @@ std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
       if (!IsWithdrawn(entry)) undecided.push_back(&entry);
     }
     std::vector<HoldId> holds;
+    holds.reserve(undecided.size());
     for (const PendingProcess* entry : undecided) holds.push_back(entry->Hold);
     // Not waited for, and taken from the holds together: once the system has
     // taken the request, none of its code runs, and ending thousands one by
@@ -302,6 +303,7 @@ void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
     if (entry.Hold != 0 && !IsWithdrawn(entry) && entry.ImageHash == shown_.ImageHash) same.push_back(&entry);
   }
   std::vector<HoldId> holds;
+  holds.reserve(same.size());
   for (const PendingProcess* entry : same) holds.push_back(entry->Hold);
   const bool ends = choices_.Option == PromptOption::Block || choices_.Option == PromptOption::Ban;
   // The parent is ended only for the program shown: the others have parents

@@ -26,7 +26,7 @@ struct LearningSpan {
   std::int64_t Seconds;
 };
 inline constexpr std::array<LearningSpan, 3> kLearningSpans = {
-    LearningSpan{"1 小时", 3600}, LearningSpan{"1 天", 86400}, LearningSpan{"7 天", 7 * 86400}};
+    LearningSpan{"1 小时", 3600}, LearningSpan{"1 天", 86400}, LearningSpan{"7 天", std::int64_t{7} * 86400}};
 
 // Until when learning mode is on at now; nothing when it is off.
 [[nodiscard]] std::optional<platform::SystemTime> LearningUntil(const std::string& learnUntil,

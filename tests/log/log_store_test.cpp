@@ -137,6 +137,7 @@ TEST_F(LogStoreTest, ManyRecordsAreWrittenAtOnceAfterTheKeptOnesOrKeptTogether) 
   store_.WriteLog(kept);
   fake->FailWhen = nullptr;
   std::vector<LogRecord> many;
+  many.reserve(3);
   for (int i = 0; i < 3; ++i) many.push_back(RecordFor("C:\\many" + std::to_string(i) + ".exe", 1));
   int opens = 0;
   fake->FailWhen = [&opens](platform::fake::FileOperation op, const std::string&) {

@@ -34,6 +34,7 @@ std::vector<std::uint32_t> RunningOf(PromptRig& rig, std::uint32_t first, std::u
 
 std::vector<LogMode> ModesOf(const std::vector<LogRecord>& records) {
   std::vector<LogMode> modes;
+  modes.reserve(records.size());
   for (const LogRecord& record : records) modes.push_back(record.Mode);
   return modes;
 }

@@ -49,8 +49,9 @@ struct AppContext {
   std::function<void()> EndUndecided = {};
   // Learning mode, switched from the tray menu; none: the menu has no entries for it.
   LearningSwitch* Learning = nullptr;
-  // "查看学习结果", and the review due when learning mode ends.
-  std::function<void()> OpenLearningReview = {};
+  // "查看学习结果" (evenWhenEmpty), and the review due when learning mode
+  // ends, which opens only when it remembered a program.
+  std::function<void(bool evenWhenEmpty)> OpenLearningReview = {};
 };
 
 }  // namespace kavelin::app::win32

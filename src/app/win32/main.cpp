@@ -376,7 +376,9 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   LearningReview review(learned, windowFiles, rules);
   rules::win32::LearningReviewWindow reviewWindow(owner.Get(), review, boxes);
   context.Learning = &learning;
-  context.OpenLearningReview = [&reviewWindow] { reviewWindow.Open(); };
+  context.OpenLearningReview = [&reviewWindow, &learned](bool evenWhenEmpty) {
+    if (evenWhenEmpty || !learned.Programs().empty()) reviewWindow.Open();
+  };
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection);

@@ -205,8 +205,8 @@ void MainWindow::ApplyLearning() {
   Apply();
 }
 
-void MainWindow::OpenLearningReview() {
-  if (app_.OpenLearningReview) app_.OpenLearningReview();
+void MainWindow::OpenLearningReview(bool evenWhenEmpty) {
+  if (app_.OpenLearningReview) app_.OpenLearningReview(evenWhenEmpty);
 }
 
 void MainWindow::ApplyTimer(MainTimer timer) {
@@ -281,7 +281,7 @@ void MainWindow::OpenLink(LinkTarget target) {
 void MainWindow::OnTimer(int id) {
   if (id == kRulesTimer) {
     // Learning mode that has run out ends here, and its review opens.
-    if (app_.Learning != nullptr && app_.Learning->Check()) OpenLearningReview();
+    if (app_.Learning != nullptr && app_.Learning->Check()) OpenLearningReview(false);
     ApplyLearning();
     if (app_.RefreshRules) app_.RefreshRules();
     if (app_.WriteKeptLog) app_.WriteKeptLog();
@@ -343,10 +343,10 @@ void MainWindow::RunMenuCommand(UINT command) {
     case kSettings: OpenLink(LinkTarget::Settings); break;
     case kExit: (void)RequestClose(CloseReason::ExitCommand); break;
     case kLearnEnd:
-      if (app_.Learning != nullptr && app_.Learning->End()) OpenLearningReview();
+      if (app_.Learning != nullptr && app_.Learning->End()) OpenLearningReview(false);
       ApplyLearning();
       break;
-    case kLearnReview: OpenLearningReview(); break;
+    case kLearnReview: OpenLearningReview(true); break;
     default:
       if (app_.Learning != nullptr && command >= kLearnFirst && command < kLearnFirst + kLearningSpans.size()) {
         app_.Learning->Start(kLearningSpans[command - kLearnFirst].Seconds);

@@ -1,6 +1,9 @@
 #include "app/decision_intake.h"
 
+#include <utility>
+
 #include "common/diagnostics.h"
+#include "facts/program_image.h"
 
 namespace kavelin {
 namespace {
@@ -11,6 +14,7 @@ LogMode AutomaticMode(WatchDecision::Kind kind) noexcept {
     case WatchDecision::Kind::ParentTrusted: return LogMode::AutoParentRule;
     case WatchDecision::Kind::Banned: return LogMode::AutoBan;
     case WatchDecision::Kind::Unexamined: return LogMode::AutoUnexamined;
+    case WatchDecision::Kind::Learned: return LogMode::AutoLearned;
     default: return LogMode::AutoNotHeld;
   }
 }
@@ -24,6 +28,7 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
       // An unexamined start's record names the process that made it, where that is not its parent.
       const auto detail = mode == LogMode::AutoUnexamined ? static_cast<std::int32_t>(decision.Process.CreatorPid) : 0;
       recorder_.Record(RecordedFacts(decision.Process), decision.Time, mode, detail);
+      if (mode == LogMode::AutoLearned) Remember(decision);
     } catch (...) {
       // The watch has acted on it already and cannot take it back: the
       // process runs (or was ended), and only its record or announcement is lost.
@@ -39,8 +44,27 @@ bool DecisionIntake::Take(const WatchDecision& decision) noexcept {
     diagnostics::Note({.Source = "intake", .What = "no memory to queue a held process", .Pid = decision.Process.Pid});
     return false;
   }
-  ui_.PresentQueue();
+  presentDue_ = true;
   return true;
+}
+
+void DecisionIntake::Delivered() noexcept {
+  if (!std::exchange(presentDue_, false)) return;
+  ui_.PresentQueue();
+}
+
+void DecisionIntake::Remember(const WatchDecision& decision) {
+  // Only a file shown to be the program that ran can be trusted from the
+  // review, as at the prompt; the log has the others.
+  const PendingProcess& process = decision.Process;
+  if (learned_ == nullptr || process.ImageHash.empty() || *ImageProofNote(process.Proof) != '\0') return;
+  LearnedProgram seen;
+  seen.Md5 = process.ImageHash;
+  seen.Sha256 = process.ImageSha256;
+  seen.Path = process.ImagePath;
+  seen.ParentPath = process.ParentPath;
+  seen.LastSeen = decision.Time;
+  (void)learned_->Remember(seen);  // a failure is written down there
 }
 
 void DecisionIntake::FoundRunning(const PendingProcess& process) noexcept {

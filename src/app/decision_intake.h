@@ -11,6 +11,7 @@
 #include "notify/decision_recorder.h"
 #include "platform/clock.h"
 #include "prompt/prompt_queue.h"
+#include "rules/learned_programs.h"
 #include "settings/settings.h"
 #include "watch/decision_receiver.h"
 #include "watch/decision_ui.h"
@@ -36,6 +37,9 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   // A held process ended for being let run again and again: logged and
   // announced as an automatic result, and withdrawn from the prompt.
   void EndedForResuming(const PendingProcess& process) noexcept override;
+  // The prompt is shown (or told of what joined its queue) once after a
+  // delivery, however many held processes it brought.
+  void Delivered() noexcept override;
 
   // The queue as the prompt reads it.
   [[nodiscard]] const PendingQueue& Pending() const noexcept override { return queue_; }
@@ -45,14 +49,19 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   void Taken(std::int32_t index) noexcept override { queue_.DropBefore(index); }
   // The same queue, for whoever holds the intake itself.
   [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
+  // Where the programs learning mode lets run are remembered; none: only logged.
+  void RememberLearnedIn(LearnedPrograms* learned) noexcept { learned_ = learned; }
 
  private:
   void Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode);
+  void Remember(const WatchDecision& decision);
 
   DecisionUi& ui_;
   platform::Clock& clock_;
   DecisionRecorder recorder_;
   PendingQueue queue_;
+  LearnedPrograms* learned_ = nullptr;
+  bool presentDue_ = false;
 };
 
 }  // namespace kavelin

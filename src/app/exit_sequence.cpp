@@ -5,11 +5,16 @@
 
 namespace kavelin::app {
 
-CloseDecision DecideClose(CloseReason reason, bool promptOpen, platform::MessageBoxes& boxes) {
+std::string ConfirmExitWithWaitingText(std::int32_t undecided) {
+  return "还有" + std::to_string(undecided) + "个程序等待处理, 退出将阻止它们。确认退出Kavelin?";
+}
+
+CloseDecision DecideClose(CloseReason reason, std::int32_t undecided, platform::MessageBoxes& boxes) {
   if (reason == CloseReason::UserClosedWindow) return CloseDecision::HideWindow;
-  if (promptOpen) {
-    (void)AppMessageBox(boxes, nullptr, kCannotExitText, platform::kMbIconWarning);
-    return CloseDecision::Refused;
+  if (undecided > 0) {
+    const int answer = AppMessageBox(boxes, nullptr, ConfirmExitWithWaitingText(undecided),
+                                     platform::kMbIconQuestion | platform::kMbYesNo);
+    return answer == platform::kIdNo ? CloseDecision::Declined : CloseDecision::ExitEndingWaiting;
   }
   const int answer = AppMessageBox(boxes, nullptr, kConfirmExitText, platform::kMbIconQuestion | platform::kMbYesNo);
   return answer == platform::kIdNo ? CloseDecision::Declined : CloseDecision::Exit;

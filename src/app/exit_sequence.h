@@ -2,7 +2,9 @@
 // How the main window answers a request to close it, and the steps of a
 // confirmed exit.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <span>
 
 #include "platform/message_box.h"
@@ -18,16 +20,22 @@ enum class CloseReason {
 
 enum class CloseDecision {
   HideWindow,  // the program keeps running in the notification area
-  Refused,     // a decision prompt is open: "此时不能退出"
-  Declined,    // the user answered No to "确认退出Kavelin?"
+  Declined,    // the user answered No to "确认退出Kavelin?" (or to ending the waiting programs)
   Exit,        // run the closing steps and end
+  // Programs wait for a decision and the user agreed to end them: they are
+  // ended, and logged as blocked, before the closing steps.
+  ExitEndingWaiting,
 };
 
-inline constexpr const char* kCannotExitText = "此时不能退出";
 inline constexpr const char* kConfirmExitText = "确认退出Kavelin?";
 
-// Decides a close request; may ask the user through a message box without owner.
-[[nodiscard]] CloseDecision DecideClose(CloseReason reason, bool promptOpen, platform::MessageBoxes& boxes);
+// Asked instead of kConfirmExitText while programs wait for a decision.
+[[nodiscard]] std::string ConfirmExitWithWaitingText(std::int32_t undecided);
+
+// Decides a close request; may ask the user through a message box without
+// owner. undecided: the programs the prompt has not decided yet. A flood of
+// them never keeps Kavelin from exiting: the user is asked once.
+[[nodiscard]] CloseDecision DecideClose(CloseReason reason, std::int32_t undecided, platform::MessageBoxes& boxes);
 
 // Runs every step in order. A step that fails or throws is skipped silently
 // and the steps after it still run.

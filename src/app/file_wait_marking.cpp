@@ -120,6 +120,12 @@ std::int32_t MarkedProfileFile::ReadInt(const std::string& section, const std::s
   return profile_.ReadInt(section, key, defaultValue, path);
 }
 
+bool MarkedProfileFile::ReadString(const std::string& section, const std::string& key, std::string& value,
+                                   const std::string& path) noexcept {
+  const FileWaits::Scope wait(waits_);
+  return profile_.ReadString(section, key, value, path);
+}
+
 bool MarkedProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value,
                                     const std::string& path) noexcept {
   const FileWaits::Scope wait(waits_);

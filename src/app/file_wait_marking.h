@@ -61,6 +61,8 @@ class MarkedProfileFile final : public platform::ProfileFile {
                        const std::string& path) noexcept override;
   bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& path) noexcept override;
+  bool ReadString(const std::string& section, const std::string& key, std::string& value,
+                  const std::string& path) noexcept override;
 
  private:
   platform::ProfileFile& profile_;

@@ -32,6 +32,7 @@ TrayLook MainWindowModel::TrayLookOfSetting() const {
 
 TrayLook MainWindowModel::Look(TrayPicture picture, const char* tip) const {
   TrayLook look{picture, tip};
+  if (!learningText_.empty()) look.Tip += "\n" + learningText_;
   if (!elevated_) {
     look.Tip += std::string("\n") + kTipNotElevated;
   } else if (!adminOnlyFolder_) {
@@ -41,6 +42,7 @@ TrayLook MainWindowModel::Look(TrayPicture picture, const char* tip) const {
 }
 
 const char* MainWindowModel::Notice() const noexcept {
+  if (!learningText_.empty()) return learningText_.c_str();
   if (!elevated_) return kNotElevatedNotice;
   return adminOnlyFolder_ ? nullptr : kFolderNotAdminOnlyNotice;
 }
@@ -73,7 +75,14 @@ void MainWindowModel::OpenProtect(bool open) {
 
 void MainWindowModel::SetTray(TrayPicture picture, const char* tip) {
   tray_ = Look(picture, tip);
+  trayTip_ = tip;
   ++trayChanges_;
+}
+
+void MainWindowModel::SetLearningText(std::string text) {
+  if (text == learningText_) return;
+  learningText_ = std::move(text);
+  SetTray(tray_.Picture, trayTip_);
 }
 
 LinkTarget MainWindowModel::ClickLink(int index) {

@@ -95,9 +95,10 @@ class MainWindowModel {
 
   // What the view shows.
   [[nodiscard]] bool StatusOn() const noexcept { return statusOn_; }
-  // The line under the links: that programs started as administrator are
-  // not held, or that Kavelin runs elevated from a folder others can change;
-  // nullptr when there is nothing to say.
+  // The line under the links: that learning mode runs (it holds nothing, so
+  // it comes first), that programs started as administrator are not held, or
+  // that Kavelin runs elevated from a folder others can change; nullptr when
+  // there is nothing to say.
   [[nodiscard]] const char* Notice() const noexcept;
   [[nodiscard]] const char* StatusCaption() const noexcept { return statusOn_ ? kStatusOnCaption : kStatusOffCaption; }
   [[nodiscard]] std::uint32_t StatusColour() const noexcept { return statusOn_ ? kOnColour : kOffColour; }
@@ -115,6 +116,11 @@ class MainWindowModel {
   [[nodiscard]] TrayLook TrayLookOfSetting() const;
   // The sweep line over the shield, in twips from its top; none when cleared.
   [[nodiscard]] std::optional<int> SweepLine() const noexcept;
+  // Learning mode: the text that says until when it runs (LearningStateText),
+  // empty when it is off. The main window's line and the tray tip say it;
+  // the tip changes at once.
+  void SetLearningText(std::string text);
+  [[nodiscard]] const std::string& LearningText() const noexcept { return learningText_; }
 
  private:
   void OpenProtect(bool open);
@@ -130,7 +136,9 @@ class MainWindowModel {
   std::array<bool, kLinkCount> underlined_{};
   std::array<TimerState, 6> timers_{};
   TrayLook tray_;
+  const char* trayTip_ = kTipPaused;  // the tip's first line, as last set
   std::uint32_t trayChanges_ = 0;
+  std::string learningText_;
   bool blinkShown_ = false;
   int sweepY_ = 0;
 };

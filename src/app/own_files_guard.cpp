@@ -28,12 +28,13 @@ bool SetAside(platform::IntegrityLabels& labels, const std::string& path, std::s
 }  // namespace
 
 std::vector<std::string> OwnFilePaths(const std::string& programDirectory) {
-  // Sha256.dat is written whole as Sha256.dat.new and then put in place: the
-  // new one is Kavelin's own file as much as the one it replaces.
+  // Sha256.dat and Learned.dat are written whole under .new and then put in
+  // place: the new one is Kavelin's own file as much as the one it replaces.
   return {programDirectory + "\\Trust.dat",      programDirectory + "\\Log.dat",
           programDirectory + "\\Set.ini",        programDirectory + "\\Hold.dat",
           programDirectory + "\\Signers.dat",    programDirectory + "\\Sha256.dat",
-          programDirectory + "\\Sha256.dat.new", programDirectory + "\\Diagnostics.txt"};
+          programDirectory + "\\Sha256.dat.new", programDirectory + "\\Diagnostics.txt",
+          programDirectory + "\\Learned.dat",    programDirectory + "\\Learned.dat.new"};
 }
 
 OwnFilesGuarded GuardOwnFiles(platform::IntegrityLabels& labels, const std::string& programDirectory) {

@@ -22,8 +22,8 @@ inline constexpr const char* kTrustWritableText =
     "请在\"应用程序规则\"中检查每条规则是否都是您添加的。从现在起只有以管理员身份运行的程序能改写它。";
 
 // The files an elevated Kavelin labels: Trust.dat, Log.dat, Set.ini, Hold.dat,
-// Signers.dat, Sha256.dat (and the Sha256.dat.new it is written as) and
-// Diagnostics.txt.
+// Signers.dat, Sha256.dat (and the Sha256.dat.new it is written as),
+// Diagnostics.txt, and Learned.dat (and Learned.dat.new).
 [[nodiscard]] std::vector<std::string> OwnFilePaths(const std::string& programDirectory);
 
 struct SetAsideFile {

@@ -37,6 +37,9 @@ enum class LogMode : std::int32_t {
   // could hold it: it ran unexamined. Detail: the PID of the process that
   // made it when that is not the parent it names, else 0. Automatic.
   AutoUnexamined = 12,
+  // Learning mode was on: it would have been asked about, ran without a
+  // prompt, and was remembered for the review. Automatic.
+  AutoLearned = 13,
 };
 
 struct LogRecord {

@@ -1,6 +1,7 @@
 #include "log/log_store.h"
 
 #include <span>
+#include <vector>
 
 #include "common/diagnostics.h"
 #include "common/file_exists.h"
@@ -60,6 +61,42 @@ bool LogStore::WriteKeptNoting(bool noteFailure) noexcept {
 }
 
 bool LogStore::WriteOne(const LogRecord& record, bool noteFailure) noexcept {
+  const LogRecordBytes bytes = EncodeLogRecord(record);
+  return WriteBytes(std::span<const std::byte>(bytes), noteFailure);
+}
+
+void LogStore::Keep(const LogRecord& record) {
+  if (kept_.size() >= kMostKept) {
+    kept_.pop_front();
+    diagnostics::Note(
+        {.Source = "log", .What = "too many records wait for the log: the oldest is dropped", .Path = logPath_});
+  }
+  kept_.push_back(record);
+}
+
+void LogStore::WriteLogs(std::span<const LogRecord> records) noexcept {
+  if (records.empty()) return;
+  // Those kept from before go first, so that the log stays in order.
+  if (!WriteKeptNoting(true)) {
+    for (const LogRecord& record : records) WriteLog(record);
+    return;
+  }
+  try {
+    std::vector<std::byte> bytes;
+    bytes.reserve(records.size() * kLogRecordSize);
+    for (const LogRecord& record : records) {
+      const LogRecordBytes encoded = EncodeLogRecord(record);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    if (WriteBytes(bytes, true)) return;
+    for (const LogRecord& record : records) Keep(record);
+  } catch (...) {
+    // No room for them together: one by one, each kept when not taken.
+    for (const LogRecord& record : records) WriteLog(record);
+  }
+}
+
+bool LogStore::WriteBytes(std::span<const std::byte> bytes, bool noteFailure) noexcept {
   bool written = false;
   // Each step is tried even when the one before failed, so an existing file
   // gets its read-only attribute back whatever happened in between. Only the
@@ -77,8 +114,7 @@ bool LogStore::WriteOne(const LogRecord& record, bool noteFailure) noexcept {
       fail("reading the log's length failed: the record is kept for the next write");
     } else {
       const std::uint64_t offset = (length / kLogRecordSize) * kLogRecordSize;
-      const LogRecordBytes bytes = EncodeLogRecord(record);
-      written = file->WriteAt(offset, std::span<const std::byte>(bytes));
+      written = file->WriteAt(offset, bytes);
       if (!written) fail("writing a log record failed: kept for the next write");
     }
   } else {

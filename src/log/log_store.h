@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <string>
 
 #include "log/log_record.h"
@@ -25,6 +26,10 @@ class LogStore {
   // in order, before the next one or by WriteKept. A failure is noted, not
   // reported.
   void WriteLog(const LogRecord& record) noexcept;
+  // Appends many at once, in one write of the file: a thousand decisions
+  // made together cost one opening of Log.dat, not a thousand. What the log
+  // does not take is kept as by WriteLog.
+  void WriteLogs(std::span<const LogRecord> records) noexcept;
   // Writes the records kept from writes that failed; true when none is left.
   bool WriteKept() noexcept;
   [[nodiscard]] std::size_t Kept() const noexcept { return kept_.size(); }
@@ -39,6 +44,9 @@ class LogStore {
   bool WriteKeptNoting(bool noteFailure) noexcept;
   // True when the record is in the file.
   bool WriteOne(const LogRecord& record, bool noteFailure) noexcept;
+  // Appends the encoded records (whole ones) in one write.
+  bool WriteBytes(std::span<const std::byte> bytes, bool noteFailure) noexcept;
+  void Keep(const LogRecord& record);
 
   platform::FileSystem& files_;
   std::string logPath_;

@@ -27,6 +27,7 @@ std::string LogOutcomeText(const LogRecord& record) {
     case LogMode::AutoFoundRunning: text = "结果-> 被其它程序放行  已重新拦截"; break;
     case LogMode::AutoEndedResumed: text = "结果-> 被其它程序反复放行  已结束"; break;
     case LogMode::AutoUnexamined: text = "结果-> 未经检查已运行"; break;
+    case LogMode::AutoLearned: text = "结果-> 允许  自动-> 学习模式"; break;
     // An unknown mode (a damaged record) reads as the last automatic one.
     default: text = "结果-> 允许  自动-> 父程序规则"; break;
   }

@@ -1,5 +1,7 @@
 #include "notify/decision_recorder.h"
 
+#include <vector>
+
 namespace kavelin {
 
 LogRecord DecisionRecord(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode,
@@ -24,6 +26,17 @@ void DecisionRecorder::Record(const DecidedProcess& process, const platform::Sys
   const LogRecord record = DecisionRecord(process, time, mode, detail);
   if (logged) log_.WriteLog(record);
   if (shown) info_.ShowInfo(record);
+}
+
+void DecisionRecorder::RecordMany(std::span<const LogRecord> records) {
+  std::vector<LogRecord> logged;
+  const LogRecord* shown = nullptr;
+  for (const LogRecord& record : records) {
+    if (DecisionPassesFilter(settings_.Logger, settings_.LoggerType, record.Mode)) logged.push_back(record);
+    if (DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, record.Mode)) shown = &record;
+  }
+  log_.WriteLogs(logged);
+  if (shown != nullptr) info_.ShowInfo(*shown);
 }
 
 }  // namespace kavelin

@@ -5,6 +5,7 @@
 // facts, so nothing of an earlier decision can show in a later one.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "log/log_record.h"
@@ -37,6 +38,10 @@ class DecisionRecorder {
 
   // Logs and announces the decision as the settings let it.
   void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode, std::int32_t detail = 0);
+  // Many decisions made at once: those the log takes are written together,
+  // and only the last the pop-up takes is announced (one for each of
+  // thousands would keep the screen busy long after they are gone).
+  void RecordMany(std::span<const LogRecord> records);
 
  private:
   const Settings& settings_;

@@ -28,6 +28,8 @@ std::string InfoOutcomeText(const LogRecord& record) {
     text += "被其它程序反复放行, 已结束";
   } else if (mode == LogMode::AutoUnexamined) {
     text += "未经检查已运行 (自动)";
+  } else if (mode == LogMode::AutoLearned) {
+    text += "允许 (学习模式)";
   } else if (mode == LogMode::UserBlockFailed || mode == LogMode::UserBanFailed) {
     text += "阻止失败";
   } else {

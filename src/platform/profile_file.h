@@ -17,6 +17,13 @@ class ProfileFile {
   // Creates or replaces the key, creating the file and section when missing.
   virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                            const std::string& path) noexcept = 0;
+  // The value as text (in matching quotes: without them); false, value
+  // untouched, when the file, section or key is missing. A profile that
+  // holds numbers only has none.
+  [[nodiscard]] virtual bool ReadString(const std::string& /*section*/, const std::string& /*key*/,
+                                        std::string& /*value*/, const std::string& /*path*/) noexcept {
+    return false;
+  }
 };
 
 }  // namespace kavelin::platform

@@ -9,6 +9,7 @@
 #include "platform/this_thread.h"
 #include "prompt/locate_file.h"
 #include "prompt/tool_tip.h"
+#include "prompt/waiting_texts.h"
 #include "rules/rule_from_path.h"
 #include "ui/app_message_box.h"
 #include "facts/file_facts.h"
@@ -57,6 +58,9 @@ void DecisionPrompt::PresentQueue() noexcept {
     SkipWithdrawn();
     if (services_.Queue.Pending().HighestIndex() < queueIndex_) return;  // nothing waits to be presented
     if (!Load()) return;
+  } else {
+    CountArrivals();
+    ApplyChoices();
   }
   view_.Show(true);
 }
@@ -75,7 +79,11 @@ void DecisionPrompt::Withdraw(std::uint64_t hold) noexcept {
     }
     for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
       if (queue.Entry(index).Hold == hold) {
-        withdrawn_.push_back(hold);
+        withdrawn_.insert(hold);
+        if (loaded_) {
+          CountWaiting();
+          ApplyChoices();
+        }
         return;
       }
     }
@@ -90,7 +98,7 @@ void DecisionPrompt::SkipWithdrawn() noexcept {
   const PendingQueue& queue = services_.Queue.Pending();
   bool skipped = false;
   while (!withdrawn_.empty() && queueIndex_ <= queue.HighestIndex()) {
-    const auto found = std::find(withdrawn_.begin(), withdrawn_.end(), queue.Entry(queueIndex_).Hold);
+    const auto found = withdrawn_.find(queue.Entry(queueIndex_).Hold);
     if (found == withdrawn_.end()) break;
     withdrawn_.erase(found);
     ++queueIndex_;
@@ -169,6 +177,157 @@ void DecisionPrompt::ShowProcInfo() {
   if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
   ++queueIndex_;
   services_.Queue.Taken(queueIndex_);
+  choices_.ApplyToSameFile = false;  // asked anew for every program
+  CountWaiting();
+  ApplyChoices();
+}
+
+bool DecisionPrompt::IsWithdrawn(const PendingProcess& entry) const noexcept {
+  return !withdrawn_.empty() && withdrawn_.contains(entry.Hold);
+}
+
+void DecisionPrompt::CountWaiting() noexcept {
+  const PendingQueue& queue = services_.Queue.Pending();
+  std::int32_t waiting = 0;
+  std::int32_t sameFile = 0;
+  for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
+    const PendingProcess& entry = queue.Entry(index);
+    if (IsWithdrawn(entry)) continue;
+    ++waiting;
+    if (RunsShownFile(entry)) ++sameFile;
+  }
+  choices_.Waiting = waiting;
+  choices_.SameFileWaiting = sameFile;
+  if (sameFile == 0) choices_.ApplyToSameFile = false;
+  countedTo_ = std::max(queue.HighestIndex(), queueIndex_ - 1);
+}
+
+void DecisionPrompt::CountArrivals() noexcept {
+  const PendingQueue& queue = services_.Queue.Pending();
+  for (std::int32_t index = std::max(countedTo_ + 1, queueIndex_); index <= queue.HighestIndex(); ++index) {
+    const PendingProcess& entry = queue.Entry(index);
+    if (IsWithdrawn(entry)) continue;
+    ++choices_.Waiting;
+    if (RunsShownFile(entry)) ++choices_.SameFileWaiting;
+  }
+  countedTo_ = std::max(countedTo_, queue.HighestIndex());
+}
+
+bool DecisionPrompt::RunsShownFile(const PendingProcess& entry) const noexcept {
+  // Only a file that was read and is still the one judged is the same file.
+  return entry.Hold != 0 && !shown_.ImageHash.empty() && !programChanged_ && entry.ImageHash == shown_.ImageHash;
+}
+
+std::int32_t DecisionPrompt::Undecided() const noexcept {
+  return (loaded_ && !committing_ ? 1 : 0) + (loaded_ ? choices_.Waiting : 0);
+}
+
+void DecisionPrompt::SetApplyToSameFile(bool apply) noexcept {
+  choices_.ApplyToSameFile = apply && choices_.SameFileWaiting > 0;
+  ApplyChoices();
+}
+
+void DecisionPrompt::BlockAll() noexcept {
+  if (!loaded_ || committing_) return;
+  try {
+    const std::int32_t undecided = Undecided();
+    const int answer = AppMessageBox(services_.Boxes, nullptr, BlockAllQuestion(undecided),
+                                     platform::kMbIconQuestion | platform::kMbYesNo);
+    if (answer != platform::kIdYes) return;
+  } catch (...) {
+    diagnostics::Note({.Source = "prompt", .What = "asking to block every waiting program failed"});
+    return;
+  }
+  // Whatever joined the queue while the question was open is ended too: the
+  // user asked for every waiting program.
+  (void)EndAllUndecided();
+}
+
+std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
+  const PendingQueue& queue = services_.Queue.Pending();
+  const std::int32_t last = queue.HighestIndex();
+  std::int32_t ended = 0;
+  try {
+    std::vector<const PendingProcess*> undecided;
+    if (loaded_ && !committing_ && shown_.Hold != 0) undecided.push_back(&shown_);
+    for (std::int32_t index = queueIndex_; index <= last; ++index) {
+      const PendingProcess& entry = queue.Entry(index);
+      if (!IsWithdrawn(entry)) undecided.push_back(&entry);
+    }
+    std::vector<HoldId> holds;
+    holds.reserve(undecided.size());
+    for (const PendingProcess* entry : undecided) holds.push_back(entry->Hold);
+    // Not waited for, and taken from the holds together: once the system has
+    // taken the request, none of its code runs, and ending thousands one by
+    // one would keep this thread from answering.
+    const std::vector<bool> done = services_.Held.EndManyWithoutWaiting(holds, 0);
+    const platform::SystemTime time = services_.Clock.LocalTime();
+    std::vector<LogRecord> records;
+    for (std::size_t i = 0; i < undecided.size(); ++i) {
+      const bool gone = i < done.size() && done[i];
+      // As EndShown: one the system would not end runs, and the log says so.
+      if (!gone && holds[i] != 0) services_.Held.Release(holds[i]);
+      records.push_back(
+          DecisionRecord(RecordedFacts(*undecided[i]), time, gone ? LogMode::UserBlock : LogMode::UserBlockFailed, 0));
+      ++ended;
+    }
+    shown_.Hold = 0;
+    recorder_.RecordMany(records);
+  } catch (...) {
+    // Those not reached stay held; the prompt presents them as before.
+    diagnostics::Note({.Source = "prompt", .What = "ending every waiting program failed"});
+    return ended;
+  }
+  withdrawn_.clear();
+  if (queueIndex_ <= last) queueIndex_ = last + 1;
+  services_.Queue.Taken(queueIndex_);
+  choices_.Waiting = choices_.SameFileWaiting = 0;
+  choices_.ApplyToSameFile = false;
+  countedTo_ = queueIndex_ - 1;
+  // A commit under way (its pause, its message box) finds the queue worked
+  // off and closes the prompt itself.
+  if (!committing_) {
+    services_.Queue.WorkedOff();
+    if (loaded_) Unload();
+  }
+  return ended;
+}
+
+void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
+  if (!choices_.ApplyToSameFile || choices_.SameFileWaiting == 0) return;
+  const PendingQueue& queue = services_.Queue.Pending();
+  const std::int32_t detail = shownMode == LogMode::UserTrust ? choices_.TrustScope : 0;
+  std::vector<const PendingProcess*> same;
+  for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
+    const PendingProcess& entry = queue.Entry(index);
+    if (entry.Hold != 0 && !IsWithdrawn(entry) && entry.ImageHash == shown_.ImageHash) same.push_back(&entry);
+  }
+  std::vector<HoldId> holds;
+  holds.reserve(same.size());
+  for (const PendingProcess* entry : same) holds.push_back(entry->Hold);
+  const bool ends = choices_.Option == PromptOption::Block || choices_.Option == PromptOption::Ban;
+  // The parent is ended only for the program shown: the others have parents
+  // of their own. Ended together, as by "全部阻止".
+  const std::vector<bool> done = ends ? services_.Held.EndManyWithoutWaiting(holds, 0) : std::vector<bool>();
+  std::vector<LogRecord> records;
+  for (std::size_t i = 0; i < same.size(); ++i) {
+    LogMode mode = shownMode;
+    if (!ends) {
+      services_.Held.Release(holds[i]);
+    } else {
+      const bool gone = i < done.size() && done[i];
+      if (!gone) services_.Held.Release(holds[i]);
+      if (choices_.Option == PromptOption::Block) {
+        mode = gone ? LogMode::UserBlock : LogMode::UserBlockFailed;
+      } else {
+        mode = gone ? LogMode::UserBan : LogMode::UserBanFailed;
+      }
+    }
+    withdrawn_.insert(holds[i]);
+    records.push_back(DecisionRecord(RecordedFacts(*same[i]), commitTime_, mode, detail));
+  }
+  recorder_.RecordMany(records);
+  choices_.ApplyToSameFile = false;
 }
 
 void DecisionPrompt::RequestSignatures(const PendingProcess& entry) {
@@ -228,6 +387,7 @@ void DecisionPrompt::SignaturesReady() noexcept {
         // Whoever signed the file at the path now did not sign the one judged.
         programChanged_ = true;
         panel_.Signer = kSignatureOfChangedFile;
+        CountWaiting();  // none runs the file judged any longer
         ApplyChoices();  // "以后不再拦截" is offered no longer
       } else {
         panel_.Signer = SignatureText(answer.Signature);
@@ -339,6 +499,7 @@ void DecisionPrompt::Commit() noexcept {
     }
     if (EndsParent()) EndParent();
     Record(mode);
+    ApplyToSameFile(mode);
     Advance();
   } catch (...) {
     // The window stays on this process; the user can confirm again. What
@@ -485,6 +646,15 @@ void DecisionPrompt::Advance() {
     tipVisible_ = false;
   }
   services_.Pump.PumpWait(kPromptPauseMs);
+  // The pause serves window messages: "全部阻止" or the exit may have ended
+  // every waiting program meanwhile.
+  SkipWithdrawn();
+  if (!loaded_) return;
+  if (services_.Queue.Pending().HighestIndex() < queueIndex_) {
+    services_.Queue.WorkedOff();
+    Unload();
+    return;
+  }
   ShowProcInfo();
   view_.Show(true);
 }

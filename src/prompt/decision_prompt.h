@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "facts/signature_checker.h"
@@ -109,6 +110,17 @@ class DecisionPrompt {
   void SignaturesReady() noexcept;
   // "复制详细信息": the process shown, as text, for asking someone else.
   void CopyDetails() noexcept;
+  // The box that applies the next commit to the waiting programs of the same file.
+  void SetApplyToSameFile(bool apply) noexcept;
+  // "全部阻止": after one question, every program waiting for a decision is
+  // ended and logged as blocked, and the prompt closes.
+  void BlockAll() noexcept;
+  // The same without the question (the exit asks its own): returns how many
+  // were ended or tried.
+  std::int32_t EndAllUndecided() noexcept;
+  // The programs still to be decided: the one shown (unless its commit is
+  // under way) and those waiting behind it.
+  [[nodiscard]] std::int32_t Undecided() const noexcept;
 
   [[nodiscard]] bool PromptOpen() const noexcept { return promptOpen_; }
   [[nodiscard]] std::int32_t QueueIndex() const noexcept { return queueIndex_; }
@@ -132,6 +144,16 @@ class DecisionPrompt {
   void Advance();
   // Moves the queue index past entries withdrawn before they were presented.
   void SkipWithdrawn() noexcept;
+  // Counts the waiting programs, and those of the shown file, into the choices.
+  void CountWaiting() noexcept;
+  // Adds those queued since the last count: a flood's arrivals cost one look each.
+  void CountArrivals() noexcept;
+  // Whether entry counts as one of the shown file's.
+  [[nodiscard]] bool RunsShownFile(const PendingProcess& entry) const noexcept;
+  [[nodiscard]] bool IsWithdrawn(const PendingProcess& entry) const noexcept;
+  // Carries the commit's option out on the waiting programs of the same file,
+  // each logged as the one shown; they are never presented.
+  void ApplyToSameFile(LogMode shownMode);
   // The user asked for the parent to be ended and the box was offered.
   [[nodiscard]] bool EndsParent() const noexcept;
   // Ends the process shown; false (and it runs) when the system refused.
@@ -161,7 +183,9 @@ class DecisionPrompt {
   std::optional<std::int32_t> draggedUnder_;
   std::int32_t queueIndex_ = 0;
   // Holds of queued processes not presented yet that have been withdrawn.
-  std::vector<std::uint64_t> withdrawn_;
+  std::unordered_set<std::uint64_t> withdrawn_;
+  // The highest queue index counted into choices_.Waiting.
+  std::int32_t countedTo_ = -1;
   bool loaded_ = false;
   bool committing_ = false;
   PromptChoices choices_;

@@ -33,6 +33,12 @@ struct PromptChoices {
   // "以后不再拦截" can be chosen: not for a program whose file is not shown to
   // be the one that runs, or is no longer the one judged.
   bool TrustEnabled = true;
+  // The programs queued behind the one shown, and how many of them run the
+  // very file shown (by its hash): the box that applies the decision to
+  // those shows only while there is one.
+  std::int32_t Waiting = 0;
+  std::int32_t SameFileWaiting = 0;
+  bool ApplyToSameFile = false;
   friend bool operator==(const PromptChoices&, const PromptChoices&) = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "prompt/waiting_texts.h"
 #include "ui/picture_ids.h"
 
 namespace kavelin {
@@ -55,7 +56,7 @@ constexpr std::array kPromptControls = {
     Label(C::ParentDescription, 840, 3780, "描述>"),
     Label(C::ParentSigner, 840, 4080, "签名>"),
 
-    ControlSpec{.Kind = ControlKind::Frame, .Id = C::ActionsFrame, .Left = 0, .Top = 4560, .Width = 5340, .Height = 1590,
+    ControlSpec{.Kind = ControlKind::Frame, .Id = C::ActionsFrame, .Left = 0, .Top = 4560, .Width = 5340, .Height = 2190,
                 .Caption = "操作"},
     ControlSpec{.Kind = ControlKind::Option, .Id = C::AllowOption, .Container = C::ActionsFrame, .Left = 780, .Top = 300,
                 .Width = 735, .Height = 255, .Caption = "允许", .HandCursor = true},
@@ -73,10 +74,16 @@ constexpr std::array kPromptControls = {
                 .Width = 240, .Height = 240, .Icon = KAVELIN_ICON_START},
     ControlSpec{.Kind = ControlKind::Image, .Id = C::BlockIcon, .Container = C::ActionsFrame, .Left = 3660, .Top = 300,
                 .Width = 240, .Height = 240, .Icon = KAVELIN_ICON_STOP},
+    ControlSpec{.Kind = ControlKind::Label, .Id = C::WaitingCount, .Container = C::ActionsFrame, .Left = 240, .Top = 1440,
+                .Caption = "", .Font = kTahoma8},
+    ControlSpec{.Kind = ControlKind::Link, .Id = C::BlockAll, .Container = C::ActionsFrame, .Left = 3960, .Top = 1440,
+                .Caption = kBlockAllLinkText, .Font = kTahoma8Underlined, .Colour = kPathColour, .HandCursor = true},
+    ControlSpec{.Kind = ControlKind::Check, .Id = C::SameFile, .Container = C::ActionsFrame, .Left = 240, .Top = 1740,
+                .Width = 4920, .Height = 255, .Caption = "", .HandCursor = true},
 
-    ControlSpec{.Kind = ControlKind::Link, .Id = C::CopyDetails, .Left = 180, .Top = 6300, .Caption = "复制详细信息",
+    ControlSpec{.Kind = ControlKind::Link, .Id = C::CopyDetails, .Left = 180, .Top = 6900, .Caption = "复制详细信息",
                 .Font = kTahoma8Underlined, .Colour = kPathColour, .HandCursor = true},
-    ControlSpec{.Kind = ControlKind::Button, .Id = C::Commit, .Left = 3720, .Top = 6240, .Width = 1470,
+    ControlSpec{.Kind = ControlKind::Button, .Id = C::Commit, .Left = 3720, .Top = 6840, .Width = 1470,
                 .Height = 325, .Caption = "确    定", .Font = kTahoma825, .HandCursor = true},
 };
 
@@ -85,7 +92,7 @@ static_assert(ui::IdsFollowRows<PromptControl>(kPromptControls));
 constexpr ui::FormSpec kPromptForm{.ClassName = "frm_Mon",
                                    .Caption = kPromptCaption,
                                    .Width = 5340,
-                                   .Height = 6750,
+                                   .Height = 7350,
                                    .Border = ui::FormBorder::FixedTool,
                                    .Controls = kPromptControls};
 

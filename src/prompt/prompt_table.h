@@ -41,6 +41,9 @@ enum class PromptControl : std::uint8_t {
   KillParent,
   AllowIcon,
   BlockIcon,
+  WaitingCount,  // "还有N个程序等待处理", while any waits
+  BlockAll,      // a link: "全部阻止", while any waits
+  SameFile,      // applies the decision to the waiting programs of the same file, while there is one
   CopyDetails,
   Commit,  // "确    定": carries the chosen action out
   Count

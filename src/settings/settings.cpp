@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "common/text.h"
 #include "platform/this_thread.h"
+#include "settings/learning_mode.h"
 
 namespace kavelin {
 namespace {
@@ -16,6 +17,7 @@ class SettingsReader {
     return profile_.ReadInt(kSection, key, defaultValue, path_);
   }
   bool Bool(const char* key, bool defaultValue) { return BoolFromInt(Int(key, defaultValue ? 1 : 0)); }
+  bool Text(const char* key, std::string& value) { return profile_.ReadString(kSection, key, value, path_); }
 
  private:
   platform::ProfileFile& profile_;
@@ -27,6 +29,7 @@ class SettingsWriter {
   SettingsWriter(platform::ProfileFile& profile, std::string path) : profile_(profile), path_(std::move(path)) {}
   void Int(const char* key, std::int32_t value) { Write(key, std::to_string(value)); }
   void Bool(const char* key, bool value) { Write(key, BoolText(value)); }
+  void Text(const char* key, const std::string& value) { Write(key, value); }
   [[nodiscard]] bool AllWritten() const noexcept { return allWritten_; }
 
  private:
@@ -68,6 +71,7 @@ Settings LoadSettings(platform::ProfileFile& profile, const std::string& program
   s.MonLocate = read.Int("MonLocate", 0);
   s.LargeShow = read.Bool("LargeShow", false);
   s.Install = read.Bool("Install", false);
+  if (!read.Text(kLearnUntilKey, s.LearnUntil)) s.LearnUntil.clear();
   if (!s.Install) {
     // The mark is on disk from now on; this run still counts as the first.
     SettingsWriter write(profile, SettingsPath(programDir));
@@ -88,6 +92,8 @@ bool SaveSettings(platform::ProfileFile& profile, const std::string& programDir,
   write.Bool("AutoStartup", s.AutoStartup);
   write.Int("MonLocate", s.MonLocate);
   write.Bool("LargeShow", s.LargeShow);
+  // Only while there is one: a Set.ini of a Kavelin never in learning mode keeps its lines.
+  if (!s.LearnUntil.empty()) write.Text(kLearnUntilKey, s.LearnUntil);
   return write.AllWritten();
 }
 

@@ -22,6 +22,9 @@ struct Settings {
   std::int32_t MonLocate = 0;  // 0 bottom right, 1 right edge, 2 centre of the screen
   bool LargeShow = false;
   bool Install = false;  // false on the first run: the first-run balloon shows
+  // Learning mode runs until this local time, "YYYY-MM-DD HH:MM:SS"; empty,
+  // unreadable or past: off. Written the moment it changes (learning_mode.h).
+  std::string LearnUntil;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -21,6 +21,9 @@ class DecisionReceiver {
   // A held process that something kept letting run has been ended without
   // waiting for its decision.
   virtual void EndedForResuming(const PendingProcess& process) noexcept = 0;
+  // Every decision waiting has been taken: what shows them may be brought up
+  // to date once, not once for each of a flood.
+  virtual void Delivered() noexcept {}
 };
 
 }  // namespace kavelin

@@ -104,6 +104,53 @@ bool HeldProcesses::EndHeld(HoldId id, std::uint32_t exitCode, bool waitForEnd) 
   return false;
 }
 
+std::vector<bool> HeldProcesses::EndManyWithoutWaiting(const std::vector<HoldId>& ids,
+                                                       std::uint32_t exitCode) noexcept {
+  std::vector<bool> ended;
+  std::vector<std::optional<Entry>> ending;
+  try {
+    ended.assign(ids.size(), false);
+    ending.resize(ids.size());
+  } catch (...) {
+    // No room to take them together: one by one.
+    std::vector<bool> each;
+    for (const HoldId id : ids) {
+      const bool done = EndWithoutWaiting(id, exitCode);
+      try {
+        each.push_back(done);
+      } catch (...) {
+        return each;
+      }
+    }
+    return each;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const auto found = Find(ids[i]);
+      if (found == entries_.end()) continue;
+      ending[i].emplace(std::move(*found));
+      entries_.erase(found);
+    }
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (!ending[i]) continue;
+    ended[i] = ending[i]->Hold.Process().RequestEnd(exitCode);
+    if (!ended[i]) {
+      diagnostics::Note({.Source = "hold",
+                         .What = "ending a held process failed",
+                         .Pid = ending[i]->Process.Pid,
+                         .SystemError = platform::LastSystemError()});
+    }
+  }
+  const std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (ending[i] && !ended[i]) PutBack(std::move(*ending[i]));
+  }
+  WriteJournal();
+  return ended;
+}
+
 void HeldProcesses::PutBack(Entry entry) noexcept {
   // The stall relief may have held the others again while this one was out
   // of the list: it is held again here, or it would run until the next stall.

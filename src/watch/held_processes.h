@@ -76,6 +76,11 @@ class HeldProcesses {
   // The same, but returns once the system has taken the request to end it,
   // without waiting for the process to be gone: for the thread that holds.
   [[nodiscard]] bool EndWithoutWaiting(HoldId id, std::uint32_t exitCode) noexcept;
+  // The same for many at once (the user ended every waiting program): all
+  // are taken out under one lock, not one lock each behind the hold checks.
+  // For each id, in order, whether it has ended; those refused stay held.
+  [[nodiscard]] std::vector<bool> EndManyWithoutWaiting(const std::vector<HoldId>& ids,
+                                                        std::uint32_t exitCode) noexcept;
   // Forgets the hold without touching the process: it has ended.
   void Forget(HoldId id) noexcept;
   // The creation time of a process held before the system reported it.

@@ -244,7 +244,9 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
     case TrustVerdict::ProgramTrusted: kind = WatchDecision::Kind::ProgramTrusted; break;
     case TrustVerdict::ParentTrusted: kind = WatchDecision::Kind::ParentTrusted; break;
     case TrustVerdict::AwaitCreator: exam.NextAttemptMs = nowMs + kPeriodMs; return false;
-    case TrustVerdict::HoldForPrompt: kind = WatchDecision::Kind::Held; break;
+    case TrustVerdict::HoldForPrompt:
+      kind = Learning() ? WatchDecision::Kind::Learned : WatchDecision::Kind::Held;
+      break;
     case TrustVerdict::NotHeld: kind = WatchDecision::Kind::NotHeld; break;
   }
   if (kind == WatchDecision::Kind::Held && facts.Proof() == ImageProof::Unproven &&
@@ -254,7 +256,10 @@ bool ProcessWatch::Judge(Examination& exam, std::uint64_t nowMs) {
     return false;
   }
   // Before anything else: it has waited long enough.
-  if (kind == WatchDecision::Kind::ProgramTrusted || kind == WatchDecision::Kind::ParentTrusted) LetGo(exam);
+  if (kind == WatchDecision::Kind::ProgramTrusted || kind == WatchDecision::Kind::ParentTrusted ||
+      kind == WatchDecision::Kind::Learned) {
+    LetGo(exam);
+  }
   exam.Decision = Describe(exam, kind, facts.Found());
   exam.Decision->Process.ImageHash = facts.Hashes().Md5;
   exam.Decision->Process.ImageSha256 = facts.Hashes().Sha256;

@@ -48,6 +48,7 @@
 // The watch waits for the trace to tell that for up to kCreatorWaitMs, the
 // process held meanwhile; told nothing, the parent vouches for nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -155,6 +156,10 @@ class ProcessWatch {
   std::uint32_t WatchTick(std::uint64_t nowMs) noexcept;
 
   [[nodiscard]] bool On() const noexcept { return on_; }
+  // Learning mode, from any thread: a program the prompt would be asked about
+  // is let run and handed on as learned. Bans are ended all the same.
+  void SetLearning(bool learning) noexcept { learning_.store(learning, std::memory_order_relaxed); }
+  [[nodiscard]] bool Learning() const noexcept { return learning_.load(std::memory_order_relaxed); }
   // Processes held and not yet judged.
   [[nodiscard]] std::size_t Examining() const noexcept { return examining_.size(); }
   [[nodiscard]] const SeenProcesses& KnownProcesses() const noexcept { return known_; }
@@ -256,6 +261,7 @@ class ProcessWatch {
   std::uint32_t ownPid_;
   bool cacheHashes_;
   bool on_ = false;
+  std::atomic<bool> learning_{false};
   SeenProcesses known_;
   HashCache hashes_;
   std::vector<Examination> examining_;  // in the order first seen

@@ -13,7 +13,9 @@ struct WatchDecision {
   // Banned: its program is banned; it was ended before its own code ran.
   // Unexamined: the trace of process starts told of it, and it had ended
   // before the watch could hold it: it ran, and is recorded.
-  enum class Kind { Held, ProgramTrusted, ParentTrusted, NotHeld, Banned, Unexamined };
+  // Learned: learning mode is on; it would have been held for the prompt,
+  // and was let run instead, to be remembered for the review.
+  enum class Kind { Held, ProgramTrusted, ParentTrusted, NotHeld, Banned, Unexamined, Learned };
   Kind What = Kind::Held;
   // Every fact the prompt or the log needs. A process let run carries the same
   // facts; its FileSize is not read.

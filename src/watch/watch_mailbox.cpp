@@ -42,6 +42,7 @@ void WatchMailbox::Deliver(DecisionReceiver& receiver, HeldProcesses& held) noex
       held.Describe(decision.Process.Hold, decision.Process);
     }
   }
+  receiver.Delivered();
   // After the decisions: one found running before it was handed on is told
   // once it has been described.
   try {

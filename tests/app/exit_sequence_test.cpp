@@ -12,33 +12,40 @@
 namespace kavelin::app {
 namespace {
 
-TEST(ExitSequenceTest, CloseDecisionsByReasonPromptAndAnswer) {
+TEST(ExitSequenceTest, CloseDecisionsByReasonWaitingProgramsAndAnswer) {
   using enum CloseReason;
+  constexpr const char* kWaiting3 = "还有3个程序等待处理, 退出将阻止它们。确认退出Kavelin?";
+  constexpr const char* kWaiting5000 = "还有5000个程序等待处理, 退出将阻止它们。确认退出Kavelin?";
   struct Case {
     CloseReason Reason;
-    bool PromptOpen;
+    std::int32_t Undecided;
     int Answer;
     CloseDecision Decision;
     const char* Asked;  // nullptr: no message
     std::uint32_t Flags;
   } cases[] = {
-      {UserClosedWindow, false, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
-      {UserClosedWindow, true, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
-      {ExitCommand, true, platform::kIdYes, CloseDecision::Refused, kCannotExitText, platform::kMbIconWarning},
-      {SessionEnding, true, platform::kIdYes, CloseDecision::Refused, kCannotExitText, platform::kMbIconWarning},
-      {ExitCommand, false, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
+      {UserClosedWindow, 0, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
+      {UserClosedWindow, 3, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
+      // Programs waiting never keep Kavelin from exiting: asked once, they are ended.
+      {ExitCommand, 3, platform::kIdYes, CloseDecision::ExitEndingWaiting, kWaiting3,
        platform::kMbIconQuestion | platform::kMbYesNo},
-      {ExitCommand, false, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+      {SessionEnding, 5000, platform::kIdYes, CloseDecision::ExitEndingWaiting, kWaiting5000,
        platform::kMbIconQuestion | platform::kMbYesNo},
-      {OutsideRequest, false, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+      {ExitCommand, 3, platform::kIdNo, CloseDecision::Declined, kWaiting3,
        platform::kMbIconQuestion | platform::kMbYesNo},
-      {SessionEnding, false, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
+      {ExitCommand, 0, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo},
+      {ExitCommand, 0, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo},
+      {OutsideRequest, 0, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo},
+      {SessionEnding, 0, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
        platform::kMbIconQuestion | platform::kMbYesNo},
   };
   for (const auto& c : cases) {
     platform::fake::FakeMessageBoxes boxes;
     boxes.Answers.push_back(c.Answer);
-    EXPECT_EQ(DecideClose(c.Reason, c.PromptOpen, boxes), c.Decision) << static_cast<int>(c.Reason);
+    EXPECT_EQ(DecideClose(c.Reason, c.Undecided, boxes), c.Decision) << static_cast<int>(c.Reason);
     if (c.Asked == nullptr) {
       EXPECT_TRUE(boxes.Calls.empty());
       continue;

@@ -140,22 +140,31 @@ TEST_F(DecisionPromptTest, TrustWhileAnotherProgramLocksTrustDatSaysSoLeavesItAs
   EXPECT_EQ(folder_.Read(L"Trust.dat"), before);
 }
 
-TEST_F(DecisionPromptTest, ExitIsRefusedWhileThePromptIsOpen) {
+TEST_F(DecisionPromptTest, ExitWithAProgramWaitingAsksOnceThenEndsAndLogsItAndExits) {
   ASSERT_TRUE(StartKavelin());
   const KavelinProcess& kavelin = Kavelin();
   HelperRun run(helper_, L"--count");
   const HWND window = WaitForPromptOf(kavelin, helper_, run.Pid());
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(kavelin.ChooseTrayItem(L"退出"));
-  const HWND box = kavelin.WaitForMessageBox();
+  HWND box = kavelin.WaitForMessageBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), L"此时不能退出");
-  ClickButton(FindChild(box, L"Button"));
+  EXPECT_EQ(MessageBoxText(box), L"还有1个程序等待处理, 退出将阻止它们。确认退出Kavelin?");
+  ClickButton(::GetDlgItem(box, IDNO));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
   EXPECT_TRUE(kavelin.Running());
   EXPECT_NE(VisiblePrompt(kavelin), nullptr);
-  PromptWindow(window).Decide(L"允许");
-  EXPECT_TRUE(PromptCloses(kavelin));
+  EXPECT_FALSE(run.Ended(0ms));
+
+  ASSERT_TRUE(kavelin.ChooseTrayItem(L"退出"));
+  box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  ClickButton(::GetDlgItem(box, IDYES));
+  EXPECT_TRUE(run.Ended());
+  ASSERT_TRUE(kavelin.WaitForExit());
+  const auto logged = Logged();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Mode, LogMode::UserBlock);
 }
 
 TEST_F(DecisionPromptTest, LongPathIsShortenedAndShownInFullInItsTip) {

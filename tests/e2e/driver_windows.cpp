@@ -194,6 +194,16 @@ void SelectListItem(HWND list, int item, bool selected) {
   ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(remote.At(0)));
 }
 
+void CheckListItem(HWND list, int item, bool checked) {
+  RemoteMemory remote(list, kRecordBytes);
+  if (!remote.Valid()) return;
+  LVITEMW change{};
+  change.stateMask = LVIS_STATEIMAGEMASK;
+  change.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+  remote.Write(0, &change, sizeof(change));
+  ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(remote.At(0)));
+}
+
 int ListSelectedCount(HWND list) { return static_cast<int>(::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)); }
 
 void ClickTab(HWND tabs, int tab) {

@@ -26,8 +26,9 @@ constexpr UINT kTrayCallbackMessage = 0x500;
 constexpr UINT kTrayIconId = 1;
 
 // The tray menu's items that can be chosen, top to bottom.
-constexpr std::array<const wchar_t*, 8> kTrayItems = {L"Kavelin",  L"开启保护", L"停止保护", L"应用程序规则",
-                                                      L"查看日志", L"设置...",  L"关于",     L"退出"};
+constexpr std::array<const wchar_t*, 11> kTrayItems = {L"Kavelin",  L"开启保护", L"停止保护",     L"应用程序规则",
+                                                       L"查看日志", L"学习模式", L"结束学习模式", L"查看学习结果",
+                                                       L"设置...",  L"关于",     L"退出"};
 
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW entry{};

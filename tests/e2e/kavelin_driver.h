@@ -145,6 +145,8 @@ void ClickControl(HWND control);
 // Selects (or deselects) one item, or every item with item -1.
 void SelectListItem(HWND list, int item, bool selected = true);
 [[nodiscard]] int ListSelectedCount(HWND list);
+// Ticks (or clears) the check box of one item of a list view with check boxes.
+void CheckListItem(HWND list, int item, bool checked = true);
 // A left click on a tab, as the mouse gives it; the strip reports the change.
 void ClickTab(HWND tabs, int tab);
 // A right click on a point of a control (client pixels).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "log/log_store.h"
 #include "support/scratch_files.h"
@@ -122,6 +123,41 @@ TEST_F(LogStoreTest, ARecordTheLogDoesNotTakeIsKeptAndWrittenLaterInOrder) {
   store_.TruncateLogFile();
   EXPECT_EQ(store_.Kept(), 0u);
   EXPECT_EQ(scratch_.Read("Log.dat"), "");
+}
+
+// Many decisions made together go to the log in one opening of the file,
+// after what was kept, in order; when the log does not take them, all are kept.
+TEST_F(LogStoreTest, ManyRecordsAreWrittenAtOnceAfterTheKeptOnesOrKeptTogether) {
+  auto* fake = scratch_.Fake();
+  if (fake == nullptr) GTEST_SKIP() << "needs the fake file system";
+  const LogRecord kept = RecordFor("C:\\kept.exe", 0);
+  fake->FailWhen = [](platform::fake::FileOperation op, const std::string&) {
+    return op == platform::fake::FileOperation::Open;
+  };
+  store_.WriteLog(kept);
+  fake->FailWhen = nullptr;
+  std::vector<LogRecord> many;
+  many.reserve(3);
+  for (int i = 0; i < 3; ++i) many.push_back(RecordFor("C:\\many" + std::to_string(i) + ".exe", 1));
+  int opens = 0;
+  fake->FailWhen = [&opens](platform::fake::FileOperation op, const std::string&) {
+    opens += op == platform::fake::FileOperation::Open ? 1 : 0;
+    return false;
+  };
+  store_.WriteLogs(many);
+  fake->FailWhen = nullptr;
+  EXPECT_EQ(opens, 2);  // the kept one, then the three together
+  EXPECT_EQ(scratch_.Read("Log.dat"), Encoded(kept) + Encoded(many[0]) + Encoded(many[1]) + Encoded(many[2]));
+  EXPECT_TRUE(scratch_.IsReadOnly("Log.dat"));
+
+  fake->FailWhen = [](platform::fake::FileOperation op, const std::string&) {
+    return op == platform::fake::FileOperation::Write;
+  };
+  store_.WriteLogs(many);
+  fake->FailWhen = nullptr;
+  EXPECT_EQ(store_.Kept(), 3u);
+  EXPECT_TRUE(store_.WriteKept());
+  EXPECT_EQ(scratch_.Read("Log.dat").size(), 7 * kLogRecordSize);
 }
 
 // Past the bound the oldest kept record gives way: the log never takes more

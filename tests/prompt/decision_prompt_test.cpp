@@ -327,7 +327,9 @@ TEST_F(PromptTest, SecondQueuedProcessFollowsAfterAHiddenPauseWithAllowSelectedA
   Pump.DuringWait = nullptr;
   EXPECT_EQ(Pump.Waits, (std::vector<std::uint32_t>{200}));
   EXPECT_EQ(View.Events, (std::vector<std::string>{"hide", "details 710", "show"}));
-  EXPECT_EQ(View.Choices, (PromptChoices{PromptOption::Allow, kTrustBoth, false, true, false}));
+  PromptChoices expected{PromptOption::Allow, kTrustBoth, false, true, false};
+  expected.Waiting = 1;  // the third, queued during the pause
+  EXPECT_EQ(View.Choices, expected);
   EXPECT_EQ(Prompt.Shown().Pid, 710u);
   EXPECT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Prompt.QueueIndex(), 2);

@@ -279,7 +279,7 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   HandOn(900, first);
   HandOn(901, second);
   Mailbox.Deliver(Intake, Held);
-  EXPECT_EQ(Ui.Presented, 2);
+  EXPECT_EQ(Ui.Presented, 1);  // once for the two delivered together
   ASSERT_EQ(Logged().size(), 1u);
   const LogRecord record = Logged()[0];
   EXPECT_EQ(record.Mode, LogMode::AutoFoundRunning);

@@ -29,7 +29,7 @@ TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAt
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
   Ticks(3);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
-  EXPECT_EQ(Ui.Presented, 3);
+  EXPECT_EQ(Ui.Presented, 1);  // once for the three delivered together
   EXPECT_EQ(Processes.ImageNameQueries.count(700) + Processes.ImageNameQueries.count(701), 0u);
   EXPECT_EQ(Held.Count(), 3u);
 }

@@ -3,10 +3,12 @@
 // settings, and the platform services they call.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "settings/settings.h"
+#include "app/learning_switch.h"
 #include "app/startup.h"
 #include "platform/instance_mutex.h"
 #include "platform/message_box.h"
@@ -23,9 +25,9 @@ struct AppContext {
   // The hidden window that owns every top-level window of Kavelin, which
   // keeps them off the taskbar and the task list of applications.
   HWND Owner = nullptr;
-  // Tells whether the decision prompt is open; the exit is refused then.
-  // Empty until the prompt is part of the program.
-  std::function<bool()> PromptOpen;
+  // The programs the decision prompt has not decided yet; the exit asks
+  // before it ends them. Empty until the prompt is part of the program.
+  std::function<std::int32_t()> Undecided;
   // Opens the rule manager, or brings it forward when it is open.
   std::function<void()> OpenRuleManager;
   // Open the log viewer "日志" and the settings dialog "设置" (or bring them
@@ -42,6 +44,14 @@ struct AppContext {
   // Writes the log records that Log.dat did not take when they were decided
   // (another program held it); asked every few seconds.
   std::function<void()> WriteKeptLog = {};
+  // Ends every program waiting for a decision, each logged as blocked: the
+  // exit's first step once the user agreed to it.
+  std::function<void()> EndUndecided = {};
+  // Learning mode, switched from the tray menu; none: the menu has no entries for it.
+  LearningSwitch* Learning = nullptr;
+  // "查看学习结果" (evenWhenEmpty), and the review due when learning mode
+  // ends, which opens only when it remembered a program.
+  std::function<void(bool evenWhenEmpty)> OpenLearningReview = {};
 };
 
 }  // namespace kavelin::app::win32

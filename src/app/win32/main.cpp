@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "app/decision_intake.h"
 #include "app/file_wait_marking.h"
+#include "app/learning_switch.h"
 #include "app/locate_in_explorer.h"
 #include "app/manager_lists.h"
 #include "app/own_files_guard.h"
@@ -60,10 +61,13 @@
 #include "prompt/decision_prompt.h"
 #include "prompt/decision_windows.h"
 #include "prompt/win32/prompt_window.h"
+#include "rules/learned_programs.h"
+#include "rules/learning_review.h"
 #include "rules/program_picker.h"
 #include "rules/rule_manager.h"
 #include "rules/rule_store.h"
 #include "rules/rules_refresher.h"
+#include "rules/win32/learning_review_window.h"
 #include "rules/win32/program_picker_window.h"
 #include "rules/win32/rule_manager_window.h"
 #include "settings/admin_only_path.h"
@@ -201,6 +205,9 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   notify::win32::InfoPopupWindow info(owner.Get());
   DecisionWindows decisions(info);
   DecisionIntake intake(settings, log, decisions, window.Clock);
+  // What learning mode lets run, for the review at its end; a Learned.dat
+  // that is not Kavelin's is never read, and nothing is remembered then.
+  LearnedPrograms learned(windowFiles, LearnedPathBeside(launch->TrustPath));
 
   // Elevated, Kavelin keeps its own files out of reach of the programs below.
   if (launch->Elevated) {
@@ -277,6 +284,15 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   if (std::find(guarded.Untrusted.begin(), guarded.Untrusted.end(), holdPath) == guarded.Untrusted.end()) {
     watch.TakeOver(journal.Read());
   }
+  const std::string learnedPath = LearnedPathBeside(launch->TrustPath);
+  if (std::find(guarded.Untrusted.begin(), guarded.Untrusted.end(), learnedPath) == guarded.Untrusted.end() &&
+      learned.Load()) {
+    intake.RememberLearnedIn(&learned);
+  }
+  app::LearningSwitch learning(settings, windowProfile, launch->ProgramDirectory, window.Clock,
+                               [&watch](bool on) { watch.SetLearning(on); });
+  // Before protection is on: a learning mode that survived a restart holds nothing from the first program on.
+  (void)learning.Check();
 
   platform::win32::Win32Clipboard clipboard;
   platform::win32::Win32Registry registry;
@@ -348,7 +364,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
                                  windowProfile,
                                  mutex,
                                  owner.Get(),
-                                 [&prompt] { return prompt.PromptOpen(); },
+                                 [&prompt] { return prompt.Undecided(); },
                                  [&manager] { manager.Open(); },
                                  {},
                                  {}};
@@ -368,6 +384,13 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
     return relay.TakeNotice();
   };
   context.WriteKeptLog = [&log] { (void)log.WriteKept(); };
+  context.EndUndecided = [&prompt] { (void)prompt.EndAllUndecided(); };
+  LearningReview review(learned, windowFiles, rules);
+  rules::win32::LearningReviewWindow reviewWindow(owner.Get(), review, boxes);
+  context.Learning = &learning;
+  context.OpenLearningReview = [&reviewWindow, &learned](bool evenWhenEmpty) {
+    if (evenWhenEmpty || !learned.Programs().empty()) reviewWindow.Open();
+  };
   int exitCode = 1;
   {
     app::win32::MainWindow mainWindow(context, protection);
@@ -397,8 +420,8 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
     (void)rulesOwned.release();
     (void)rulesFiles.release();
   }
-  // The exit is refused while the prompt is open, so nothing held waits for a
-  // decision now: whatever the watch still holds is let run.
+  // The exit ended whatever waited for a decision, so nothing held waits for
+  // one now: whatever the watch still holds is let run.
   relay.Stop();
   relay.SwitchOff();  // on this thread, now that the watch's has ended
   held.ReleaseAll();

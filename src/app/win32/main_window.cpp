@@ -9,6 +9,7 @@
 #include "common/diagnostics.h"
 #include "common/version.h"
 #include "platform/win32/wide_text.h"
+#include "settings/learning_mode.h"
 #include "settings/win32/about_window.h"
 #include "ui/twips.h"
 #include "ui/win32/gdi_scope.h"
@@ -37,6 +38,9 @@ enum MenuCommand : UINT {
   kSettings,
   kAbout,
   kExit,
+  kLearnEnd,
+  kLearnReview,
+  kLearnFirst,  // one for each span of kLearningSpans, in its order
 };
 
 constexpr std::array kTimers = {MainTimer::Animations, MainTimer::Blink, MainTimer::Sweep};
@@ -73,6 +77,7 @@ bool MainWindow::Open() {
   InitSet();
   StartTimer(kRulesTimer, kRulesRefreshInterval);
   model_.SwitchOnWhenSet();
+  ApplyLearning();
   Apply();
   if (!StartsHidden(app_.Launch.LaunchArgs, app_.AppSettings.Minimize)) {
     ::ShowWindow(Handle(), SW_SHOWNORMAL);
@@ -119,6 +124,19 @@ void MainWindow::BuildTrayMenu() {
   add(0, nullptr);
   add(kRules, L"应用程序规则");
   add(kLog, L"查看日志");
+  if (app_.Learning != nullptr) {
+    add(0, nullptr);
+    if (const HMENU spans = ::CreatePopupMenu()) {
+      for (std::size_t i = 0; i < kLearningSpans.size(); ++i) {
+        ::AppendMenuW(spans, MF_STRING, kLearnFirst + i, platform::win32::Widen(kLearningSpans[i].Caption).c_str());
+      }
+      // The menu owns the submenu from here and destroys it with itself.
+      ::AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(spans),
+                    platform::win32::Widen(kLearningMenuText).c_str());
+    }
+    add(kLearnEnd, platform::win32::Widen(kEndLearningText).c_str());
+    add(kLearnReview, platform::win32::Widen(kReviewLearningText).c_str());
+  }
   add(0, nullptr);
   add(kSettings, L"设置...");
   add(kAbout, L"关于");
@@ -172,6 +190,23 @@ void MainWindow::Apply() {
     drawnSweep_ = model_.SweepLine();
     Redraw(C::Shield);
   }
+}
+
+void MainWindow::ApplyLearning() {
+  if (app_.Learning == nullptr) return;
+  try {
+    model_.SetLearningText(app_.Learning->StateText());
+  } catch (...) {
+    return;  // no memory for the text: said at the next look
+  }
+  if (const HMENU menu = trayMenu_.Get()) {
+    ::EnableMenuItem(menu, kLearnEnd, MF_BYCOMMAND | (app_.Learning->On() ? MF_ENABLED : MF_GRAYED));
+  }
+  Apply();
+}
+
+void MainWindow::OpenLearningReview(bool evenWhenEmpty) {
+  if (app_.OpenLearningReview) app_.OpenLearningReview(evenWhenEmpty);
 }
 
 void MainWindow::ApplyTimer(MainTimer timer) {
@@ -245,6 +280,9 @@ void MainWindow::OpenLink(LinkTarget target) {
 
 void MainWindow::OnTimer(int id) {
   if (id == kRulesTimer) {
+    // Learning mode that has run out ends here, and its review opens.
+    if (app_.Learning != nullptr && app_.Learning->Check()) OpenLearningReview(false);
+    ApplyLearning();
     if (app_.RefreshRules) app_.RefreshRules();
     if (app_.WriteKeptLog) app_.WriteKeptLog();
     ShowNotice();
@@ -304,7 +342,17 @@ void MainWindow::RunMenuCommand(UINT command) {
     }
     case kSettings: OpenLink(LinkTarget::Settings); break;
     case kExit: (void)RequestClose(CloseReason::ExitCommand); break;
-    default: break;
+    case kLearnEnd:
+      if (app_.Learning != nullptr && app_.Learning->End()) OpenLearningReview(false);
+      ApplyLearning();
+      break;
+    case kLearnReview: OpenLearningReview(true); break;
+    default:
+      if (app_.Learning != nullptr && command >= kLearnFirst && command < kLearnFirst + kLearningSpans.size()) {
+        app_.Learning->Start(kLearningSpans[command - kLearnFirst].Seconds);
+        ApplyLearning();
+      }
+      break;
   }
 }
 
@@ -316,7 +364,7 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = true;
   CloseDecision decision = CloseDecision::Declined;
   try {
-    decision = DecideClose(reason, app_.PromptOpen && app_.PromptOpen(), app_.Boxes);
+    decision = DecideClose(reason, app_.Undecided ? app_.Undecided() : 0, app_.Boxes);
   } catch (...) {
     // Stopped here so that the next request is asked again: Kavelin stays.
     diagnostics::Note({.Source = "exit", .What = "asking whether to exit failed"});
@@ -324,8 +372,11 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = false;
   switch (decision) {
     case CloseDecision::HideWindow: ShowMainWindow(false); return false;
-    case CloseDecision::Refused:
     case CloseDecision::Declined: return false;
+    case CloseDecision::ExitEndingWaiting:
+      // Those that joined while the question was open are ended too.
+      if (app_.EndUndecided) app_.EndUndecided();
+      [[fallthrough]];
     case CloseDecision::Exit:
       RunExit();
       ::PostMessageW(Handle(), kFinishExitMessage, 0, 0);

@@ -45,6 +45,9 @@ class MainWindow final : public ui::win32::FormOf<MainControl> {
   void InitSet();
   void BuildTrayMenu();
   void Apply();
+  // Learning mode's line and tip, and whether "结束学习模式" can be chosen.
+  void ApplyLearning();
+  void OpenLearningReview(bool evenWhenEmpty);
   void ApplyTimer(MainTimer timer);
   void OpenLink(LinkTarget target);
   void RefreshTrayIcon() noexcept;

@@ -185,6 +185,23 @@ std::int32_t IniProfileFile::ReadInt(const std::string& section, const std::stri
   }
 }
 
+bool IniProfileFile::ReadString(const std::string& section, const std::string& key, std::string& value,
+                                const std::string& path) noexcept {
+  try {
+    std::string bytes;
+    if (!ReadAll(files_, path, bytes)) return false;
+    const std::vector<Line> lines = SplitLines(bytes);
+    const Place place = Find(lines, Utf8ToAnsi(section), Utf8ToAnsi(key));
+    if (!place.Key) return false;
+    const auto read = EntryOf(lines[*place.Key].Text).Value;
+    std::string text = read ? AnsiToUtf8(Unquoted(*read)) : std::string();
+    value = std::move(text);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool IniProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value,
                                  const std::string& path) noexcept {
   try {

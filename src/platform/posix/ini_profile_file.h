@@ -18,6 +18,8 @@ class IniProfileFile final : public ProfileFile {
                        const std::string& path) noexcept override;
   bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& path) noexcept override;
+  bool ReadString(const std::string& section, const std::string& key, std::string& value,
+                  const std::string& path) noexcept override;
 
  private:
   FileSystem& files_;

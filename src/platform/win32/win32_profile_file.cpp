@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <iterator>
+#include <string_view>
+
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
@@ -14,6 +17,23 @@ std::int32_t Win32ProfileFile::ReadInt(const std::string& section, const std::st
         GetPrivateProfileIntW(Widen(section).c_str(), Widen(key).c_str(), defaultValue, Widen(path).c_str()));
   } catch (...) {
     return defaultValue;
+  }
+}
+
+bool Win32ProfileFile::ReadString(const std::string& section, const std::string& key, std::string& value,
+                                  const std::string& path) noexcept {
+  try {
+    // A missing key is told from an empty one by a default no value can be.
+    constexpr wchar_t kMissing[] = L"\x1\x2";
+    wchar_t text[1024] = {};
+    const DWORD length = GetPrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), kMissing, text,
+                                                  static_cast<DWORD>(std::size(text)), Widen(path).c_str());
+    if (std::wstring_view(text, length) == kMissing) return false;
+    std::string read = Narrow(std::wstring_view(text, length));
+    value = std::move(read);
+    return true;
+  } catch (...) {
+    return false;
   }
 }
 

@@ -8,6 +8,8 @@ class Win32ProfileFile final : public ProfileFile {
  public:
   std::int32_t ReadInt(const std::string& section, const std::string& key, std::int32_t defaultValue,
                        const std::string& path) noexcept override;
+  bool ReadString(const std::string& section, const std::string& key, std::string& value,
+                  const std::string& path) noexcept override;
   bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& path) noexcept override;
 };

@@ -9,6 +9,7 @@
 #include "common/diagnostics.h"
 #include "platform/win32/wide_text.h"
 #include "prompt/prompt_table.h"
+#include "prompt/waiting_texts.h"
 #include "ui/win32/gdi_scope.h"
 #include "ui/win32/window_helpers.h"
 
@@ -136,7 +137,11 @@ void MonitorForm::OnClick(const ui::ControlSpec& control) {
       // The window ticks the box: a click asks for the other state.
       prompt->SetKillParent(::SendMessageW(Control(C::KillParent), BM_GETCHECK, 0, 0) != BST_CHECKED);
       break;
-    case C::Commit: prompt->Commit(); break;  // may close this window: nothing of it is touched afterwards
+    case C::SameFile:
+      prompt->SetApplyToSameFile(::SendMessageW(Control(C::SameFile), BM_GETCHECK, 0, 0) != BST_CHECKED);
+      break;
+    case C::BlockAll: prompt->BlockAll(); break;  // may close this window, as Commit
+    case C::Commit: prompt->Commit(); break;      // may close this window: nothing of it is touched afterwards
     case C::ProgramPath: prompt->ClickPath(PanelText::FileName); break;
     case C::ParentPath: prompt->ClickPath(PanelText::Parent); break;
     case C::CopyDetails: prompt->CopyDetails(); break;
@@ -297,6 +302,17 @@ void PromptWindow::ShowChoices(const PromptChoices& choices) noexcept {
   const HWND check = monitor_.Control(C::KillParent);
   ::SendMessageW(check, BM_SETCHECK, choices.KillParent ? BST_CHECKED : BST_UNCHECKED, 0);
   ::EnableWindow(check, choices.CheckEnabled ? TRUE : FALSE);
+  try {
+    const bool waiting = choices.Waiting > 0;
+    monitor_.SetText(C::WaitingCount, WaitingText(choices.Waiting));
+    ::ShowWindow(monitor_.Control(C::BlockAll), waiting ? SW_SHOWNA : SW_HIDE);
+    const HWND sameFile = monitor_.Control(C::SameFile);
+    if (choices.SameFileWaiting > 0) ::SetWindowTextW(sameFile, Widen(SameFileText(choices.SameFileWaiting)).c_str());
+    ::SendMessageW(sameFile, BM_SETCHECK, choices.ApplyToSameFile ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::ShowWindow(sameFile, choices.SameFileWaiting > 0 ? SW_SHOWNA : SW_HIDE);
+  } catch (...) {
+    NoteFailure("no memory to show the waiting programs");
+  }
 }
 
 std::int32_t PromptWindow::TextWidth(PanelText label, const std::string& text) noexcept {

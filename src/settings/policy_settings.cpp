@@ -1,0 +1,48 @@
+#include "settings/policy_settings.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/text.h"
+
+namespace kavelin {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::string_view PolicySettingName(std::string_view name) noexcept {
+  for (const std::string_view known : kPolicySettingNames) {
+    if (SameIgnoringCase(known, name)) return known;
+  }
+  return {};
+}
+
+Settings WithOverrides(Settings settings, const SettingOverrides& overrides) {
+  const auto apply = [&overrides](std::string_view name, auto& setting) {
+    const auto found = overrides.find(name);
+    if (found == overrides.end()) return;
+    if constexpr (std::is_same_v<std::remove_reference_t<decltype(setting)>, bool>) {
+      setting = BoolFromInt(found->second);
+    } else {
+      setting = found->second;
+    }
+  };
+  apply("Protect", settings.Protect);
+  apply("Logger", settings.Logger);
+  apply("LoggerType", settings.LoggerType);
+  apply("ShowMessage", settings.ShowMessage);
+  apply("MessageType", settings.MessageType);
+  apply("Sound", settings.Sound);
+  apply("Minimize", settings.Minimize);
+  apply("MonLocate", settings.MonLocate);
+  apply("LargeShow", settings.LargeShow);
+  return settings;
+}
+
+}  // namespace kavelin

@@ -5,8 +5,12 @@
 
 namespace kavelin::app {
 
-CloseDecision DecideClose(CloseReason reason, bool promptOpen, platform::MessageBoxes& boxes) {
+CloseDecision DecideClose(CloseReason reason, bool promptOpen, platform::MessageBoxes& boxes, bool protectionLocked) {
   if (reason == CloseReason::UserClosedWindow) return CloseDecision::HideWindow;
+  if (protectionLocked && reason == CloseReason::ExitCommand) {
+    (void)AppMessageBox(boxes, nullptr, kExitLockedText, platform::kMbIconWarning);
+    return CloseDecision::Refused;
+  }
   if (promptOpen) {
     (void)AppMessageBox(boxes, nullptr, kCannotExitText, platform::kMbIconWarning);
     return CloseDecision::Refused;

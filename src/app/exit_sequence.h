@@ -25,9 +25,15 @@ enum class CloseDecision {
 
 inline constexpr const char* kCannotExitText = "此时不能退出";
 inline constexpr const char* kConfirmExitText = "确认退出Kavelin?";
+// The tray's exit while Group Policy keeps protection on.
+inline constexpr const char* kExitLockedText = "管理员已通过组策略锁定保护: 不能退出Kavelin";
 
 // Decides a close request; may ask the user through a message box without owner.
-[[nodiscard]] CloseDecision DecideClose(CloseReason reason, bool promptOpen, platform::MessageBoxes& boxes);
+// protectionLocked: Group Policy keeps protection on, and the user's exit
+// command is refused; a request from outside and the session's end still end
+// Kavelin (an administrator or Windows asks for it).
+[[nodiscard]] CloseDecision DecideClose(CloseReason reason, bool promptOpen, platform::MessageBoxes& boxes,
+                                        bool protectionLocked = false);
 
 // Runs every step in order. A step that fails or throws is skipped silently
 // and the steps after it still run.

@@ -40,12 +40,12 @@ void DecisionEvents::Report(const LogRecord& record, DecisionEventFacts facts) n
     const platform::EventLogStatus status =
         log_.Report(kEventSource, definition ? definition->Kind : platform::EventKind::Warning,
                     definition ? definition->Id : kUnknownDecisionEventId, DecisionEventStrings(record, facts));
-    if (status != platform::kEventLogSuccess && status != lastError_) {
+    if (status != platform::kEventLogSuccess && lastError_.exchange(status) != status) {
       diagnostics::Note({.Source = "event log",
                          .What = "could not report a decision to the event log",
                          .SystemError = static_cast<std::uint32_t>(status)});
     }
-    lastError_ = status;
+    if (status == platform::kEventLogSuccess) lastError_.store(status);
   } catch (...) {
     diagnostics::Note({.Source = "event log", .What = "no memory to report a decision to the event log"});
   }

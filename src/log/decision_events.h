@@ -12,6 +12,7 @@
 // kUnknownDecisionEventId.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,7 +79,8 @@ class DecisionEvents {
  private:
   platform::EventLog& log_;
   std::string user_;
-  platform::EventLogStatus lastError_ = platform::kEventLogSuccess;
+  // The window thread and the watch's may report at once.
+  std::atomic<platform::EventLogStatus> lastError_{platform::kEventLogSuccess};
 };
 
 // Registers the source with Kavelin.exe as its message file, only when

@@ -1,5 +1,7 @@
 #include "notify/decision_recorder.h"
 
+#include "log/decision_events.h"
+
 namespace kavelin {
 
 LogRecord DecisionRecord(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode,
@@ -22,7 +24,13 @@ void DecisionRecorder::Record(const DecidedProcess& process, const platform::Sys
   const bool shown = DecisionPassesFilter(settings_.ShowMessage, settings_.MessageType, mode);
   if (!logged && !shown) return;
   const LogRecord record = DecisionRecord(process, time, mode, detail);
-  if (logged) log_.WriteLog(record);
+  if (logged) {
+    log_.WriteLog(record);
+    if (DecisionEvents* events = log_.DecisionReports()) {
+      events->Report(record,
+                     {std::string(process.Md5), std::string(process.Sha256), std::string(process.ParentMd5), {}});
+    }
+  }
   if (shown) info_.ShowInfo(record);
 }
 

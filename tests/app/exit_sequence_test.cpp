@@ -21,6 +21,7 @@ TEST(ExitSequenceTest, CloseDecisionsByReasonPromptAndAnswer) {
     CloseDecision Decision;
     const char* Asked;  // nullptr: no message
     std::uint32_t Flags;
+    bool Locked = false;  // Group Policy keeps protection on
   } cases[] = {
       {UserClosedWindow, false, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
       {UserClosedWindow, true, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
@@ -34,11 +35,18 @@ TEST(ExitSequenceTest, CloseDecisionsByReasonPromptAndAnswer) {
        platform::kMbIconQuestion | platform::kMbYesNo},
       {SessionEnding, false, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
        platform::kMbIconQuestion | platform::kMbYesNo},
+      // Locked by policy: the user's exit is refused; Windows and an administrator still end it.
+      {ExitCommand, false, platform::kIdYes, CloseDecision::Refused, kExitLockedText, platform::kMbIconWarning, true},
+      {UserClosedWindow, false, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0, true},
+      {OutsideRequest, false, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo, true},
+      {SessionEnding, false, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo, true},
   };
   for (const auto& c : cases) {
     platform::fake::FakeMessageBoxes boxes;
     boxes.Answers.push_back(c.Answer);
-    EXPECT_EQ(DecideClose(c.Reason, c.PromptOpen, boxes), c.Decision) << static_cast<int>(c.Reason);
+    EXPECT_EQ(DecideClose(c.Reason, c.PromptOpen, boxes, c.Locked), c.Decision) << static_cast<int>(c.Reason);
     if (c.Asked == nullptr) {
       EXPECT_TRUE(boxes.Calls.empty());
       continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -73,6 +74,23 @@ TEST(DecisionEvents, AFailingLogIsNotedOnceAndChangesNothingElse) {
   log.Failure = platform::kEventLogSuccess;
   events.Report(Decision(2), {});
   EXPECT_EQ(log.Events.size(), 1U);
+}
+
+// Kavelin.exe's message table has a message for every ID reported, and no other.
+TEST(DecisionEvents, TheMessageTableHasEveryIdReported) {
+  std::set<std::uint32_t> table = {kUnknownDecisionEventId};
+  for (const auto& row : kDecisionEvents) table.insert(row.Id);
+  std::ifstream messages(KAVELIN_EVENT_MESSAGES);
+  ASSERT_TRUE(messages);
+  std::set<std::uint32_t> source;
+  std::size_t englishAndChinese = 0;
+  for (std::string line; std::getline(messages, line);) {
+    if (line.rfind("MessageId=", 0) == 0) source.insert(static_cast<std::uint32_t>(std::stoul(line.substr(10))));
+    // Each message names all eleven fields in both languages.
+    if (!line.starts_with(";") && line.find("%11") != std::string::npos) ++englishAndChinese;
+  }
+  EXPECT_EQ(source, table);
+  EXPECT_EQ(englishAndChinese, 2 * table.size());
 }
 
 TEST(DecisionEvents, TheSourceIsRegisteredOnlyWhenElevated) {

@@ -124,3 +124,40 @@ TEST_F(DecisionRecorderTest, NoRecordCarriesAFieldOfThePreviousDecision) {
 
 }  // namespace
 }  // namespace kavelin::test
+
+#include "log/decision_events.h"
+#include "platform/fake/fake_event_log.h"
+
+namespace kavelin::test {
+namespace {
+
+// What reaches Log.dat reaches the event log, with the hashes it was decided
+// by; what the log's filter keeps out reaches neither.
+TEST_F(DecisionRecorderTest, WhatIsLoggedIsReportedToTheEventLogToo) {
+  platform::fake::FakeEventLog eventLog;
+  DecisionEvents events(eventLog, "OFFICE\\user");
+  Log.ReportDecisionsTo(&events);
+  DecidedProcess process = kSetup;
+  process.Md5 = "MD5OFSETUP";
+  process.Sha256 = "SHA256OFSETUP";
+  process.ParentMd5 = "MD5OFEXPLORER";
+  UserSettings.LoggerType = kFilterManualOnly;
+  Recorder.Record(process, kTime, LogMode::AutoProgramRule);
+  EXPECT_TRUE(eventLog.Events.empty());
+  Recorder.Record(process, kTime, LogMode::UserBlock, 1);
+  ASSERT_EQ(eventLog.Events.size(), 1U);
+  EXPECT_EQ(eventLog.Events[0].Id, 1001U);
+  EXPECT_EQ(eventLog.Events[0].Strings[3], "MD5OFSETUP");
+  EXPECT_EQ(eventLog.Events[0].Strings[4], "SHA256OFSETUP");
+  EXPECT_EQ(eventLog.Events[0].Strings[5], "MD5OFEXPLORER");
+  EXPECT_EQ(eventLog.Events[0].Strings[6], "OFFICE\\user");
+  EXPECT_EQ(Logged().size(), 1U);
+  // A log that cannot be written changes nothing else.
+  eventLog.Failure = 1502;
+  Recorder.Record(process, kTime, LogMode::UserAllow);
+  EXPECT_EQ(Logged().size(), 2U);
+  Log.ReportDecisionsTo(nullptr);
+}
+
+}  // namespace
+}  // namespace kavelin::test

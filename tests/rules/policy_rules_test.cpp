@@ -177,3 +177,41 @@ TEST(PolicyRules, NoKeysNoPolicy) {
 
 }  // namespace
 }  // namespace kavelin
+
+#include "rules/policy_watcher.h"
+#include "support/scratch_files.h"
+
+namespace kavelin {
+namespace {
+
+// A change under the keys is read and in force at once, and handed on; no
+// change reads nothing.
+TEST(PolicyWatcher, AChangeIsReadAndPutInForceWithoutARestart) {
+  test::ScratchFiles scratch;
+  RuleStore rules(scratch.Files(), scratch.PathOf("Trust.dat"));
+  platform::fake::FakePolicyRegistry registry;
+  std::vector<std::shared_ptr<const Policy>> handed;
+  PolicyWatcher watcher(registry, rules, [&handed](std::shared_ptr<const Policy> policy) { handed.push_back(policy); });
+  const FileHashes file{"0123456789ABCDEF0123456789ABCDEF", std::string(64, 'A')};
+
+  registry.Keys[{RegistryRoot::LocalMachine, std::string(kPolicyKeyPath) + "\\TrustedPrograms"}] = {Sz("New", kMd5)};
+  watcher.Round(std::chrono::milliseconds(0));
+  EXPECT_TRUE(handed.empty());  // nothing told of a change yet
+  EXPECT_FALSE(rules.Vouches(RuleKind::TrustedProgram, "C:\\a.exe", file));
+
+  registry.Changed = true;
+  watcher.Round(std::chrono::milliseconds(0));
+  ASSERT_EQ(handed.size(), 1U);
+  EXPECT_TRUE(rules.Vouches(RuleKind::TrustedProgram, "C:\\a.exe", file));
+
+  registry.Keys.clear();
+  registry.Keys[{RegistryRoot::CurrentUser, kPolicyKeyPath}] = {Dword("ProtectionLocked", 1)};
+  registry.Changed = true;
+  watcher.Round(std::chrono::milliseconds(0));
+  ASSERT_EQ(handed.size(), 2U);
+  EXPECT_TRUE(handed[1]->ProtectionLocked);
+  EXPECT_FALSE(rules.Vouches(RuleKind::TrustedProgram, "C:\\a.exe", file));
+}
+
+}  // namespace
+}  // namespace kavelin

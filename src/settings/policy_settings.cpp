@@ -23,6 +23,27 @@ std::string_view PolicySettingName(std::string_view name) noexcept {
   return {};
 }
 
+Settings ReapplyOverrides(Settings current, const Settings& fromFile, const SettingOverrides& before,
+                          const SettingOverrides& after) {
+  const bool protect = current.Protect;
+  Settings restored = current;
+  const Settings fileValues = fromFile;
+  const auto restore = [&](std::string_view name, auto Settings::*member) {
+    if (IsOverridden(before, name) && !IsOverridden(after, name)) restored.*member = fileValues.*member;
+  };
+  restore("Logger", &Settings::Logger);
+  restore("LoggerType", &Settings::LoggerType);
+  restore("ShowMessage", &Settings::ShowMessage);
+  restore("MessageType", &Settings::MessageType);
+  restore("Sound", &Settings::Sound);
+  restore("Minimize", &Settings::Minimize);
+  restore("MonLocate", &Settings::MonLocate);
+  restore("LargeShow", &Settings::LargeShow);
+  restored = WithOverrides(restored, after);
+  restored.Protect = protect;
+  return restored;
+}
+
 Settings WithOverrides(Settings settings, const SettingOverrides& overrides) {
   const auto apply = [&overrides](std::string_view name, auto& setting) {
     const auto found = overrides.find(name);

@@ -32,6 +32,13 @@ using SettingOverrides = std::map<std::string, std::int32_t, std::less<>>;
 // settings with every override put in, as Set.ini's value of that name would be read.
 [[nodiscard]] Settings WithOverrides(Settings settings, const SettingOverrides& overrides);
 
+// The settings again after the policy changed during a run: a setting the
+// policy no longer sets goes back to fromFile's (Set.ini's at the start), one
+// it sets now takes its value. Protect is left alone: protection is the
+// switch's, and policy keeps it on through ProtectionLocked instead.
+[[nodiscard]] Settings ReapplyOverrides(Settings current, const Settings& fromFile, const SettingOverrides& before,
+                                        const SettingOverrides& after);
+
 // Whether policy sets the setting name (as kPolicySettingNames spells it).
 [[nodiscard]] inline bool IsOverridden(const SettingOverrides& overrides, std::string_view name) {
   return overrides.find(name) != overrides.end();

@@ -26,7 +26,10 @@ std::string FileNameOf(const std::string& path) {
 std::string PolicyRegPath(PolicyScope scope, std::string_view subkey) {
   std::string path = scope == PolicyScope::Machine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
   path += kPolicyKeyPath;
-  if (!subkey.empty()) path += "\\" + std::string(subkey);
+  if (!subkey.empty()) {
+    path += '\\';
+    path += subkey;
+  }
   return path;
 }
 

@@ -196,7 +196,10 @@ Policy ReadPolicy(platform::PolicyRegistry& registry) {
     std::vector<PolicyProblem> unread;
     const auto read = [&](std::string_view subkey, std::vector<PolicyValue>& into) {
       std::string path = kPolicyKeyPath;
-      if (!subkey.empty()) path += "\\" + std::string(subkey);
+      if (!subkey.empty()) {
+        path += '\\';
+        path += subkey;
+      }
       const platform::RegistryStatus status = registry.ReadValues(root, path, into);
       if (status != platform::kRegistrySuccess && status != platform::kRegistryNotFound) {
         unread.push_back(

@@ -8,7 +8,13 @@ void NotePolicyProblems(const Policy& policy) noexcept {
   for (const PolicyProblem& problem : policy.Problems) {
     try {
       // "HKLM\...\TrustedPrograms\Label: why", as the path of the line.
-      const std::string where = problem.Key + (problem.Name.empty() ? "" : "\\" + problem.Name) + ": " + problem.Why;
+      std::string where = problem.Key;
+      if (!problem.Name.empty()) {
+        where += '\\';
+        where += problem.Name;
+      }
+      where += ": ";
+      where += problem.Why;
       diagnostics::Note({.Source = "policy", .What = "a policy value skipped", .Path = where});
     } catch (...) {
       diagnostics::Note({.Source = "policy", .What = "a policy value skipped"});

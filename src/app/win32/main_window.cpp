@@ -316,7 +316,7 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = true;
   CloseDecision decision = CloseDecision::Declined;
   try {
-    decision = DecideClose(reason, app_.PromptOpen && app_.PromptOpen(), app_.Boxes);
+    decision = DecideClose(reason, app_.PromptOpen && app_.PromptOpen(), app_.Boxes, model_.ProtectionLocked());
   } catch (...) {
     // Stopped here so that the next request is asked again: Kavelin stays.
     diagnostics::Note({.Source = "exit", .What = "asking whether to exit failed"});
@@ -332,6 +332,11 @@ bool MainWindow::RequestClose(CloseReason reason) {
       return true;
   }
   return false;
+}
+
+void MainWindow::SetProtectionLocked(bool locked) {
+  model_.SetProtectionLocked(locked);
+  Apply();
 }
 
 void MainWindow::EndForHandOver() noexcept { ::PostMessageW(Handle(), kHandOverMessage, 0, 0); }

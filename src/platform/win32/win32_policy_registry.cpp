@@ -100,30 +100,49 @@ bool Win32PolicyRegistry::Arm(Watch& watch, bool machine) noexcept {
   if (!watch.Changed) watch.Changed.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!watch.Changed) return false;
   if (!watch.Key) {
-    // Software\Policies exists on every Windows; the Kavelin key under it may come later.
-    if (RegOpenKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, L"Software\\Policies", 0,
-                      KEY_NOTIFY | KEY_WOW64_64KEY, watch.Key.Put()) != ERROR_SUCCESS) {
-      return false;
-    }
+    // HKLM\Software\Policies is there on every Windows; the user's may not
+    // be yet, and is made (empty) so that a policy put there later is seen.
+    // The Kavelin key under either may come later: the whole tree is watched.
+    const LSTATUS opened =
+        machine
+            ? RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Policies", 0, KEY_NOTIFY | KEY_WOW64_64KEY, watch.Key.Put())
+            : RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Policies", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_NOTIFY,
+                              nullptr, watch.Key.Put(), nullptr);
+    if (opened != ERROR_SUCCESS) return false;
   }
-  return RegNotifyChangeKeyValue(watch.Key.Get(), TRUE, kNotifyFilter, watch.Changed.Get(), TRUE) == ERROR_SUCCESS;
+  watch.Armed =
+      RegNotifyChangeKeyValue(watch.Key.Get(), TRUE, kNotifyFilter, watch.Changed.Get(), TRUE) == ERROR_SUCCESS;
+  return watch.Armed;
 }
 
 bool Win32PolicyRegistry::WaitForChange(std::chrono::milliseconds timeout) noexcept {
-  if (!armed_) {
-    armed_ = Arm(watches_[0], true) && Arm(watches_[1], false);
-    if (!armed_) {
-      // No watch: the caller reads again after every timeout instead.
-      std::this_thread::sleep_for(timeout);
-      return true;
+  for (std::size_t i = 0; i < watches_.size(); ++i) {
+    if (!watches_[i].Armed) (void)Arm(watches_[i], i == 0);
+  }
+  HANDLE events[2] = {};
+  std::size_t watched[2] = {};
+  DWORD count = 0;
+  for (std::size_t i = 0; i < watches_.size(); ++i) {
+    if (watches_[i].Armed) {
+      events[count] = watches_[i].Changed.Get();
+      watched[count++] = i;
     }
   }
-  const HANDLE events[] = {watches_[0].Changed.Get(), watches_[1].Changed.Get()};
-  const DWORD waited = WaitForMultipleObjects(2, events, FALSE, static_cast<DWORD>(timeout.count()));
-  if (waited == WAIT_TIMEOUT) return false;
-  // A notification fires once: set it again before the caller reads, so a
-  // change made while it reads is not missed.
-  armed_ = Arm(watches_[0], true) && Arm(watches_[1], false);
+  if (count == 0) {
+    // Neither key can be watched: the caller reads the keys again now and then instead.
+    std::this_thread::sleep_for(timeout);
+    sinceUnwatchedRead_ += timeout;
+    if (sinceUnwatchedRead_ < kUnwatchedReadEvery) return false;
+    sinceUnwatchedRead_ = std::chrono::milliseconds(0);
+    return true;
+  }
+  const DWORD waited = WaitForMultipleObjects(count, events, FALSE, static_cast<DWORD>(timeout.count()));
+  if (waited >= WAIT_OBJECT_0 + count) return false;  // the timeout, or a wait that failed
+  // A notification fires once: the key that fired is watched again before
+  // the caller reads, so a change made while it reads is not missed.
+  Watch& fired = watches_[watched[waited - WAIT_OBJECT_0]];
+  fired.Armed = false;
+  (void)Arm(fired, &fired == &watches_[0]);
   return true;
 }
 

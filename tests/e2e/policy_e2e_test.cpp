@@ -9,6 +9,7 @@
 
 #include "kavelin_driver.h"
 #include "facts/file_facts.h"
+#include "log/log_record.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
 #include "support/record_files.h"

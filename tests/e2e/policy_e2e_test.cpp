@@ -21,6 +21,12 @@ using platform::win32::Narrow;
 
 constexpr const wchar_t* kPolicyKey = L"Software\\Policies\\Kavelin";
 
+// The prompt is made hidden at the start: asked is shown.
+bool PromptShown(const KavelinProcess& kavelin) {
+  const HWND prompt = kavelin.FindWindowOf(L"frm_Mon");
+  return prompt != nullptr && ::IsWindowVisible(prompt);
+}
+
 // The user's policy key, emptied before and after each case.
 class PolicyE2eTest : public ::testing::Test {
  protected:
@@ -77,7 +83,7 @@ TEST_F(PolicyE2eTest, AHashPutUnderTrustedProgramsIsTrustedWithoutARestart) {
   ASSERT_TRUE(counter.Started());
   EXPECT_TRUE(counter.Counting());
   EXPECT_TRUE(WaitUntil([&] { return Logged(LogMode::AutoProgramRule, Folder.PathOf(L"counter.exe")); }, 10s));
-  EXPECT_EQ(kavelin.FindWindowOf(L"frm_Mon"), nullptr);  // nobody was asked
+  EXPECT_FALSE(PromptShown(kavelin));  // nobody was asked
 }
 
 // A path under BannedPrograms: the program is ended before it runs, unasked.
@@ -90,7 +96,7 @@ TEST_F(PolicyE2eTest, APathUnderBannedProgramsIsEndedUnasked) {
   CountingProgram counter(Folder);
   EXPECT_FALSE(counter.Counting());
   EXPECT_TRUE(WaitUntil([&] { return Logged(LogMode::AutoBan, Folder.PathOf(L"counter.exe")); }, 10s));
-  EXPECT_EQ(kavelin.FindWindowOf(L"frm_Mon"), nullptr);
+  EXPECT_FALSE(PromptShown(kavelin));
 }
 
 // ProtectionLocked: protection goes on though Set.ini says off, and the

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kavelin_driver.h"
 #include "facts/file_facts.h"
@@ -119,6 +120,34 @@ TEST_F(PolicyE2eTest, ProtectionLockedKeepsTheSwitchOnAndRefusesTheExit) {
   ClickButton(::GetDlgItem(box, IDOK));
   EXPECT_FALSE(kavelin.WaitForExit(2s));
   EXPECT_TRUE(kavelin.Running());
+}
+
+// The rule manager lists the policy's rules marked, and refuses to delete them.
+TEST_F(PolicyE2eTest, TheRuleManagerShowsPolicyRulesAndRefusesToDeleteThem) {
+  Folder.Write(L"Set.ini", "[Set]\r\nInstall=1\r\nProtect=0\r\n");
+  ASSERT_TRUE(Put(L"BannedPrograms", L"游戏", L"C:\\Games\\游戏.exe"));
+  ASSERT_TRUE(Put(L"TrustedPrograms", L"Editor", L"0123456789ABCDEF0123456789ABCDEF"));
+  KavelinProcess kavelin(Folder);
+  ASSERT_TRUE(kavelin.WaitUntilIdle());
+  const HWND main = kavelin.WaitForWindow(L"frm_Main");
+  ClickControl(FindChild(main, L"Static", L"查看"));
+  const HWND window = kavelin.WaitForWindow(L"frm_Trust", L"规则");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }, 5s));
+  const std::vector<HWND> lists = Children(window, L"SysListView32");
+  ASSERT_EQ(lists.size(), 3U);
+  EXPECT_EQ(ListTexts(lists[0]), std::vector<std::wstring>{L"[策略] Editor"});
+  EXPECT_EQ(ListTexts(lists[0], 1), std::vector<std::wstring>{L"0123456789ABCDEF0123456789ABCDEF"});
+  EXPECT_EQ(ListTexts(lists[2]), std::vector<std::wstring>{L"[策略] C:\\Games\\游戏.exe"});
+
+  SelectListItem(lists[0], 0);
+  ClickButton(FindChild(window, L"Button", L"删除(&D)"));
+  const HWND box = kavelin.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), L"策略规则由管理员通过组策略设定, 不能在这里删除。");
+  ClickButton(::GetDlgItem(box, IDOK));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 5s));
+  EXPECT_EQ(ListTexts(lists[0]), std::vector<std::wstring>{L"[策略] Editor"});
 }
 
 }  // namespace

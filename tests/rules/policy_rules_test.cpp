@@ -191,7 +191,8 @@ TEST(PolicyWatcher, AChangeIsReadAndPutInForceWithoutARestart) {
   RuleStore rules(scratch.Files(), scratch.PathOf("Trust.dat"));
   platform::fake::FakePolicyRegistry registry;
   std::vector<std::shared_ptr<const Policy>> handed;
-  PolicyWatcher watcher(registry, rules, [&handed](std::shared_ptr<const Policy> policy) { handed.push_back(policy); });
+  PolicyWatcher watcher(registry, rules,
+                        [&handed](const std::shared_ptr<const Policy>& policy) { handed.push_back(policy); });
   const FileHashes file{"0123456789ABCDEF0123456789ABCDEF", std::string(64, 'A')};
 
   registry.Keys[{RegistryRoot::LocalMachine, std::string(kPolicyKeyPath) + "\\TrustedPrograms"}] = {Sz("New", kMd5)};

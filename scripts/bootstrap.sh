@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest 
           g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
           wine wine32:i386 wine64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev xvfb xauth x11-utils fonts-wqy-microhei fonts-wine imagemagick
           clang libclang-rt-14-dev clang-format clang-tidy locales
-          openssl osslsigncode)
+          openssl osslsigncode libexpat1-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,8 +9,13 @@ std::string ConfirmExitWithWaitingText(std::int32_t undecided) {
   return "还有" + std::to_string(undecided) + "个程序等待处理, 退出将阻止它们。确认退出Kavelin?";
 }
 
-CloseDecision DecideClose(CloseReason reason, std::int32_t undecided, platform::MessageBoxes& boxes) {
+CloseDecision DecideClose(CloseReason reason, std::int32_t undecided, platform::MessageBoxes& boxes,
+                          bool protectionLocked) {
   if (reason == CloseReason::UserClosedWindow) return CloseDecision::HideWindow;
+  if (protectionLocked && reason == CloseReason::ExitCommand) {
+    (void)AppMessageBox(boxes, nullptr, kExitLockedText, platform::kMbIconWarning);
+    return CloseDecision::Refused;
+  }
   if (undecided > 0) {
     const int answer = AppMessageBox(boxes, nullptr, ConfirmExitWithWaitingText(undecided),
                                      platform::kMbIconQuestion | platform::kMbYesNo);

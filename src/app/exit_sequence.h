@@ -20,6 +20,7 @@ enum class CloseReason {
 
 enum class CloseDecision {
   HideWindow,  // the program keeps running in the notification area
+  Refused,     // Group Policy keeps protection on: kExitLockedText
   Declined,    // the user answered No to "确认退出Kavelin?" (or to ending the waiting programs)
   Exit,        // run the closing steps and end
   // Programs wait for a decision and the user agreed to end them: they are
@@ -28,6 +29,8 @@ enum class CloseDecision {
 };
 
 inline constexpr const char* kConfirmExitText = "确认退出Kavelin?";
+// The tray's exit while Group Policy keeps protection on.
+inline constexpr const char* kExitLockedText = "管理员已通过组策略锁定保护: 不能退出Kavelin";
 
 // Asked instead of kConfirmExitText while programs wait for a decision.
 [[nodiscard]] std::string ConfirmExitWithWaitingText(std::int32_t undecided);
@@ -35,7 +38,11 @@ inline constexpr const char* kConfirmExitText = "确认退出Kavelin?";
 // Decides a close request; may ask the user through a message box without
 // owner. undecided: the programs the prompt has not decided yet. A flood of
 // them never keeps Kavelin from exiting: the user is asked once.
-[[nodiscard]] CloseDecision DecideClose(CloseReason reason, std::int32_t undecided, platform::MessageBoxes& boxes);
+// protectionLocked: Group Policy keeps protection on, and the user's exit
+// command is refused; a request from outside and the session's end still end
+// Kavelin (an administrator or Windows asks for it).
+[[nodiscard]] CloseDecision DecideClose(CloseReason reason, std::int32_t undecided, platform::MessageBoxes& boxes,
+                                        bool protectionLocked = false);
 
 // Runs every step in order. A step that fails or throws is skipped silently
 // and the steps after it still run.

@@ -44,11 +44,21 @@ TrayLook MainWindowModel::Look(TrayPicture picture, const char* tip) const {
 const char* MainWindowModel::Notice() const noexcept {
   if (!learningText_.empty()) return learningText_.c_str();
   if (!elevated_) return kNotElevatedNotice;
-  return adminOnlyFolder_ ? nullptr : kFolderNotAdminOnlyNotice;
+  if (!adminOnlyFolder_) return kFolderNotAdminOnlyNotice;
+  return locked_ ? kProtectionLockedNotice : nullptr;
+}
+
+void MainWindowModel::SetProtectionLocked(bool locked) {
+  locked_ = locked;
+  if (locked_ && !statusOn_) {
+    OpenProtect(true);
+    statusOn_ = true;
+  }
 }
 
 void MainWindowModel::ClickStatusLink() {
   const bool on = !statusOn_;
+  if (locked_ && !on) return;
   OpenProtect(on);
   statusOn_ = on;
 }

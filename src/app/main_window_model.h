@@ -39,6 +39,8 @@ inline constexpr const char* kNotElevatedNotice = "未以管理员身份运行: 
 // change: whatever they put there runs with Kavelin's rights at its next start.
 inline constexpr const char* kTipFolderNotAdminOnly = "所在文件夹可被非管理员更改: 其它程序可以替换Kavelin";
 inline constexpr const char* kFolderNotAdminOnlyNotice = "所在文件夹可被非管理员更改: 其它程序可以替换Kavelin";
+// Group Policy keeps protection on: said in the main window.
+inline constexpr const char* kProtectionLockedNotice = "保护已由管理员通过组策略锁定";
 inline constexpr const char* kStatusOnCaption = "开启";
 inline constexpr const char* kStatusOffCaption = "关闭";
 
@@ -79,6 +81,12 @@ class MainWindowModel {
   // is already checked leaves protection as it is.
   void ChooseProtectionItem(bool on);
 
+  // Group Policy's ProtectionLocked, at start-up and whenever the policy
+  // changes: while locked, protection is switched on and stays on (the link
+  // and the "停止保护" item do nothing).
+  void SetProtectionLocked(bool locked);
+  [[nodiscard]] bool ProtectionLocked() const noexcept { return locked_; }
+
   // The links 0 to 3: returns the window to open; no link stays underlined.
   [[nodiscard]] LinkTarget ClickLink(int index);
   void HoverLink(int index);
@@ -96,9 +104,9 @@ class MainWindowModel {
   // What the view shows.
   [[nodiscard]] bool StatusOn() const noexcept { return statusOn_; }
   // The line under the links: that learning mode runs (it holds nothing, so
-  // it comes first), that programs started as administrator are not held, or
-  // that Kavelin runs elevated from a folder others can change; nullptr when
-  // there is nothing to say.
+  // it comes first), that programs started as administrator are not held,
+  // that Kavelin runs elevated from a folder others can change, or that
+  // protection is locked by policy; nullptr when there is nothing to say.
   [[nodiscard]] const char* Notice() const noexcept;
   [[nodiscard]] const char* StatusCaption() const noexcept { return statusOn_ ? kStatusOnCaption : kStatusOffCaption; }
   [[nodiscard]] std::uint32_t StatusColour() const noexcept { return statusOn_ ? kOnColour : kOffColour; }
@@ -133,6 +141,7 @@ class MainWindowModel {
   bool elevated_;
   bool adminOnlyFolder_;
   bool statusOn_ = false;  // the link reads "关闭" until the first switch
+  bool locked_ = false;
   std::array<bool, kLinkCount> underlined_{};
   std::array<TimerState, 6> timers_{};
   TrayLook tray_;

@@ -12,6 +12,8 @@
 
 namespace kavelin {
 
+class DecisionEvents;
+
 class LogStore {
  public:
   LogStore(platform::FileSystem& files, std::string logPath);
@@ -40,7 +42,13 @@ class LogStore {
 
   [[nodiscard]] const std::string& LogPath() const noexcept { return logPath_; }
 
+  // Where the decisions logged are reported as well (the Windows event log);
+  // nullptr, as at the start, for nowhere. Set once, before any decision.
+  void ReportDecisionsTo(DecisionEvents* events) noexcept { events_ = events; }
+  [[nodiscard]] DecisionEvents* DecisionReports() const noexcept { return events_; }
+
  private:
+  DecisionEvents* events_ = nullptr;
   bool WriteKeptNoting(bool noteFailure) noexcept;
   // True when the record is in the file.
   bool WriteOne(const LogRecord& record, bool noteFailure) noexcept;

@@ -23,6 +23,10 @@ struct DecidedProcess {
   std::string_view ParentPath;
   std::string_view CompanyName;
   std::string_view FileDescription;
+  // The hashes the decision was made by, for the event log; empty when not read.
+  std::string_view Md5{};
+  std::string_view Sha256{};
+  std::string_view ParentMd5{};
 };
 
 // The record of one decision. detail: the trust scope of UserTrust, 1 when
@@ -36,12 +40,15 @@ class DecisionRecorder {
   DecisionRecorder(const Settings& settings, LogStore& log, InfoAnnouncer& info) noexcept
       : settings_(settings), log_(log), info_(info) {}
 
-  // Logs and announces the decision as the settings let it.
+  // Logs and announces the decision as the settings let it; what is logged
+  // is also reported to the event log when the log store reports there.
   void Record(const DecidedProcess& process, const platform::SystemTime& time, LogMode mode, std::int32_t detail = 0);
-  // Many decisions made at once: those the log takes are written together,
-  // and only the last the pop-up takes is announced (one for each of
-  // thousands would keep the screen busy long after they are gone).
-  void RecordMany(std::span<const LogRecord> records);
+  // Many decisions made at once: those the log takes are written together
+  // (and reported to the event log, each with its process's hashes), and
+  // only the last the pop-up takes is announced (one for each of thousands
+  // would keep the screen busy long after they are gone).
+  void RecordMany(std::span<const DecidedProcess> processes, const platform::SystemTime& time,
+                  std::span<const LogMode> modes, std::int32_t detail = 0);
 
  private:
   const Settings& settings_;

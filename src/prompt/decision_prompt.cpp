@@ -262,17 +262,20 @@ std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
     // one would keep this thread from answering.
     const std::vector<bool> done = services_.Held.EndManyWithoutWaiting(holds, 0);
     const platform::SystemTime time = services_.Clock.LocalTime();
-    std::vector<LogRecord> records;
+    std::vector<DecidedProcess> processes;
+    std::vector<LogMode> modes;
+    processes.reserve(undecided.size());
+    modes.reserve(undecided.size());
     for (std::size_t i = 0; i < undecided.size(); ++i) {
       const bool gone = i < done.size() && done[i];
       // As EndShown: one the system would not end runs, and the log says so.
       if (!gone && holds[i] != 0) services_.Held.Release(holds[i]);
-      records.push_back(
-          DecisionRecord(RecordedFacts(*undecided[i]), time, gone ? LogMode::UserBlock : LogMode::UserBlockFailed, 0));
+      processes.push_back(RecordedFacts(*undecided[i]));
+      modes.push_back(gone ? LogMode::UserBlock : LogMode::UserBlockFailed);
       ++ended;
     }
     shown_.Hold = 0;
-    recorder_.RecordMany(records);
+    recorder_.RecordMany(processes, time, modes);
   } catch (...) {
     // Those not reached stay held; the prompt presents them as before.
     diagnostics::Note({.Source = "prompt", .What = "ending every waiting program failed"});
@@ -309,7 +312,8 @@ void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
   // The parent is ended only for the program shown: the others have parents
   // of their own. Ended together, as by "全部阻止".
   const std::vector<bool> done = ends ? services_.Held.EndManyWithoutWaiting(holds, 0) : std::vector<bool>();
-  std::vector<LogRecord> records;
+  std::vector<DecidedProcess> processes;
+  std::vector<LogMode> modes;
   for (std::size_t i = 0; i < same.size(); ++i) {
     LogMode mode = shownMode;
     if (!ends) {
@@ -324,9 +328,10 @@ void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
       }
     }
     withdrawn_.insert(holds[i]);
-    records.push_back(DecisionRecord(RecordedFacts(*same[i]), commitTime_, mode, detail));
+    processes.push_back(RecordedFacts(*same[i]));
+    modes.push_back(mode);
   }
-  recorder_.RecordMany(records);
+  recorder_.RecordMany(processes, commitTime_, modes, detail);
   choices_.ApplyToSameFile = false;
 }
 

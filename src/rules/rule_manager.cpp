@@ -1,5 +1,7 @@
 #include "rules/rule_manager.h"
 
+#include "rules/policy_export.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -8,6 +10,7 @@
 #include "common/text.h"
 #include "platform/ansi_codec.h"
 #include "rules/ban_marker.h"
+#include "rules/policy_export.h"
 #include "rules/rule_from_path.h"
 #include "ui/ansi_text.h"
 #include "ui/app_message_box.h"
@@ -127,10 +130,35 @@ void RuleManager::ReadTrust() {
   // Each record went on top of its list: the newest shows first.
   for (int list = 0; list < kRuleListCount; ++list) {
     std::reverse(lists_[static_cast<std::size_t>(list)].begin(), lists_[static_cast<std::size_t>(list)].end());
+  }
+  ListPolicyRules();
+  for (int list = 0; list < kRuleListCount; ++list) {
     view_.ListChanged(list);
     view_.ClearSelection(list);
   }
   UpdateRuleCount();
+}
+
+void RuleManager::ListPolicyRules() {
+  const std::shared_ptr<const Policy> policy = services_.Rules.CurrentPolicy();
+  if (policy->LocalRulesIgnored) {
+    for (auto& list : lists_) {
+      for (auto& item : list) item.Marker = kNotInForceMarker;
+    }
+  }
+  for (const PolicyRule& rule : policy->Rules) {
+    RuleItem item;
+    item.Record = -1;
+    item.FromPolicy = true;
+    item.Marker = kPolicyMarker;
+    if (rule.Kind == RuleKind::BannedProgram) {
+      item.Path = rule.Path;
+    } else {
+      item.Path = rule.Label;
+      item.Hash = rule.Md5;
+    }
+    lists_[static_cast<std::size_t>(ListOfKind(static_cast<std::int32_t>(rule.Kind)))].push_back(std::move(item));
+  }
 }
 
 void RuleManager::ReloadLists() noexcept {
@@ -225,9 +253,21 @@ void RuleManager::DeleteSelected() noexcept {
       Warn(kNothingSelectedText);
       return;
     }
+    const auto& items = lists_[static_cast<std::size_t>(list)];
+    const auto isPolicy = [&items](int row) {
+      return row >= 0 && static_cast<std::size_t>(row) < items.size() &&
+             items[static_cast<std::size_t>(row)].FromPolicy;
+    };
+    const std::vector<int> chosen = view_.SelectedRows(list);
+    if (std::any_of(chosen.begin(), chosen.end(), isPolicy)) {
+      // Nothing is deleted: the administrator's rules come back from the policy anyway.
+      Warn(kPolicyRuleNotDeletedText);
+      return;
+    }
     if (Warn(kConfirmDeleteText, platform::kMbIconInformation | platform::kMbYesNo) != platform::kIdYes) return;
     // Read now: while the question was open the prompt may have put rules on top.
     std::vector<int> rows = view_.SelectedRows(list);
+    rows.erase(std::remove_if(rows.begin(), rows.end(), isPolicy), rows.end());
     view_.SetBusy(true);
     // From the bottom up, so the rows not yet visited keep their positions;
     // each delete renumbers every key at once, so the next key read is
@@ -276,6 +316,43 @@ bool RuleManager::DeleteItem(int list, int row) {
     }
   }
   return true;
+}
+
+void RuleManager::ExportAsPolicy() noexcept {
+  try {
+    std::vector<RuleRecord> rules;
+    if (!services_.Rules.ReadRules(rules)) rules.clear();  // a missing Trust.dat holds none
+    const auto& items = lists_[static_cast<std::size_t>(CurrentList())];
+    std::vector<RuleRecord> chosen;
+    for (const int row : view_.SelectedRows(CurrentList())) {
+      if (row < 0 || static_cast<std::size_t>(row) >= items.size()) continue;
+      const std::int32_t record = items[static_cast<std::size_t>(row)].Record;
+      if (record >= 1 && static_cast<std::size_t>(record) <= rules.size()) {
+        chosen.push_back(rules[static_cast<std::size_t>(record - 1)]);
+      }
+    }
+    if (chosen.empty()) chosen = std::move(rules);
+    const std::string path = view_.AskForRegFile(kExportPolicyTitle);
+    if (path.empty()) return;
+    const auto keys = PolicyKeysOfRules(chosen, PolicyScope::Machine,
+                                        [this](const std::string& md5) { return services_.Rules.Sha256Of(md5); });
+    const std::string bytes = EncodeRegFile(keys);
+    bool written = false;
+    if (auto file = services_.Files.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateAlways)) {
+      written = file->WriteAt(0, std::as_bytes(std::span(bytes.data(), bytes.size())));
+    }
+    if (!written) {
+      Warn(kCannotCompleteText);
+      return;
+    }
+    std::size_t count = 0;
+    for (const RegFileKey& key : keys) count += key.Values.size();
+    std::string text(kExportedText);
+    text.replace(text.find("%d"), 2, std::to_string(count));
+    Warn(text, platform::kMbIconInformation);
+  } catch (...) {
+    NoteFailure("exporting rules as policy failed");
+  }
 }
 
 void RuleManager::SelectAll() noexcept {

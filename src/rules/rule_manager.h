@@ -34,6 +34,16 @@ inline constexpr std::string_view kNothingSelectedText = "没有选择";
 inline constexpr std::string_view kConfirmDeleteText = "确认删除?";
 // A rule that could not be written to Trust.dat.
 inline constexpr std::string_view kCannotCompleteText = "无法完成操作";
+// Group Policy's rules, listed after Trust.dat's: marked, and never deleted here.
+inline constexpr const char* kPolicyMarker = "策略";
+// Trust.dat's rules while the policy ignores them.
+inline constexpr const char* kNotInForceMarker = "未生效";
+inline constexpr std::string_view kPolicyRuleNotDeletedText = "策略规则由管理员通过组策略设定, 不能在这里删除。";
+// "导出为策略 (.reg)…": the menu item, its dialog's title, and what is said when done.
+inline constexpr const char* kExportPolicyItem = "导出为策略 (.reg)…";
+inline constexpr const char* kExportPolicyTitle = "导出为策略";
+inline constexpr std::string_view kExportedText =
+    "已导出 %d 条规则。\n在其它计算机上导入此文件, 或把其中的值放入组策略首选项。";
 
 // "key_" and the record number.
 [[nodiscard]] std::string RuleItemKey(std::int32_t record);
@@ -51,7 +61,17 @@ struct RuleItem {
   std::string Path;
   std::string Hash;    // empty on the banned list
   std::string Signer;  // who signed the file the rule was made for, where known
-  [[nodiscard]] std::string Key() const { return Record > 0 ? RuleItemKey(Record) : "del"; }
+  // Group Policy's rule (no record of Trust.dat: Record stays -1); Path is
+  // then its path, or its label for a trust rule.
+  bool FromPolicy = false;
+  // Shown before the path: kPolicyMarker, kNotInForceMarker, or nothing.
+  std::string Marker{};
+  [[nodiscard]] std::string Key() const {
+    if (FromPolicy) return "policy";
+    return Record > 0 ? RuleItemKey(Record) : "del";
+  }
+  // The path column's text.
+  [[nodiscard]] std::string Shown() const { return Marker.empty() ? Path : "[" + Marker + "] " + Path; }
 };
 
 // Where the window's parts go when its inner area is width x height twips.
@@ -107,6 +127,9 @@ class RuleManager {
   void SelectAll() noexcept;
   void SelectNone() noexcept;
   void CopySelected() noexcept;
+  // "导出为策略 (.reg)…": the selected rules of the current list, or every
+  // rule of Trust.dat when none is selected, as the machine's policy keys.
+  void ExportAsPolicy() noexcept;
   // A mouse button went down over a list, on an item or not.
   void ListMouseDown(int list, bool onItem) noexcept;
   // Whether the context menu offers delete and copy for the list.
@@ -114,6 +137,9 @@ class RuleManager {
 
   // Steps of the above, for tests.
   void ReadTrust();
+  // Lists Group Policy's rules after Trust.dat's, and marks Trust.dat's not
+  // in force while the policy ignores them.
+  void ListPolicyRules();
   // Record deletedRecord is gone: its item in list is marked for removal and
   // every later record's item moves one number down.
   void RenumberAfterDelete(int list, std::int32_t deletedRecord) noexcept;

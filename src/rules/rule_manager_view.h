@@ -36,6 +36,8 @@ class RuleManagerView {
   virtual void ShowStatus(const std::string& text) noexcept = 0;
   // The open-file dialog, owned by the window: the chosen path or empty.
   [[nodiscard]] virtual std::string AskForFile(const std::string& title) = 0;
+  // Where to save a .reg file; empty when cancelled.
+  [[nodiscard]] virtual std::string AskForRegFile(const std::string& title) = 0;
   // The hourglass while a long command runs.
   virtual void SetBusy(bool busy) noexcept = 0;
   // Disabled while the recent-programs picker is loaded.

@@ -174,7 +174,9 @@ bool RuleStore::ReplaceHash(std::int32_t recordNumber, const RuleRecord& expecte
 
 bool RuleStore::FindRule(const RuleRecord& query) const noexcept {
   try {
-    return Index()->Holds(query);
+    const std::shared_ptr<const Policy> policy = CurrentPolicy();
+    if (policy->Holds(query)) return true;
+    return !policy->LocalRulesIgnored && Index()->Holds(query);
   } catch (...) {
     // The index lock failed: no rule is found, and the program is asked about.
     NoteFailure("looking a rule up failed", trustPath_);
@@ -193,8 +195,11 @@ bool RuleStore::Vouches(RuleKind kind, const std::string& path, const FileHashes
     query.Path.Assign(path);
     query.Hash.Assign(hashes.Md5);
     query.Kind = static_cast<std::int32_t>(kind);
+    const std::shared_ptr<const Policy> policy = CurrentPolicy();
+    if (policy->Vouches(kind, hashes)) return true;
+    if (policy->LocalRulesIgnored) return false;
     // The MD5 first: only a rule that names the file may learn its SHA-256.
-    return FindRule(query) && sha256s_.Admit(hashes);
+    return Index()->Holds(query) && sha256s_.Admit(hashes);
   } catch (...) {
     NoteFailure("no memory to look a rule up", trustPath_);
     return false;
@@ -257,6 +262,23 @@ bool RuleStore::Load(platform::FileCreation creation, bool onlyWhenChanged) {
 std::shared_ptr<const RuleIndex> RuleStore::Index() const {
   const std::lock_guard lock(indexMutex_);
   return index_;
+}
+
+void RuleStore::SetPolicy(std::shared_ptr<const Policy> policy) noexcept {
+  if (!policy) return;
+  // The old policy goes when its last lookup lets go of it, outside this lock.
+  std::shared_ptr<const Policy> old;
+  try {
+    const std::lock_guard lock(indexMutex_);
+    old = std::exchange(policy_, std::move(policy));
+  } catch (...) {
+    NoteFailure("could not put the new policy in force", trustPath_);
+  }
+}
+
+std::shared_ptr<const Policy> RuleStore::CurrentPolicy() const {
+  const std::lock_guard lock(indexMutex_);
+  return policy_;
 }
 
 void RuleStore::Publish(std::shared_ptr<const RuleIndex> index) {

@@ -32,6 +32,7 @@
 #include "common/file_waits.h"
 #include "platform/file_system.h"
 #include "facts/file_facts.h"
+#include "rules/policy_rules.h"
 #include "rules/rule_index.h"
 #include "rules/rule_record.h"
 #include "rules/sha256_book.h"
@@ -101,6 +102,12 @@ class RuleStore {
 
   [[nodiscard]] const std::string& TrustPath() const noexcept { return trustPath_; }
 
+  // The rules of Group Policy, which count beside Trust.dat's (in place of
+  // them while the policy ignores local rules) in FindRule and Vouches.
+  // Replaced whole when the policy keys change; any thread.
+  void SetPolicy(std::shared_ptr<const Policy> policy) noexcept;
+  [[nodiscard]] std::shared_ptr<const Policy> CurrentPolicy() const;
+
  private:
   // Reads every whole record into a new index and publishes it; with
   // writeMutex_ held. False (nothing changed) when the file cannot be read,
@@ -136,6 +143,7 @@ class RuleStore {
   // Held only to copy or swap index_.
   mutable std::mutex indexMutex_;
   std::shared_ptr<const RuleIndex> index_;
+  std::shared_ptr<const Policy> policy_ = std::make_shared<const Policy>();
   Sha256Book sha256s_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "rules/rule_manager.h"
+
 namespace kavelin {
 
 namespace {
@@ -56,7 +58,8 @@ constexpr ui::FormSpec kRuleManager{.ClassName = "frm_Trust", .Caption = "规则
 
 constexpr std::array kContextMenu = {
     ui::MenuItemSpec{RuleListMenuItem::Add, "添加程序..."}, ui::MenuItemSpec{RuleListMenuItem::Delete, "删除程序"},
-    ui::MenuItemSpec{{}, "-"}, ui::MenuItemSpec{RuleListMenuItem::Copy, "复制"}};
+    ui::MenuItemSpec{{}, "-"}, ui::MenuItemSpec{RuleListMenuItem::Copy, "复制"},
+    ui::MenuItemSpec{{}, "-"}, ui::MenuItemSpec{RuleListMenuItem::ExportPolicy, kExportPolicyItem}};
 static_assert(ui::MenuHasEachItemOnce<RuleListMenuItem>(kContextMenu));
 constexpr std::array kAddMenu = {ui::MenuItemSpec{RuleAddMenuItem::RecentPrograms, "最近使用的程序"},
                                  ui::MenuItemSpec{RuleAddMenuItem::ChooseFile, "自定义..."}};

@@ -47,7 +47,7 @@ inline constexpr int kPickerPanelWidth = 1275;
 
 [[nodiscard]] const ui::FormSpec& RuleManagerForm() noexcept;
 // The items of the lists' context menu.
-enum class RuleListMenuItem : std::uint8_t { Add, Delete, Copy, Count };
+enum class RuleListMenuItem : std::uint8_t { Add, Delete, Copy, ExportPolicy, Count };
 // The items of the add button's menu.
 enum class RuleAddMenuItem : std::uint8_t {
   RecentPrograms,  // opens the picker of recently used programs

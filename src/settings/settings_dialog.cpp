@@ -51,7 +51,30 @@ SettingsDialog::SettingsDialog(SettingsDialogServices services, Settings& settin
       programDirectory_(std::move(programDirectory)),
       choices_(InitConfig(settings)) {}
 
+bool SettingsDialog::SetByPolicy(CheckBox box) const noexcept {
+  if (services_.Policy == nullptr) return false;
+  switch (box) {
+    case CheckBox::Record: return IsOverridden(*services_.Policy, "Logger");
+    case CheckBox::ShowMsg: return IsOverridden(*services_.Policy, "ShowMessage");
+    case CheckBox::Sound: return IsOverridden(*services_.Policy, "Sound");
+    case CheckBox::MinRun: return IsOverridden(*services_.Policy, "Minimize");
+    case CheckBox::AutoStartup: return false;
+  }
+  return false;
+}
+
+bool SettingsDialog::SetByPolicy(OptionGroup group) const noexcept {
+  if (services_.Policy == nullptr) return false;
+  switch (group) {
+    case OptionGroup::LogType: return IsOverridden(*services_.Policy, "LoggerType");
+    case OptionGroup::MsgType: return IsOverridden(*services_.Policy, "MessageType");
+    case OptionGroup::Pos: return IsOverridden(*services_.Policy, "MonLocate");
+  }
+  return false;
+}
+
 void SettingsDialog::ClickCheck(CheckBox box) noexcept {
+  if (SetByPolicy(box)) return;
   switch (box) {
     case CheckBox::Record: choices_.Record = !choices_.Record; break;
     case CheckBox::ShowMsg: choices_.ShowMsg = !choices_.ShowMsg; break;
@@ -62,7 +85,7 @@ void SettingsDialog::ClickCheck(CheckBox box) noexcept {
 }
 
 void SettingsDialog::SelectOption(OptionGroup group, std::int32_t index) noexcept {
-  if (index < 0 || index >= kOptionsPerGroup) return;
+  if (index < 0 || index >= kOptionsPerGroup || SetByPolicy(group)) return;
   switch (group) {
     case OptionGroup::LogType: choices_.LogType = index; break;
     case OptionGroup::MsgType: choices_.MsgType = index; break;

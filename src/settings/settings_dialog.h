@@ -11,6 +11,7 @@
 #include <string>
 
 #include "settings/autostart.h"
+#include "settings/policy_settings.h"
 #include "settings/settings.h"
 #include "platform/message_box.h"
 #include "platform/module_info.h"
@@ -94,6 +95,8 @@ struct SettingsDialogServices {
   InfoPopupSwitch& Popup;
   platform::InstallFolder& Install;
   HandOverToCopy& HandOver;
+  // The settings Group Policy sets: their controls are disabled; none when null.
+  const SettingOverrides* Policy = nullptr;
 };
 
 class SettingsDialog {
@@ -106,6 +109,11 @@ class SettingsDialog {
   // selects it within its group (a disabled one never reports a click).
   void ClickCheck(CheckBox box) noexcept;
   void SelectOption(OptionGroup group, std::int32_t index) noexcept;
+
+  // Whether Group Policy sets what a check box or a group shows: the control
+  // shows the policy's value, disabled, and clicks on it change nothing.
+  [[nodiscard]] bool SetByPolicy(CheckBox box) const noexcept;
+  [[nodiscard]] bool SetByPolicy(OptionGroup group) const noexcept;
 
   // The OK button: stores the choices into the settings, in this order: the four
   // switches; the three groups; AutoStartup and the autostart entry (written

@@ -61,7 +61,8 @@ struct PendingProcess {
 
 // What the record of the process's decision keeps of it.
 [[nodiscard]] inline DecidedProcess RecordedFacts(const PendingProcess& process) noexcept {
-  return {process.ImagePath, process.CommandLine, process.ParentPath, process.CompanyName, process.FileDescription};
+  return {process.ImagePath,       process.CommandLine, process.ParentPath,  process.CompanyName,
+          process.FileDescription, process.ImageHash,   process.ImageSha256, process.ParentHash};
 }
 
 class PendingQueue {

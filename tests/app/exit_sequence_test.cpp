@@ -23,6 +23,7 @@ TEST(ExitSequenceTest, CloseDecisionsByReasonWaitingProgramsAndAnswer) {
     CloseDecision Decision;
     const char* Asked;  // nullptr: no message
     std::uint32_t Flags;
+    bool Locked = false;  // Group Policy keeps protection on
   } cases[] = {
       {UserClosedWindow, 0, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
       {UserClosedWindow, 3, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0},
@@ -41,11 +42,18 @@ TEST(ExitSequenceTest, CloseDecisionsByReasonWaitingProgramsAndAnswer) {
        platform::kMbIconQuestion | platform::kMbYesNo},
       {SessionEnding, 0, platform::kIdNo, CloseDecision::Declined, kConfirmExitText,
        platform::kMbIconQuestion | platform::kMbYesNo},
+      // Locked by policy: the user's exit is refused; Windows and an administrator still end it.
+      {ExitCommand, 3, platform::kIdYes, CloseDecision::Refused, kExitLockedText, platform::kMbIconWarning, true},
+      {UserClosedWindow, 0, platform::kIdYes, CloseDecision::HideWindow, nullptr, 0, true},
+      {OutsideRequest, 0, platform::kIdYes, CloseDecision::Exit, kConfirmExitText,
+       platform::kMbIconQuestion | platform::kMbYesNo, true},
+      {SessionEnding, 3, platform::kIdYes, CloseDecision::ExitEndingWaiting, kWaiting3,
+       platform::kMbIconQuestion | platform::kMbYesNo, true},
   };
   for (const auto& c : cases) {
     platform::fake::FakeMessageBoxes boxes;
     boxes.Answers.push_back(c.Answer);
-    EXPECT_EQ(DecideClose(c.Reason, c.Undecided, boxes), c.Decision) << static_cast<int>(c.Reason);
+    EXPECT_EQ(DecideClose(c.Reason, c.Undecided, boxes, c.Locked), c.Decision) << static_cast<int>(c.Reason);
     if (c.Asked == nullptr) {
       EXPECT_TRUE(boxes.Calls.empty());
       continue;

@@ -196,3 +196,29 @@ TEST_F(MainWindowFixture, LinksUnderlineOnHoverAndClearAfterAClick) {
 
 }  // namespace
 }  // namespace kavelin::app
+
+namespace kavelin::app {
+namespace {
+
+// Group Policy's ProtectionLocked: protection goes on and stays on, by the
+// link and by the tray's items, until the policy lets go.
+TEST_F(MainWindowFixture, ALockByPolicyKeepsProtectionOn) {
+  auto model = Started(false);
+  model.SetProtectionLocked(true);
+  EXPECT_TRUE(model.StatusOn());
+  EXPECT_TRUE(Protect);
+  EXPECT_STREQ(model.Notice(), kProtectionLockedNotice);
+  model.ClickStatusLink();
+  model.ChooseProtectionItem(false);
+  EXPECT_TRUE(model.StatusOn());
+  EXPECT_EQ(Watch.Calls, std::vector<std::string>{"start"});
+
+  model.SetProtectionLocked(false);
+  EXPECT_EQ(model.Notice(), nullptr);
+  model.ClickStatusLink();
+  EXPECT_FALSE(model.StatusOn());
+  EXPECT_EQ(Watch.Calls, (std::vector<std::string>{"start", "stop"}));
+}
+
+}  // namespace
+}  // namespace kavelin::app

@@ -124,3 +124,65 @@ TEST_F(DecisionRecorderTest, NoRecordCarriesAFieldOfThePreviousDecision) {
 
 }  // namespace
 }  // namespace kavelin::test
+
+#include "log/decision_events.h"
+#include "platform/fake/fake_event_log.h"
+
+namespace kavelin::test {
+namespace {
+
+// What reaches Log.dat reaches the event log, with the hashes it was decided
+// by; what the log's filter keeps out reaches neither.
+TEST_F(DecisionRecorderTest, WhatIsLoggedIsReportedToTheEventLogToo) {
+  platform::fake::FakeEventLog eventLog;
+  DecisionEvents events(eventLog, "OFFICE\\user");
+  Log.ReportDecisionsTo(&events);
+  DecidedProcess process = kSetup;
+  process.Md5 = "MD5OFSETUP";
+  process.Sha256 = "SHA256OFSETUP";
+  process.ParentMd5 = "MD5OFEXPLORER";
+  UserSettings.LoggerType = kFilterManualOnly;
+  Recorder.Record(process, kTime, LogMode::AutoProgramRule);
+  EXPECT_TRUE(eventLog.Events.empty());
+  Recorder.Record(process, kTime, LogMode::UserBlock, 1);
+  ASSERT_EQ(eventLog.Events.size(), 1U);
+  EXPECT_EQ(eventLog.Events[0].Id, 1001U);
+  EXPECT_EQ(eventLog.Events[0].Strings[3], "MD5OFSETUP");
+  EXPECT_EQ(eventLog.Events[0].Strings[4], "SHA256OFSETUP");
+  EXPECT_EQ(eventLog.Events[0].Strings[5], "MD5OFEXPLORER");
+  EXPECT_EQ(eventLog.Events[0].Strings[6], "OFFICE\\user");
+  EXPECT_EQ(Logged().size(), 1U);
+  // A log that cannot be written changes nothing else.
+  eventLog.Failure = 1502;
+  Recorder.Record(process, kTime, LogMode::UserAllow);
+  EXPECT_EQ(Logged().size(), 2U);
+  Log.ReportDecisionsTo(nullptr);
+}
+
+// Decisions made together ("全部阻止", the same-file box) are logged together
+// and each reported with its own hashes; the filters hold for each.
+TEST_F(DecisionRecorderTest, ManyAtOnceAreLoggedAndReportedEachWithItsOwnHashes) {
+  platform::fake::FakeEventLog eventLog;
+  DecisionEvents events(eventLog, "OFFICE\\user");
+  Log.ReportDecisionsTo(&events);
+  std::vector<DecidedProcess> processes(3, kSetup);
+  processes[0].Md5 = "MD5A";
+  processes[1].Md5 = "MD5B";
+  processes[2].Md5 = "MD5C";
+  const std::vector<LogMode> modes{LogMode::UserBlock, LogMode::AutoProgramRule, LogMode::UserBlockFailed};
+  UserSettings.LoggerType = kFilterManualOnly;
+  Recorder.RecordMany(processes, kTime, modes);
+  const std::vector<LogRecord> logged = Logged();
+  ASSERT_EQ(logged.size(), 2U);
+  EXPECT_EQ(logged[0].Mode, LogMode::UserBlock);
+  EXPECT_EQ(logged[1].Mode, LogMode::UserBlockFailed);
+  ASSERT_EQ(eventLog.Events.size(), 2U);
+  EXPECT_EQ(eventLog.Events[0].Strings[3], "MD5A");
+  EXPECT_EQ(eventLog.Events[1].Strings[3], "MD5C");
+  ASSERT_FALSE(Info.Shown.empty());
+  EXPECT_EQ(Info.Shown.back().Mode, LogMode::UserBlockFailed);
+  Log.ReportDecisionsTo(nullptr);
+}
+
+}  // namespace
+}  // namespace kavelin::test

@@ -43,6 +43,10 @@ class FakeRuleManagerView final : public RuleManagerView {
   void ShowList(int list) noexcept override { Front = list; }
   void SelectTab(int tab) noexcept override { Tab = tab; }
   void ShowStatus(const std::string& text) noexcept override { Status = text; }
+  std::string AskForRegFile(const std::string& title) override {
+    Titles.push_back(title);
+    return std::exchange(RegFile, std::string());
+  }
   std::string AskForFile(const std::string& title) override {
     Titles.push_back(title);
     if (Files.empty()) return {};
@@ -65,7 +69,8 @@ class FakeRuleManagerView final : public RuleManagerView {
   int Focused = -1;
   std::string Status;
   std::array<std::set<int>, 3> Selection;
-  std::deque<std::string> Files;  // the dialog's answers
+  std::deque<std::string> Files;
+  std::string RegFile;  // the answer to the next AskForRegFile
   std::vector<std::string> Titles;
   std::vector<bool> BusyCalls;
   std::vector<bool> Enabled;

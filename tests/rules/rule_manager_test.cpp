@@ -357,3 +357,86 @@ TEST(RuleManagerLayoutTest, ListsBesideThePanelUntilTheWindowIsNarrowerThanIt) {
 
 }  // namespace
 }  // namespace kavelin
+
+#include "rules/policy_rules.h"
+#include "rules/policy_export.h"
+#include "rules/reg_file.h"
+
+namespace kavelin {
+namespace {
+
+// Group Policy's rules show after Trust.dat's, marked, and none of them is
+// deleted; Trust.dat's show as not in force while the policy ignores them.
+TEST_F(RuleManagerTest, PolicyRulesAreListedMarkedAndNeverDeleted) {
+  const std::string a(32, 'A');
+  WriteTrust({Rule("C:\\one.exe", 0, a), Rule("C:\\ban.exe", 2)});
+  Policy policy;
+  policy.LocalRulesIgnored = true;
+  policy.Rules.push_back({RuleKind::TrustedProgram, PolicyScope::Machine, "办公软件", std::string(32, 'B'), "", ""});
+  policy.Rules.push_back({RuleKind::BannedProgram, PolicyScope::User, "Game", "", "", "C:\\Games\\game.exe"});
+  store_.SetPolicy(std::make_shared<const Policy>(policy));
+  manager_.Open();
+
+  ASSERT_EQ(manager_.List(0).size(), 2U);
+  EXPECT_EQ(manager_.List(0)[0].Shown(), "[未生效] C:\\one.exe");
+  EXPECT_EQ(manager_.List(0)[1].Shown(), "[策略] 办公软件");
+  EXPECT_EQ(manager_.List(0)[1].Hash, std::string(32, 'B'));
+  ASSERT_EQ(manager_.List(2).size(), 2U);
+  EXPECT_EQ(manager_.List(2)[1].Shown(), "[策略] C:\\Games\\game.exe");
+
+  // A policy rule among the chosen: nothing is deleted, not even Trust.dat's.
+  Select(0, {0, 1});
+  boxes_.Answers = {platform::kIdYes};
+  manager_.DeleteSelected();
+  ASSERT_EQ(boxes_.Calls.size(), 1U);
+  EXPECT_EQ(boxes_.Calls[0].Text, kPolicyRuleNotDeletedText);
+  EXPECT_EQ(Stored().size(), 2U);
+  EXPECT_EQ(manager_.List(0).size(), 2U);
+
+  // Trust.dat's own still go, and the policy's stay listed after them.
+  Select(2, {0});
+  manager_.ClickTab(2);
+  boxes_.Answers = {platform::kIdYes};
+  manager_.DeleteSelected();
+  EXPECT_EQ(Stored().size(), 1U);
+  ASSERT_EQ(manager_.List(2).size(), 1U);
+  EXPECT_TRUE(manager_.List(2)[0].FromPolicy);
+  EXPECT_EQ(manager_.List(0)[0].Record, 1);
+}
+
+// "导出为策略 (.reg)…": the chosen rules, or all of Trust.dat's, as the
+// machine's policy keys in a .reg file.
+TEST_F(RuleManagerTest, ExportWritesTheChosenRulesOrAllAsPolicy) {
+  const std::string a(32, 'A');
+  const std::string b(32, 'B');
+  WriteTrust({Rule("C:\\工具\\one.exe", 0, a), Rule("C:\\two.exe", 0, b), Rule("C:\\ban.exe", 2)});
+  manager_.Open();
+  const auto exported = [this](const std::string& name) {
+    const auto keys = DecodeRegFile(scratch_.Read(name));
+    EXPECT_TRUE(keys);
+    return keys ? ParsePolicy(PolicyScope::Machine, PolicyValuesOfRegFile(*keys, PolicyScope::Machine), {}).Rules
+                : std::vector<PolicyRule>{};
+  };
+
+  Select(0, {1});  // the older of the two: one.exe
+  view_.RegFile = scratch_.PathOf("chosen.reg");
+  manager_.ExportAsPolicy();
+  const auto chosen = exported("chosen.reg");
+  ASSERT_EQ(chosen.size(), 1U);
+  EXPECT_EQ(chosen[0].Label, "one.exe");
+  EXPECT_EQ(chosen[0].Md5, a);
+
+  Select(0, {});
+  view_.RegFile = scratch_.PathOf("all.reg");
+  manager_.ExportAsPolicy();
+  EXPECT_EQ(exported("all.reg").size(), 3U);
+  EXPECT_EQ(boxes_.Calls.back().Text, "已导出 3 条规则。\n在其它计算机上导入此文件, 或把其中的值放入组策略首选项。");
+
+  // Cancelled: nothing written, nothing said.
+  const std::size_t said = boxes_.Calls.size();
+  manager_.ExportAsPolicy();
+  EXPECT_EQ(boxes_.Calls.size(), said);
+}
+
+}  // namespace
+}  // namespace kavelin

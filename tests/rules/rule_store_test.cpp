@@ -382,3 +382,37 @@ TEST_F(RuleStoreTest, FailedAppendIsReportedAndLeavesTheFileReadOnly) {
 
 }  // namespace
 }  // namespace kavelin
+
+namespace kavelin {
+namespace {
+
+// Trust.dat's rules and Group Policy's side by side, and Trust.dat's out of
+// force while the policy ignores local rules.
+TEST_F(RuleStoreTest, PolicyRulesCountBesideTrustFileUnlessLocalOnesAreIgnored) {
+  const std::string localMd5(32, 'A');
+  const std::string policyMd5(32, 'B');
+  ASSERT_TRUE(store_.AppendRule(Rule("C:\\local.exe", localMd5, RuleKind::TrustedProgram)));
+  ASSERT_TRUE(store_.AppendRule(Rule("C:\\localban.exe", "", RuleKind::BannedProgram)));
+
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "local rules ignored" : "local rules count");
+    Policy policy;
+    policy.LocalRulesIgnored = ignored;
+    policy.Rules.push_back({RuleKind::TrustedProgram, PolicyScope::Machine, "P", policyMd5, std::string(64, 'C'), ""});
+    policy.Rules.push_back({RuleKind::BannedProgram, PolicyScope::User, "Ban", "", "", "C:\\Games\\游戏.exe"});
+    store_.SetPolicy(std::make_shared<const Policy>(policy));
+
+    EXPECT_TRUE(store_.Vouches(RuleKind::TrustedProgram, "C:\\x.exe", {policyMd5, std::string(64, 'C')}));
+    EXPECT_FALSE(store_.Vouches(RuleKind::TrustedProgram, "C:\\x.exe", {policyMd5, std::string(64, 'D')}));
+    EXPECT_TRUE(store_.FindRule(Rule("c:\\games\\游戏.exe", "", RuleKind::BannedProgram)));
+    EXPECT_EQ(store_.Vouches(RuleKind::TrustedProgram, "C:\\local.exe", {localMd5, std::string(64, 'E')}), !ignored);
+    EXPECT_EQ(store_.FindRule(Rule("C:\\localban.exe", "", RuleKind::BannedProgram)), !ignored);
+  }
+  // The policy withdrawn: its rules go at once, Trust.dat's stay.
+  store_.SetPolicy(std::make_shared<const Policy>());
+  EXPECT_FALSE(store_.Vouches(RuleKind::TrustedProgram, "C:\\x.exe", {policyMd5, std::string(64, 'C')}));
+  EXPECT_TRUE(store_.Vouches(RuleKind::TrustedProgram, "C:\\local.exe", {localMd5, std::string(64, 'E')}));
+}
+
+}  // namespace
+}  // namespace kavelin

@@ -364,3 +364,68 @@ TEST_F(SettingsDialogTest, ClearingShowMessageClosesAPopUpOnScreen) {
 
 }  // namespace
 }  // namespace kavelin::settings
+
+#include "settings/policy_kept_profile.h"
+
+namespace kavelin::settings {
+namespace {
+
+// What Group Policy sets shows as the policy sets it and cannot be changed;
+// OK writes to Set.ini only what the policy leaves to the user.
+TEST_F(SettingsDialogTest, WhatPolicySetsIsShownDisabledAndNotWrittenToSetIni) {
+  const SettingOverrides policy = {{"Logger", 0}, {"MonLocate", 2}, {"Sound", 1}};
+  UserSettings = WithOverrides(UserSettings, policy);
+  PolicyKeptProfile kept(Profile, policy);
+  SettingsDialog dialog({Places(), kept, Boxes, Popup, Install, HandOver, &policy}, UserSettings, "C:\\Kavelin");
+
+  EXPECT_TRUE(dialog.SetByPolicy(CheckBox::Record));
+  EXPECT_TRUE(dialog.SetByPolicy(CheckBox::Sound));
+  EXPECT_FALSE(dialog.SetByPolicy(CheckBox::ShowMsg));
+  EXPECT_FALSE(dialog.SetByPolicy(CheckBox::AutoStartup));
+  EXPECT_TRUE(dialog.SetByPolicy(OptionGroup::Pos));
+  EXPECT_FALSE(dialog.SetByPolicy(OptionGroup::LogType));
+  EXPECT_FALSE(dialog.Choices().Record);
+  EXPECT_TRUE(dialog.Choices().Sound);
+  EXPECT_EQ(dialog.Choices().Pos, 2);
+
+  dialog.ClickCheck(CheckBox::Record);
+  dialog.ClickCheck(CheckBox::Sound);
+  dialog.SelectOption(OptionGroup::Pos, 0);
+  dialog.ClickCheck(CheckBox::MinRun);  // the policy leaves this one
+  EXPECT_FALSE(dialog.Choices().Record);
+  EXPECT_TRUE(dialog.Choices().Sound);
+  EXPECT_EQ(dialog.Choices().Pos, 2);
+  EXPECT_TRUE(dialog.Choices().MinRun);
+
+  dialog.Ok(nullptr);
+  EXPECT_FALSE(UserSettings.Logger);
+  EXPECT_TRUE(UserSettings.Minimize);
+  for (const std::string& write : Profile.Writes) {
+    EXPECT_EQ(write.find("] Logger="), std::string::npos) << write;
+    EXPECT_EQ(write.find("] Sound="), std::string::npos) << write;
+    EXPECT_EQ(write.find("] MonLocate="), std::string::npos) << write;
+  }
+  EXPECT_NE(std::find(Profile.Writes.begin(), Profile.Writes.end(), "C:\\Kavelin\\Set.ini [Set] Minimize=1"),
+            Profile.Writes.end());
+}
+
+// A policy changed during a run: what it no longer sets goes back to
+// Set.ini's value, what it sets now takes the policy's; protection is left
+// to the switch.
+TEST(PolicySettings, APolicyChangedDuringARunIsAppliedAndUndone) {
+  Settings fromFile;
+  fromFile.Sound = false;
+  fromFile.LoggerType = 1;
+  const SettingOverrides before = {{"Sound", 1}, {"Protect", 0}};
+  Settings current = WithOverrides(fromFile, before);
+  ASSERT_TRUE(current.Sound);
+  ASSERT_FALSE(current.Protect);
+  current.Protect = true;  // switched on by the user
+  const Settings after = ReapplyOverrides(current, fromFile, before, {{"LoggerType", 2}, {"Protect", 0}});
+  EXPECT_FALSE(after.Sound);
+  EXPECT_EQ(after.LoggerType, 2);
+  EXPECT_TRUE(after.Protect);
+}
+
+}  // namespace
+}  // namespace kavelin::settings

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,12 +33,14 @@
 #include "common/diagnostics.h"
 #include "common/diagnostics_file.h"
 #include "common/diagnostics_queue.h"
+#include "log/decision_events.h"
 #include "log/log_store.h"
 #include "log/log_viewer.h"
 #include "log/win32/log_window.h"
 #include "notify/win32/info_popup_window.h"
 #include "platform/win32/system_dll_loading.h"
 #include "platform/win32/win32_clipboard.h"
+#include "platform/win32/win32_event_log.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_instance_mutex.h"
 #include "platform/win32/win32_integrity_labels.h"
@@ -46,6 +49,7 @@
 #include "platform/win32/win32_module_info.h"
 #include "platform/win32/win32_own_process.h"
 #include "platform/win32/win32_path_security.h"
+#include "platform/win32/win32_policy_registry.h"
 #include "platform/win32/win32_process_trace.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile_file.h"
@@ -63,6 +67,7 @@
 #include "prompt/win32/prompt_window.h"
 #include "rules/learned_programs.h"
 #include "rules/learning_review.h"
+#include "rules/policy_watcher.h"
 #include "rules/program_picker.h"
 #include "rules/rule_manager.h"
 #include "rules/rule_store.h"
@@ -73,6 +78,8 @@
 #include "settings/admin_only_path.h"
 #include "settings/autostart.h"
 #include "settings/install_for_all_users.h"
+#include "settings/policy_kept_profile.h"
+#include "settings/policy_settings.h"
 #include "settings/settings_dialog.h"
 #include "settings/win32/settings_window.h"
 #include "watch/file_read_workers.h"
@@ -191,6 +198,11 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   app::MarkedFileSystem windowFiles(window.Files, windowFileWaits);
   app::MarkedFileVersions windowVersions(window.Versions, windowFileWaits);
   app::MarkedProfileFile windowProfile(profile, windowFileWaits);
+  // What Group Policy sets of the settings: kept out of Set.ini, which keeps
+  // the user's own values (settingsFromFile) for the day the policy lets go.
+  const Settings settingsFromFile = settings;
+  SettingOverrides policySettings;
+  PolicyKeptProfile keptProfile(windowProfile, policySettings);
   platform::win32::Win32MessagePump pump;
   // Trust.dat is read again when it changes on a thread of its own
   // (RulesRefresher), through files of the rule store's own that the window
@@ -228,6 +240,25 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
     diagnostics::Note(
         {.Source = "startup", .What = "keeping DLL loading and the current folder to the system folder failed"});
   }
+  // Group Policy's rules and settings, in force before the watch starts;
+  // read again when the policy keys change (PolicyWatcher, below).
+  platform::win32::Win32PolicyRegistry policyRegistry;
+  const std::shared_ptr<const Policy> startPolicy = ApplyPolicy(policyRegistry, rules);
+  if (startPolicy) {
+    policySettings = startPolicy->Settings;
+    settings = WithOverrides(settings, policySettings);
+  }
+  // Every decision logged goes to the Application log too; an elevated
+  // Kavelin registers the source with its message table.
+  platform::win32::Win32EventLog eventLog;
+  {
+    std::string ownPath;
+    if (module.GetExecutablePath(ownPath)) (void)RegisterDecisionEventSource(eventLog, launch->Elevated, ownPath);
+  }
+  std::string eventUser;
+  if (!process.UserAccount(eventUser)) eventUser.clear();
+  DecisionEvents decisionEvents(eventLog, eventUser);
+  log.ReportDecisionsTo(&decisionEvents);
   HoldJournal journal(platforms.JournalFiles, launch->ProgramDirectory + "\\Hold.dat");
   // Hold.dat is written on a thread of its own: a write that another program
   // holds up (an oplock never acknowledged) must not stop a hold.
@@ -340,11 +371,12 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   HandOverOnExit handOver([&prompt] { return prompt.PromptOpen(); });
   const settings::SettingsDialogServices settingsServices{
       {registry, module, tasks, pathSecurity, launch->Elevated, account},
-      windowProfile,
+      keptProfile,
       boxes,
       popupSwitch,
       installFolder,
-      handOver};
+      handOver,
+      &policySettings};
   const std::string programDirectory = launch->ProgramDirectory;
   const std::string nameHeldText = launch->NameHeldText;
   // A Run value an earlier version left for this executable, in a folder
@@ -361,7 +393,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   app::win32::AppContext context{std::move(*launch),
                                  settings,
                                  boxes,
-                                 windowProfile,
+                                 keptProfile,
                                  mutex,
                                  owner.Get(),
                                  [&prompt] { return prompt.Undecided(); },
@@ -379,6 +411,34 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // refresher's thread, by the window thread itself.
   auto refresher = std::make_unique<RulesRefresher>(rules, std::chrono::milliseconds(2000));
   if (!refresher->Start()) context.RefreshRules = [&rules] { (void)rules.RefreshIfChanged(); };
+  // A changed policy: its rules are in force at once (the watcher puts them
+  // in the store); its settings, its lock and the rule manager's lists follow
+  // on the window thread.
+  app::win32::MainWindow* policyWindow = nullptr;
+  std::mutex changedPolicyMutex;
+  std::shared_ptr<const Policy> changedPolicy;
+  app::win32::WakeWindow policyWake([&] {
+    std::shared_ptr<const Policy> policy;
+    {
+      const std::lock_guard lock(changedPolicyMutex);
+      policy = std::exchange(changedPolicy, nullptr);
+    }
+    if (!policy) return;
+    settings = ReapplyOverrides(settings, settingsFromFile, policySettings, policy->Settings);
+    policySettings = policy->Settings;
+    if (policyWindow != nullptr) policyWindow->SetProtectionLocked(policy->ProtectionLocked);
+    manager.ReloadLists();
+  });
+  PolicyWatcher policyWatcher(policyRegistry, rules, [&](std::shared_ptr<const Policy> policy) {
+    {
+      const std::lock_guard lock(changedPolicyMutex);
+      changedPolicy = std::move(policy);
+    }
+    policyWake.Wake();
+  });
+  if (!policyWatcher.Start()) {
+    diagnostics::Note({.Source = "policy", .What = "no thread to watch the policy keys; read at the start only"});
+  }
   context.TakeNotice = [&relay, &startupNotice] {
     if (!startupNotice.empty()) return std::exchange(startupNotice, std::string());
     return relay.TakeNotice();
@@ -396,6 +456,8 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
     app::win32::MainWindow mainWindow(context, protection);
     handOver.Attach(&mainWindow);
     if (mainWindow.Open()) {
+      policyWindow = &mainWindow;
+      if (startPolicy && startPolicy->ProtectionLocked) mainWindow.SetProtectionLocked(true);
       // Protection stays off: nothing is examined, and nothing an earlier run held stays held.
       if (!settings.Protect) relay.SwitchOff();
       // Told once protection runs, so that the box holds nothing up.
@@ -411,8 +473,10 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
       }
       exitCode = RunMessageLoop();
     }
+    policyWindow = nullptr;
     handOver.Attach(nullptr);
   }
+  policyWatcher.Stop();
   if (!refresher->Stop(std::chrono::seconds(2))) {
     // Stuck on Trust.dat: its thread keeps the store and the store's files
     // until the process ends, which ends it.

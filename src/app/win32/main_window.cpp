@@ -364,7 +364,7 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = true;
   CloseDecision decision = CloseDecision::Declined;
   try {
-    decision = DecideClose(reason, app_.Undecided ? app_.Undecided() : 0, app_.Boxes);
+    decision = DecideClose(reason, app_.Undecided ? app_.Undecided() : 0, app_.Boxes, model_.ProtectionLocked());
   } catch (...) {
     // Stopped here so that the next request is asked again: Kavelin stays.
     diagnostics::Note({.Source = "exit", .What = "asking whether to exit failed"});
@@ -383,6 +383,11 @@ bool MainWindow::RequestClose(CloseReason reason) {
       return true;
   }
   return false;
+}
+
+void MainWindow::SetProtectionLocked(bool locked) {
+  model_.SetProtectionLocked(locked);
+  Apply();
 }
 
 void MainWindow::EndForHandOver() noexcept { ::PostMessageW(Handle(), kHandOverMessage, 0, 0); }

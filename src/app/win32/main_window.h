@@ -33,6 +33,8 @@ class MainWindow final : public ui::win32::FormOf<MainControl> {
   // Ends Kavelin as its exit does, without asking, once the message being
   // handled now is done: the copy installed for all users takes over.
   void EndForHandOver() noexcept;
+  // Group Policy's ProtectionLocked, at the start and whenever it changes.
+  void SetProtectionLocked(bool locked);
 
  private:
   void OnClick(const ui::ControlSpec& control) override;

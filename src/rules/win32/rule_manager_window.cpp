@@ -64,6 +64,7 @@ void TrustForm::RunListMenuItem(RuleListMenuItem item) {
     case RuleListMenuItem::Add: manager->AddFromFile(); break;
     case RuleListMenuItem::Delete: manager->DeleteSelected(); break;
     case RuleListMenuItem::Copy: manager->CopySelected(); break;
+    case RuleListMenuItem::ExportPolicy: manager->ExportAsPolicy(); break;
     case RuleListMenuItem::Count: break;
   }
 }
@@ -105,7 +106,7 @@ void TrustForm::OnListItem(const ui::ControlSpec& list, int row, int column, std
   if (row < 0 || static_cast<std::size_t>(row) >= items.size()) return;
   const RuleItem& item = items[static_cast<std::size_t>(row)];
   if (column == 0) {
-    text = item.Path;
+    text = item.Shown();
     if (const auto& icons = owner_.icons_[static_cast<std::size_t>(index)]) image = icons->IndexOf(item.Path);
   } else if (column == 1) {
     text = item.Hash;
@@ -230,6 +231,10 @@ void RuleManagerWindow::ShowStatus(const std::string& text) noexcept {
 
 std::string RuleManagerWindow::AskForFile(const std::string& title) {
   return ui::win32::OpenFileDialog(form_.Handle(), title);
+}
+
+std::string RuleManagerWindow::AskForRegFile(const std::string& title) {
+  return ui::win32::SaveRegFileDialog(form_.Handle(), title);
 }
 
 void RuleManagerWindow::SetBusy(bool busy) noexcept {

@@ -61,6 +61,7 @@ class RuleManagerWindow final : public RuleManagerView {
   void SelectTab(int tab) noexcept override;
   void ShowStatus(const std::string& text) noexcept override;
   std::string AskForFile(const std::string& title) override;
+  std::string AskForRegFile(const std::string& title) override;
   void SetBusy(bool busy) noexcept override;
   void SetEnabled(bool enabled) noexcept override;
   void Repaint() noexcept override;

@@ -60,15 +60,17 @@ class SettingsWindow final : public ui::win32::FormOf<SettingsControl> {
     const SettingsChoices& choices = dialog_.Choices();
     for (const auto& check : kChecks) {
       ::SendMessageW(Control(check.Id), BM_SETCHECK, choices.*check.Ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+      ::EnableWindow(Control(check.Id), dialog_.SetByPolicy(check.Box) ? FALSE : TRUE);
     }
     for (const auto& group : kOptions) {
       const bool enabled = group.Group == OptionGroup::LogType   ? choices.LogTypeEnabled()
                            : group.Group == OptionGroup::MsgType ? choices.MsgTypeEnabled()
                                                                  : true;
+      const bool open = enabled && !dialog_.SetByPolicy(group.Group);
       for (int i = 0; i < kOptionsPerGroup; ++i) {
         const HWND button = Control(group.Buttons[static_cast<std::size_t>(i)]);
         ::SendMessageW(button, BM_SETCHECK, choices.*group.Selected == i ? BST_CHECKED : BST_UNCHECKED, 0);
-        ::EnableWindow(button, enabled ? TRUE : FALSE);
+        ::EnableWindow(button, open ? TRUE : FALSE);
       }
     }
   }

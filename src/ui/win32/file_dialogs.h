@@ -16,5 +16,7 @@ namespace kavelin::ui::win32 {
 // existing file is asked first. It opens in folder, or where the system
 // chooses when that is empty. The chosen path, or empty when the user cancelled.
 [[nodiscard]] std::string SaveFileDialog(HWND owner, const std::string& title, const std::string& folder);
+// The same for a registry file (.reg).
+[[nodiscard]] std::string SaveRegFileDialog(HWND owner, const std::string& title);
 
 }  // namespace kavelin::ui::win32

@@ -372,6 +372,7 @@ bool MainWindow::RequestClose(CloseReason reason) {
   deciding_ = false;
   switch (decision) {
     case CloseDecision::HideWindow: ShowMainWindow(false); return false;
+    case CloseDecision::Refused:
     case CloseDecision::Declined: return false;
     case CloseDecision::ExitEndingWaiting:
       // Those that joined while the question was open are ended too.

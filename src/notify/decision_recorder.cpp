@@ -1,7 +1,6 @@
 #include "notify/decision_recorder.h"
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "log/decision_events.h"
@@ -50,7 +49,7 @@ void DecisionRecorder::RecordMany(std::span<const DecidedProcess> processes, con
     LogRecord record = DecisionRecord(processes[i], time, modes[i], detail);
     if (show) shown = record;
     if (log) {
-      logged.push_back(std::move(record));
+      logged.push_back(record);
       loggedProcesses.push_back(&processes[i]);
     }
   }

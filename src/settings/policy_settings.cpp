@@ -1,29 +1,16 @@
 #include "settings/policy_settings.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "common/text.h"
 
 namespace kavelin {
-namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
-
 std::string_view PolicySettingName(std::string_view name) noexcept {
   for (const std::string_view known : kPolicySettingNames) {
-    if (SameIgnoringCase(known, name)) return known;
+    if (SameAsciiNoCase(known, name)) return known;
   }
   return {};
 }
 
-Settings ReapplyOverrides(Settings current, const Settings& fromFile, const SettingOverrides& before,
+Settings ReapplyOverrides(const Settings& current, const Settings& fromFile, const SettingOverrides& before,
                           const SettingOverrides& after) {
   const bool protect = current.Protect;
   Settings restored = current;

@@ -36,8 +36,8 @@ using SettingOverrides = std::map<std::string, std::int32_t, std::less<>>;
 // policy no longer sets goes back to fromFile's (Set.ini's at the start), one
 // it sets now takes its value. Protect is left alone: protection is the
 // switch's, and policy keeps it on through ProtectionLocked instead.
-[[nodiscard]] Settings ReapplyOverrides(Settings current, const Settings& fromFile, const SettingOverrides& before,
-                                        const SettingOverrides& after);
+[[nodiscard]] Settings ReapplyOverrides(const Settings& current, const Settings& fromFile,
+                                        const SettingOverrides& before, const SettingOverrides& after);
 
 // Whether policy sets the setting name (as kPolicySettingNames spells it).
 [[nodiscard]] inline bool IsOverridden(const SettingOverrides& overrides, std::string_view name) {

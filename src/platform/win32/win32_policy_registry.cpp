@@ -100,25 +100,31 @@ bool Win32PolicyRegistry::Arm(Watch& watch, bool machine) noexcept {
   if (!watch.Changed) watch.Changed.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!watch.Changed) return false;
   if (!watch.Key) {
-    // HKLM\Software\Policies is there on every Windows; the user's may not
-    // be yet, and is made (empty) so that a policy put there later is seen.
-    // The Kavelin key under either may come later: the whole tree is watched.
-    const LSTATUS opened =
-        machine
-            ? RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Policies", 0, KEY_NOTIFY | KEY_WOW64_64KEY, watch.Key.Put())
-            : RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Policies", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_NOTIFY,
-                              nullptr, watch.Key.Put(), nullptr);
+    // Software\Policies is there on every Windows, in both hives; the Kavelin
+    // key under it may come later: the whole tree is watched. The user's is
+    // never made here: made by Kavelin it would take the rights of
+    // HKCU\Software, and any program of the user could then write policy
+    // that trusts its own files. Where it is missing (Wine) it is looked for
+    // again at every wait.
+    const LSTATUS opened = RegOpenKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, L"Software\\Policies", 0,
+                                         KEY_NOTIFY | (machine ? KEY_WOW64_64KEY : 0), watch.Key.Put());
     if (opened != ERROR_SUCCESS) return false;
   }
   watch.Armed =
       RegNotifyChangeKeyValue(watch.Key.Get(), TRUE, kNotifyFilter, watch.Changed.Get(), TRUE) == ERROR_SUCCESS;
+  // A key deleted meanwhile cannot be watched: opened again next time.
+  if (!watch.Armed) watch.Key.Reset();
   return watch.Armed;
 }
 
 bool Win32PolicyRegistry::WaitForChange(std::chrono::milliseconds timeout) noexcept {
+  bool newlyWatched = false;
   for (std::size_t i = 0; i < watches_.size(); ++i) {
-    if (!watches_[i].Armed) (void)Arm(watches_[i], i == 0);
+    if (!watches_[i].Armed && Arm(watches_[i], i == 0) && waitedBefore_) newlyWatched = true;
   }
+  waitedBefore_ = true;
+  // A key that has only now come (or come back) may hold policy made meanwhile: read again.
+  if (newlyWatched) return true;
   HANDLE events[2] = {};
   std::size_t watched[2] = {};
   DWORD count = 0;

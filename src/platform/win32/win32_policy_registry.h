@@ -35,6 +35,7 @@ class Win32PolicyRegistry final : public PolicyRegistry {
   // at every wait while it fails.
   bool Arm(Watch& watch, bool machine) noexcept;
   std::array<Watch, 2> watches_;  // the machine's, the user's
+  bool waitedBefore_ = false;
   // Without any watch the keys are read again this often.
   static constexpr std::chrono::milliseconds kUnwatchedReadEvery{30000};
   std::chrono::milliseconds sinceUnwatchedRead_{0};

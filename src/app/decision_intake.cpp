@@ -64,7 +64,7 @@ void DecisionIntake::Remember(const WatchDecision& decision) {
   seen.Path = process.ImagePath;
   seen.ParentPath = process.ParentPath;
   seen.LastSeen = decision.Time;
-  (void)learned_->Remember(seen);  // a failure is written down there
+  if (learned_->Remember(seen) && signers_ != nullptr) signers_->Ask(process);  // a failure is written down there
 }
 
 void DecisionIntake::FoundRunning(const PendingProcess& process) noexcept {

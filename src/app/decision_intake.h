@@ -11,6 +11,7 @@
 #include "notify/decision_recorder.h"
 #include "platform/clock.h"
 #include "prompt/prompt_queue.h"
+#include "app/learned_signers.h"
 #include "rules/learned_programs.h"
 #include "settings/settings.h"
 #include "watch/decision_receiver.h"
@@ -51,6 +52,8 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   [[nodiscard]] const PendingQueue& Queue() const noexcept { return queue_; }
   // Where the programs learning mode lets run are remembered; none: only logged.
   void RememberLearnedIn(LearnedPrograms* learned) noexcept { learned_ = learned; }
+  // Who asks for the signers of what is remembered; none: they stay unknown.
+  void AskSignersWith(LearnedSigners* signers) noexcept { signers_ = signers; }
 
  private:
   void Announce(const PendingProcess& process, const platform::SystemTime& time, LogMode mode);
@@ -61,6 +64,7 @@ class DecisionIntake final : public DecisionReceiver, public PromptQueue {
   DecisionRecorder recorder_;
   PendingQueue queue_;
   LearnedPrograms* learned_ = nullptr;
+  LearnedSigners* signers_ = nullptr;
   bool presentDue_ = false;
 };
 

@@ -165,6 +165,24 @@ bool LearnedPrograms::Remember(const LearnedProgram& seen) noexcept {
   return Write();
 }
 
+bool LearnedPrograms::SetSigner(const std::string& md5, const std::string& path, const std::string& signer) noexcept {
+  if (!loaded_) return false;
+  const auto same = std::find_if(programs_.begin(), programs_.end(),
+                                 [&](const LearnedProgram& p) { return p.Md5 == md5 && p.Path == path; });
+  if (same == programs_.end()) return false;
+  try {
+    same->Signer = signer;
+  } catch (...) {
+    return false;
+  }
+  return Write();
+}
+
+bool LearnedPrograms::HasSigner(const std::string& md5, const std::string& path) const noexcept {
+  return std::any_of(programs_.begin(), programs_.end(),
+                     [&](const LearnedProgram& p) { return !p.Signer.empty() && p.Md5 == md5 && p.Path == path; });
+}
+
 bool LearnedPrograms::Forget(const std::vector<LearnedProgram>& programs) noexcept {
   if (!loaded_) return false;
   std::erase_if(programs_, [&programs](const LearnedProgram& kept) {

@@ -59,6 +59,11 @@ class LearnedPrograms {
   bool Remember(const LearnedProgram& seen) noexcept;
   // Forgets the programs named (by MD5 and path) and writes the file.
   bool Forget(const std::vector<LearnedProgram>& programs) noexcept;
+  // The signer of a remembered program (by MD5 and path), once checked;
+  // writes the file. False when it is not remembered or not written.
+  bool SetSigner(const std::string& md5, const std::string& path, const std::string& signer) noexcept;
+  // Whether a remembered program has its signer already.
+  [[nodiscard]] bool HasSigner(const std::string& md5, const std::string& path) const noexcept;
   [[nodiscard]] const std::vector<LearnedProgram>& Programs() const noexcept { return programs_; }
   [[nodiscard]] const std::string& Path() const noexcept { return path_; }
 

@@ -290,9 +290,9 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // Whether a file the hash cache knows is still as it was, likewise.
   IdentityProbe fileIdentities([] { return std::make_shared<platform::win32::Win32FileSystem>(); });
   // What the window thread waits on when it stops answering, so that the
-  // stall relief lets run only a held program it waits on.
-  // The service manager or a service host it waits on lets run what that one
-  // started (asked on the relief's thread, with processes of its own).
+  // stall relief lets run only a held program it waits on; the service
+  // manager or a service host it waits on lets run what that one started
+  // (asked on the relief's thread, with processes of its own).
   platform::win32::Win32ThreadWaits windowThreadWaits;
   platform::win32::Win32Processes reliefProcesses;
   platform::win32::Win32SystemPaths reliefPaths;
@@ -342,7 +342,9 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // Code signatures are checked on a thread of their own; each answer wakes
   // the window thread, which puts it in the prompt.
   DecisionPrompt* promptForSignatures = nullptr;
-  app::win32::WakeWindow signatureWake([&promptForSignatures] {
+  LearnedSigners* learnedForSignatures = nullptr;
+  app::win32::WakeWindow signatureWake([&promptForSignatures, &learnedForSignatures] {
+    if (learnedForSignatures != nullptr) learnedForSignatures->TakeAnswers();
     if (promptForSignatures != nullptr) promptForSignatures->SignaturesReady();
   });
   platform::win32::Win32Signatures signatureChecks;
@@ -351,6 +353,19 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
                          log, info, ruleManager, intake, held, signatures, signers, clipboard},
                         settings, launch->ProgramDirectory, promptWindow);
   promptForSignatures = &prompt;
+  // Who signed what learning mode remembers, for its review; let go of
+  // before it goes, so that neither a delivery nor a wake-up reaches it after.
+  LearnedSigners learnedSigners(signatures, learned);
+  learnedForSignatures = &learnedSigners;
+  intake.AskSignersWith(&learnedSigners);
+  struct LearnedSignersRelease {
+    DecisionIntake& Intake;
+    LearnedSigners*& Woken;
+    ~LearnedSignersRelease() {
+      Intake.AskSignersWith(nullptr);
+      Woken = nullptr;
+    }
+  } learnedSignersRelease{intake, learnedForSignatures};
   if (signatures.Start()) {
     std::string ownPath;
     if (module.GetExecutablePath(ownPath)) signatures.WarmUp(ownPath);

@@ -83,6 +83,13 @@ TEST_F(BulkLearningTest, LearningModeLetsAProgramRunUnaskedAndItsReviewTrustsIt)
   ASSERT_EQ(learned.size(), 1u);
   EXPECT_EQ(learned[0].Path, platform::win32::Narrow(helper_.Path()));
   EXPECT_EQ(learned[0].Count, 1u);
+  // Who signed it is checked after it ran, and written beside it for the review.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto now = ParseLearnedPrograms(folder_.Read(L"Learned.dat"));
+        return now.size() == 1 && now[0].Signer == "未签名";
+      },
+      10s));
 
   // The review: the helper's folder, then the helper; ticked and trusted.
   ASSERT_TRUE(kavelin.ChooseTrayItem(L"查看学习结果"));

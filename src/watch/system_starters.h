@@ -22,7 +22,8 @@ class SystemStarters {
       : processes_(processes), paths_(paths) {}
 
   // Whether the process runs the service manager or a service host of the
-  // system folder. Asks the system for its image path; opens no file.
+  // system folder. Asks the system for its image name; asks the file system
+  // nothing.
   [[nodiscard]] bool StartsForOthers(std::uint32_t pid) noexcept;
 
  private:

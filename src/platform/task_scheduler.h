@@ -17,6 +17,11 @@ class TaskScheduler {
   [[nodiscard]] virtual TaskStatus Delete(const std::string& name) noexcept = 0;
   // Done when a task of that name is registered, NotFound when none is.
   [[nodiscard]] virtual TaskStatus Find(const std::string& name) noexcept = 0;
+  // The definition the scheduler keeps of the task, as UTF-8 XML, read from
+  // its store without a call to the scheduler (whose service may first have
+  // to be started). NotFound when no task of that name is kept; xml is
+  // untouched unless Done.
+  [[nodiscard]] virtual TaskStatus ReadStored(const std::string& name, std::string& xml) noexcept = 0;
 };
 
 }  // namespace kavelin::platform

@@ -1,8 +1,12 @@
 #include "settings/autostart.h"
 
+#include <string_view>
+#include <utility>
+
 #include "common/app_title.h"
 #include "common/text.h"
 #include "settings/admin_only_path.h"
+#include "settings/install_for_all_users.h"
 
 namespace kavelin {
 
@@ -22,6 +26,34 @@ std::string XmlText(const std::string& text) {
     }
   }
   return escaped;
+}
+
+// Reads the five named escapes; false on any other ampersand. The scheduler
+// writes every other character as itself.
+bool ReadXmlText(const std::string& text, std::string& plain) {
+  static constexpr std::pair<const char*, char> kNamed[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '&') {
+      out += text[i++];
+      continue;
+    }
+    const std::size_t end = text.find(';', i);
+    if (end == std::string::npos) return false;
+    const std::string entity = text.substr(i, end + 1 - i);
+    bool known = false;
+    for (const auto& [name, c] : kNamed) {
+      if (entity == name) {
+        out += c;
+        known = true;
+      }
+    }
+    if (!known) return false;
+    i = end + 1;
+  }
+  plain = std::move(out);
+  return true;
 }
 
 }  // namespace
@@ -143,6 +175,38 @@ bool AutoStartupRegistered(const AutostartPlaces& places) {
     return true;
   }
   return RunValueRegistered(places.Registry, places.Module);
+}
+
+std::string TaskProgramPath(const std::string& xml) {
+  constexpr std::string_view kOpen = "<Command>";
+  const std::size_t open = xml.find(kOpen);
+  if (open == std::string::npos) return {};
+  const std::size_t start = open + kOpen.size();
+  const std::size_t close = xml.find("</Command>", start);
+  if (close == std::string::npos) return {};
+  std::string command;
+  if (!ReadXmlText(xml.substr(start, close - start), command)) return {};
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!command.empty() && blank(command.back())) command.pop_back();
+  std::size_t first = 0;
+  while (first < command.size() && blank(command[first])) ++first;
+  command.erase(0, first);
+  if (command.size() >= 2 && command.front() == '"' && command.back() == '"') {
+    command = command.substr(1, command.size() - 2);
+  }
+  if (command.empty() || command.find('"') != std::string::npos || command.find('%') != std::string::npos) return {};
+  return command;
+}
+
+bool RemoveStaleLogonTask(const AutostartPlaces& places, platform::InstallFolder& install) {
+  if (!places.Elevated || places.Account.empty()) return false;
+  const std::string name = LogonTaskName(places.Account);
+  std::string xml;
+  if (places.Tasks.ReadStored(name, xml) != platform::TaskStatus::Done) return false;
+  const std::string program = TaskProgramPath(xml);
+  if (program.empty() || RunsInstalledForAllUsers(install, program)) return false;
+  if (JudgePathAt(places.Paths, program) == PathVerdict::AdminOnly) return false;
+  return places.Tasks.Delete(name) == platform::TaskStatus::Done;
 }
 
 }  // namespace kavelin

@@ -67,8 +67,8 @@ bool SetAutoStartup(const AutostartPlaces& places, bool on);
 // Whether this user's logon task or a Run value for this executable is there.
 [[nodiscard]] bool AutoStartupRegistered(const AutostartPlaces& places);
 
-// Told when the machine's Run value, left by an earlier version, started this
-// executable from a folder others can change and was removed at start.
+// Told when the machine's Run value or this user's logon task, left by an earlier version, started
+// Kavelin from a folder others can change and was removed at start.
 inline constexpr const char* kStaleRunValueRemovedText =
     "Kavelin所在的文件夹可被非管理员更改, 已取消从这里开机自动启动: 其它程序本可借此以管理员身份运行。";
 
@@ -79,5 +79,19 @@ inline constexpr const char* kStaleRunValueRemovedText =
 // Kavelin installed for all users, whose folder it made itself and which is
 // not checked again (as when it was registered). True when one was removed.
 [[nodiscard]] bool RemoveStaleRunValue(const AutostartPlaces& places, bool installCopy);
+
+// The program a task's definition starts: the text of its first Command,
+// its XML escapes read and one pair of quotes taken off. Empty when there is
+// none (Wine keeps no actions), or when it holds an environment variable,
+// which only the scheduler expands.
+[[nodiscard]] std::string TaskProgramPath(const std::string& xml);
+
+// Likewise for this user's logon task, registered by an earlier version for
+// an executable in a folder others can change (this one or another copy): an
+// elevated Kavelin deletes it at start. It is read from the scheduler's store,
+// so that a start that finds nothing asks no service. A task whose program
+// cannot be told, or the copy installed for all users, is left. True when
+// one was deleted.
+[[nodiscard]] bool RemoveStaleLogonTask(const AutostartPlaces& places, platform::InstallFolder& install);
 
 }  // namespace kavelin

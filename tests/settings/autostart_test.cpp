@@ -234,6 +234,58 @@ TEST_F(AutostartPlaceTest, AStaleRunValueForAnExecutableOthersCanChangeIsRemoved
   }
 }
 
+// This user's logon task left by an earlier version, read from the
+// scheduler's store: deleted at an elevated start when the program it starts
+// lies where others can change it; left when that program is admin-only, is
+// the copy installed for all users, cannot be told, or the store cannot be
+// read; never looked at unelevated.
+TEST_F(AutostartPlaceTest, AStaleLogonTaskForAProgramOthersCanChangeIsDeletedAtStart) {
+  constexpr const char* kOther = "D:\\Tools\\Kavelin.exe";
+  constexpr const char* kAdminOnly = "C:\\Program Files\\Tools\\Kavelin.exe";
+  constexpr const char* kInstalled = "C:\\Program Files\\Kavelin\\Kavelin.exe";
+  const struct Case {
+    const char* What;
+    std::string Xml;
+    bool Elevated;
+    bool StoreUnreadable;
+    bool Deleted;
+  } cases[] = {
+      {"this executable, others can change it", LogonTaskXml(kExe, "PC\\user"), true, false, true},
+      {"another copy others can change", LogonTaskXml(kOther, "PC\\user"), true, false, true},
+      {"a program in an admin-only folder", LogonTaskXml(kAdminOnly, "PC\\user"), true, false, false},
+      {"the copy installed for all users", LogonTaskXml(kInstalled, "PC\\user"), true, false, false},
+      {"no command kept (Wine)", "<Task><Actions><Exec></Exec></Actions></Task>", true, false, false},
+      {"an environment variable", "<Task><Exec><Command>%ProgramFiles%\\K.exe</Command></Exec></Task>", true, false,
+       false},
+      {"an unknown escape", "<Task><Exec><Command>C:\\a&#x41;.exe</Command></Exec></Task>", true, false, false},
+      {"the store cannot be read", LogonTaskXml(kExe, "PC\\user"), true, true, false},
+      {"not elevated", LogonTaskXml(kExe, "PC\\user"), false, false, false},
+  };
+  platform::fake::FakeInstallFolder install;
+  install.Programs = "C:\\Program Files";
+  for (const Case& c : cases) {
+    Paths.Paths[kExe] = platform::fake::FakePathSecurityReader::AdminOnly();
+    Paths.Paths[kExe].Chain[0].Owner = platform::Trustee::Other;
+    Paths.Paths[kAdminOnly] = platform::fake::FakePathSecurityReader::AdminOnly();
+    Tasks.Tasks = {{"Kavelin (PC-user)", c.Xml}};
+    Tasks.StoreUnreadable = c.StoreUnreadable;
+    EXPECT_EQ(RemoveStaleLogonTask(Places(c.Elevated), install), c.Deleted) << c.What;
+    EXPECT_EQ(Tasks.Tasks.empty(), c.Deleted) << c.What;
+  }
+  Tasks.Tasks.clear();  // none registered: nothing to do
+  Tasks.StoreUnreadable = false;
+  EXPECT_FALSE(RemoveStaleLogonTask(Places(true), install));
+}
+
+TEST(TaskProgramPathTest, TheCommandIsReadBackAsItWasWritten) {
+  for (const char* path : {"C:\\A & B\\Kavelin.exe", "C:\\程序\\K<'>.exe"}) {
+    EXPECT_EQ(TaskProgramPath(LogonTaskXml(path, "PC\\user")), path);
+  }
+  EXPECT_EQ(TaskProgramPath("<Command>  C:\\K.exe \r\n</Command>"), "C:\\K.exe");
+  EXPECT_EQ(TaskProgramPath("<Command>\"C:\\a\" \"b\"</Command>"), "");
+  EXPECT_EQ(TaskProgramPath("<Command>C:\\K.exe"), "");
+}
+
 TEST(InstalledForAllUsersTest, TheCopyIsTheOneInTheFolderMadeInTheProgramsFolder) {
   platform::fake::FakeInstallFolder install;
   install.Programs = "C:\\Program Files";

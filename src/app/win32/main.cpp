@@ -394,13 +394,16 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
       &policySettings};
   const std::string programDirectory = launch->ProgramDirectory;
   const std::string nameHeldText = launch->NameHeldText;
-  // A Run value an earlier version left for this executable, in a folder
-  // others can change, goes before it can start anything at the next logon.
+  // A Run value or logon task an earlier version left for a copy in a folder
+  // others can change goes before it can start anything at the next logon.
   std::string startupNotice;
   {
     std::string ownPath;
     const bool installCopy = module.GetExecutablePath(ownPath) && RunsInstalledForAllUsers(installFolder, ownPath);
-    if (RemoveStaleRunValue(settingsServices.Autostart, installCopy)) startupNotice = kStaleRunValueRemovedText;
+    const bool runValueGone = RemoveStaleRunValue(settingsServices.Autostart, installCopy);
+    if (RemoveStaleLogonTask(settingsServices.Autostart, installFolder) || runValueGone) {
+      startupNotice = kStaleRunValueRemovedText;
+    }
   }
 
   if (!relay.Start()) return 1;

@@ -4,9 +4,12 @@
 #include <oleauto.h>
 #include <taskschd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace kavelin::platform::win32 {
@@ -86,7 +89,65 @@ TaskStatus WithRootFolder(const std::function<TaskStatus(ITaskFolder&)>& work) n
   }
 }
 
+// Where the scheduler keeps the tasks of its root folder, one file each, in
+// the native system folder: a 32-bit Kavelin under 64-bit Windows reaches it
+// through Sysnative (System32 is redirected for it).
+bool StoreFolder(std::wstring& folder) {
+  BOOL wow64 = FALSE;
+  if (!::IsWow64Process(::GetCurrentProcess(), &wow64)) return false;
+  wchar_t path[MAX_PATH] = {};
+  const UINT length = wow64 ? ::GetWindowsDirectoryW(path, MAX_PATH) : ::GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  folder = std::wstring(path, length) + (wow64 ? L"\\Sysnative\\Tasks" : L"\\Tasks");
+  return true;
+}
+
+// A stored definition is UTF-16 with its mark (as the scheduler writes it) or UTF-8.
+std::string DefinitionText(const std::vector<char>& bytes) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    std::wstring wide((bytes.size() - 2) / sizeof(wchar_t), L'\0');
+    std::memcpy(wide.data(), bytes.data() + 2, wide.size() * sizeof(wchar_t));
+    return Narrow(wide);
+  }
+  std::size_t start = 0;
+  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    start = 3;
+  }
+  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+}
+
 }  // namespace
+
+TaskStatus Win32TaskScheduler::ReadStored(const std::string& name, std::string& xml) noexcept {
+  // A definition is a few kilobytes; more is no task of Kavelin's.
+  constexpr DWORD kMostRead = 1 << 20;
+  try {
+    std::wstring folder;
+    if (!StoreFolder(folder)) return TaskStatus::Failed;
+    const std::wstring path = folder + L"\\" + Widen(name);
+    const UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+      const DWORD error = ::GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TaskStatus::NotFound : TaskStatus::Failed;
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMostRead) return TaskStatus::Failed;
+    std::vector<char> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size())) {
+      return TaskStatus::Failed;
+    }
+    xml = DefinitionText(bytes);
+    return TaskStatus::Done;
+  } catch (...) {
+    return TaskStatus::Failed;
+  }
+}
 
 TaskStatus Win32TaskScheduler::Register(const std::string& name, const std::string& xml) noexcept {
   return WithRootFolder([&](ITaskFolder& folder) {

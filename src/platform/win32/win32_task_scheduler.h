@@ -10,6 +10,8 @@ class Win32TaskScheduler final : public TaskScheduler {
   TaskStatus Register(const std::string& name, const std::string& xml) noexcept override;
   TaskStatus Delete(const std::string& name) noexcept override;
   TaskStatus Find(const std::string& name) noexcept override;
+  // From the file the scheduler keeps under the system folder's Tasks.
+  TaskStatus ReadStored(const std::string& name, std::string& xml) noexcept override;
 };
 
 }  // namespace kavelin::platform::win32

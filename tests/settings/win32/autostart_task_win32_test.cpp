@@ -41,12 +41,18 @@ TEST(AutostartTaskWin32Test, TheTaskIsRegisteredFoundAndDeletedByName) {
             platform::TaskStatus::Done);
   EXPECT_EQ(tasks.Find(name), platform::TaskStatus::Done);
   EXPECT_NE(::GetFileAttributesW(TaskFile(L"Kavelin (TEST-kavelin-autostart-test)").c_str()), INVALID_FILE_ATTRIBUTES);
+  // Read back from the scheduler's store as text (Wine keeps no actions, so
+  // the command itself is checked on the host).
+  std::string stored;
+  ASSERT_EQ(tasks.ReadStored(name, stored), platform::TaskStatus::Done);
+  EXPECT_NE(stored.find("<Task"), std::string::npos) << stored;
   // Registered again: replaced, not doubled.
   EXPECT_EQ(tasks.Register(name, LogonTaskXml("D:\\Kavelin.exe", account)), platform::TaskStatus::Done);
 
   EXPECT_EQ(tasks.Delete(name), platform::TaskStatus::Done);
   EXPECT_EQ(tasks.Find(name), platform::TaskStatus::NotFound);
   EXPECT_EQ(tasks.Delete(name), platform::TaskStatus::NotFound);
+  EXPECT_EQ(tasks.ReadStored(name, stored), platform::TaskStatus::NotFound);
   EXPECT_EQ(::GetFileAttributesW(TaskFile(L"Kavelin (TEST-kavelin-autostart-test)").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

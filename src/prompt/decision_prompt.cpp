@@ -155,19 +155,10 @@ void DecisionPrompt::ShowProcInfo() {
   // The icons, and the parent's version strings, are read by the path: only
   // while the file there is held and is the one the watch judged (the
   // program's size and version strings were read so already, with its hash).
-  PinnedFile program;
-  PinnedFile parent;
-  programChanged_ =
-      entry.ImageIdentity && !PinJudgedFile(services_.Files, entry.ImagePath, *entry.ImageIdentity, program);
-  parentChanged_ =
-      entry.ParentIdentity && !PinJudgedFile(services_.Files, entry.ParentPath, *entry.ParentIdentity, parent);
-  std::string parentCompany;
-  std::string parentDescription;
-  if (!parentChanged_) {
-    parentCompany = GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kCompanyName);
-    parentDescription = GetVersionString(services_.Files, services_.Versions, entry.ParentPath, kFileDescription);
-  }
-  panel_ = BuildDetailsPanel(entry, parentCompany, parentDescription,
+  PresentedFiles files = HoldPresentedFiles(entry);
+  programChanged_ = files.ProgramChanged;
+  parentChanged_ = files.ParentChanged;
+  panel_ = BuildDetailsPanel(entry, files.ParentCompany, files.ParentDescription,
                              [this](PanelText label, const std::string& text) { return view_.TextWidth(label, text); });
   RequestSignatures(entry);
   view_.ShowDetails(panel_);
@@ -180,6 +171,55 @@ void DecisionPrompt::ShowProcInfo() {
   choices_.ApplyToSameFile = false;  // asked anew for every program
   CountWaiting();
   ApplyChoices();
+}
+
+namespace {
+
+void HoldAndRead(platform::FileSystem& files, platform::FileVersionInfo& versions, const std::string& programPath,
+                 const std::optional<platform::FileIdentity>& program, const std::string& parentPath,
+                 const std::optional<platform::FileIdentity>& parent, PresentedFiles& held) noexcept {
+  held.ProgramChanged = program && !PinJudgedFile(files, programPath, *program, held.Program);
+  held.ParentChanged = parent && !PinJudgedFile(files, parentPath, *parent, held.Parent);
+  if (held.ParentChanged) return;
+  held.ParentCompany = GetVersionString(files, versions, parentPath, kCompanyName);
+  held.ParentDescription = GetVersionString(files, versions, parentPath, kFileDescription);
+}
+
+}  // namespace
+
+PresentedFiles DecisionPrompt::HoldPresentedFiles(const PendingProcess& entry) noexcept {
+  PresentedFiles held;
+  if (services_.Errands == nullptr) {
+    HoldAndRead(services_.Files, services_.Versions, entry.ImagePath, entry.ImageIdentity, entry.ParentPath,
+                entry.ParentIdentity, held);
+    return held;
+  }
+  try {
+    // The errand may outlive this call: it owns what it reads and fills.
+    struct Errand {
+      std::string ProgramPath;
+      std::optional<platform::FileIdentity> Program;
+      std::string ParentPath;
+      std::optional<platform::FileIdentity> Parent;
+      PresentedFiles Held;
+    };
+    auto errand = std::make_shared<Errand>(
+        Errand{entry.ImagePath, entry.ImageIdentity, entry.ParentPath, entry.ParentIdentity, {}});
+    if (services_.Errands->RunWithin(kPresentedFilesDeadline, [errand](ErrandPlatform& platform) {
+          HoldAndRead(platform.Files(), platform.Versions(), errand->ProgramPath, errand->Program, errand->ParentPath,
+                      errand->Parent, errand->Held);
+        })) {
+      return std::move(errand->Held);
+    }
+  } catch (...) {
+    // No memory for the errand: as a file that could not be held.
+  }
+  diagnostics::Note({.Source = "prompt",
+                     .What = "holding a presented program's files took too long: shown as changed since judged",
+                     .Path = entry.ImagePath});
+  held.ProgramChanged = entry.ImageIdentity.has_value();
+  held.ParentChanged = entry.ParentIdentity.has_value();
+  return held;
 }
 
 bool DecisionPrompt::IsWithdrawn(const PendingProcess& entry) const noexcept {

@@ -11,6 +11,7 @@
 // the watch queues the next process at PendingLast + 1, which is exactly
 // QueueIndex once the queue has been worked off and erased.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "facts/errand_threads.h"
+#include "facts/judged_file.h"
 #include "facts/signature_checker.h"
 #include "settings/settings.h"
 #include "log/log_record.h"
@@ -50,6 +53,12 @@ namespace kavelin {
 // Said when a trust rule chosen at the prompt could not be written to Trust.dat.
 inline constexpr std::string_view kRuleNotStoredText = "无法完成操作";
 
+// How long the prompt waits for the files of a program it presents to be held
+// and their version strings read, and likewise for their icons. Both take a
+// few milliseconds; a file that another program holds up longer is presented
+// as one that changed since it was judged.
+inline constexpr std::chrono::milliseconds kPresentedFilesDeadline{250};
+
 // The hidden pause between two presented processes, in milliseconds.
 inline constexpr std::uint32_t kPromptPauseMs = 200;
 
@@ -74,6 +83,22 @@ struct PromptServices {
   SignatureChecker& Signatures;
   SignerBook& Signers;
   platform::Clipboard& Clipboard;
+  // Where the presented files are held and read, each time within
+  // kPresentedFilesDeadline; nullptr reads them at once through Files and
+  // Versions.
+  ErrandThreads* Errands = nullptr;
+};
+
+// The files of a program presented, held while it is shown, and what was read
+// of its parent's. A file not held (changed since judged, gone, or held up
+// past the deadline) has its Changed set.
+struct PresentedFiles {
+  PinnedFile Program;
+  PinnedFile Parent;
+  bool ProgramChanged = false;
+  bool ParentChanged = false;
+  std::string ParentCompany;
+  std::string ParentDescription;
 };
 
 class DecisionPrompt {
@@ -133,6 +158,7 @@ class DecisionPrompt {
   bool Load() noexcept;
   void Unload() noexcept;
   void ShowProcInfo();
+  [[nodiscard]] PresentedFiles HoldPresentedFiles(const PendingProcess& entry) noexcept;
   void ApplyChoices() noexcept;
   // Whether "以后不再拦截" may be chosen for the process shown.
   [[nodiscard]] bool TrustOffered() const noexcept;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "prompt/locate_file.h"
 #include "prompt/prompt_placement.h"
 #include "prompt/tool_tip.h"
@@ -53,6 +57,41 @@ TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
   EXPECT_EQ(third.Size, "大小>  -1 字节");
   EXPECT_EQ(third.ParentCompany, "公司>  ");
   EXPECT_EQ(View.Icons.second, "(n/a)");
+}
+
+// The presented files are held and read on errand threads: a parent's file
+// that another program holds up (an oplock never let go) costs the window
+// thread one deadline. The program is shown as one whose files changed since
+// judged, the decision goes on, and once the file lets go the next program
+// is presented in full.
+TEST(PresentedFilesTest, AFileHeldUpCostsTheWindowThreadOneDeadlineAndTheDecisionGoesOn) {
+  struct RigPlatform final : ErrandPlatform {
+    explicit RigPlatform(PromptRig*& rig) : Rig(rig) {}
+    platform::FileSystem& Files() noexcept override { return Rig->Files; }
+    platform::FileVersionInfo& Versions() noexcept override { return Rig->Versions; }
+    PromptRig*& Rig;
+  };
+  PromptRig* rig = nullptr;
+  ErrandThreads errands([&rig] { return std::make_unique<RigPlatform>(rig); });
+  PromptRig t(&errands);
+  rig = &t;
+  t.Versions.Strings[std::string(kLauncher) + "|CompanyName"] = "启动器公司";
+
+  t.Intercept(700, 600, "C:\\Tools\\App.exe", kLauncher, [&t] { t.Files.BlockOpens(kLauncher); });
+  EXPECT_TRUE(t.Prompt.PromptOpen());
+  EXPECT_EQ(t.View.Details.ParentCompany, "公司>  ");
+  EXPECT_EQ(t.View.Icons, (std::pair<std::string, std::string>{"", ""}));
+  t.Prompt.SelectOption(PromptOption::Allow);
+  t.Prompt.Commit();
+  EXPECT_TRUE(t.Processes.Find(700)->Running());
+  ASSERT_EQ(t.Logged().size(), 1u);
+
+  t.Files.UnblockOpens(kLauncher);
+  for (int i = 0; i < 500 && errands.Busy() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(errands.Busy(), 0u);
+  t.Intercept(701, 600, "C:\\Tools\\App.exe", kLauncher);
+  EXPECT_EQ(t.View.Details.ParentCompany, "公司>  启动器公司");
+  EXPECT_EQ(t.View.Icons, (std::pair<std::string, std::string>{"C:\\Tools\\App.exe", kLauncher}));
 }
 
 // The parent a process names stays "父程序"; the process that really made it

@@ -175,13 +175,15 @@ struct PromptRig {
                            }};
   SignerBook Signers{Files, kSignersPath};
   platform::fake::FakeClipboard Clipboard;
+  // Where the prompt holds and reads the presented files; none reads them at once.
+  ErrandThreads* PresentedFileErrands = nullptr;
   DecisionPrompt Prompt{{Processes, Files, Versions, Clock, Pump, Boxes, Sound, Shell, RuleFile, Log, Info, RuleManager,
-                         Queue, Held, Checker, Signers, Clipboard},
+                         Queue, Held, Checker, Signers, Clipboard, PresentedFileErrands},
                         UserSettings,
                         kProgramDir,
                         View};
 
-  PromptRig() {
+  explicit PromptRig(ErrandThreads* presentedFileErrands = nullptr) : PresentedFileErrands(presentedFileErrands) {
     Clock.Now = {2024, 5, 5, 3, 17, 9, 30, 0};
     EXPECT_TRUE(Checker.Start());
   }

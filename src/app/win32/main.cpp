@@ -338,7 +338,11 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   app::ManagerLists ruleManager(manager);
   platform::win32::Win32SoundPlayer sound;
   platform::win32::Win32Shell shell(&children);
-  prompt::win32::PromptWindow promptWindow(owner.Get(), &windowFileWaits);
+  // The files of a program presented are held and read, and its icons read,
+  // on threads of their own: a file another program holds up costs the
+  // window thread one deadline, not its answer.
+  ErrandThreads presentedFiles([] { return std::make_unique<app::win32::ErrandReaderPlatform>(); }, &windowFileWaits);
+  prompt::win32::PromptWindow promptWindow(owner.Get(), &presentedFiles);
   // Code signatures are checked on a thread of their own; each answer wakes
   // the window thread, which puts it in the prompt.
   DecisionPrompt* promptForSignatures = nullptr;
@@ -350,7 +354,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   platform::win32::Win32Signatures signatureChecks;
   SignatureChecker signatures(platforms.SignatureFiles, signatureChecks, [&signatureWake] { signatureWake.Wake(); });
   DecisionPrompt prompt({window.Processes, windowFiles, windowVersions, window.Clock, pump, boxes, sound, shell, rules,
-                         log, info, ruleManager, intake, held, signatures, signers, clipboard},
+                         log, info, ruleManager, intake, held, signatures, signers, clipboard, &presentedFiles},
                         settings, launch->ProgramDirectory, promptWindow);
   promptForSignatures = &prompt;
   // Who signed what learning mode remembers, for its review; let go of

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "facts/cached_file_versions.h"
+#include "facts/errand_threads.h"
 #include "platform/file_version.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
@@ -35,6 +36,16 @@ class ReaderPlatform final : public FileReadPlatform {
  public:
   platform::FileSystem& Files() noexcept override { return platform_.Files; }
   platform::Processes& Processes() noexcept override { return platform_.Processes; }
+  platform::FileVersionInfo& Versions() noexcept override { return platform_.Versions; }
+
+ private:
+  ThreadPlatform platform_;
+};
+
+// What an errand of the prompt reads with, on its thread.
+class ErrandReaderPlatform final : public ErrandPlatform {
+ public:
+  platform::FileSystem& Files() noexcept override { return platform_.Files; }
   platform::FileVersionInfo& Versions() noexcept override { return platform_.Versions; }
 
  private:

@@ -52,10 +52,8 @@ bool Contains(const ui::TwipsRect& rect, int x, int y) noexcept {
 }
 
 // The first large icon of the file; none for a file without icons or a path that is no file.
-// Reading it opens the file, which another program can hold up: the wait is
-// marked in waits as one on a file.
-ui::win32::UniqueIcon FirstIconOf(const std::string& path, FileWaits* waits) noexcept {
-  const FileWaits::Scope wait(waits);
+ui::win32::UniqueIcon FirstIconOf(const std::string& path) noexcept {
+  if (path.empty()) return {};
   try {
     HICON large = nullptr;
     if (::ExtractIconExW(Widen(path).c_str(), 0, &large, nullptr, 1) == 0) return {};
@@ -347,8 +345,35 @@ void PromptWindow::ShowDetails(const DetailsPanel& panel) noexcept {
 }
 
 void PromptWindow::DrawIcons(const std::string& programPath, const std::string& parentPath) noexcept {
-  programIcon_ = FirstIconOf(programPath, fileWaits_);
-  parentIcon_ = FirstIconOf(parentPath, fileWaits_);
+  programIcon_.Reset();
+  parentIcon_.Reset();
+  if (errands_ == nullptr) {
+    programIcon_ = FirstIconOf(programPath);
+    parentIcon_ = FirstIconOf(parentPath);
+  } else {
+    try {
+      // The errand may outlive this call: it owns the paths and the icons;
+      // icons it reads too late go with it.
+      struct Errand {
+        std::string ProgramPath;
+        std::string ParentPath;
+        ui::win32::UniqueIcon Program;
+        ui::win32::UniqueIcon Parent;
+      };
+      auto errand = std::make_shared<Errand>(Errand{programPath, parentPath, {}, {}});
+      if (errands_->RunWithin(kPresentedFilesDeadline, [errand](ErrandPlatform&) {
+            errand->Program = FirstIconOf(errand->ProgramPath);
+            errand->Parent = FirstIconOf(errand->ParentPath);
+          })) {
+        programIcon_ = std::move(errand->Program);
+        parentIcon_ = std::move(errand->Parent);
+      } else {
+        NoteFailure("reading a presented program's icons took too long: shown without them", programPath);
+      }
+    } catch (...) {
+      NoteFailure("no memory to read a program's icons", programPath);
+    }
+  }
   monitor_.Redraw(C::ProgramIcon);
   monitor_.Redraw(C::ParentIcon);
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/file_waits.h"
+#include "facts/errand_threads.h"
 #include "prompt/decision_prompt.h"
 #include "prompt/prompt_table.h"
 #include "prompt/prompt_view.h"
@@ -59,9 +59,10 @@ class TipForm final : public ui::win32::FormOf<PromptTipControl> {
 
 class PromptWindow final : public PromptView {
  public:
-  // owner keeps both windows off the taskbar; reading a program's icon is
-  // marked in fileWaits (the window thread's), when given, as a wait on a file.
-  explicit PromptWindow(HWND owner, FileWaits* fileWaits = nullptr) noexcept : owner_(owner), fileWaits_(fileWaits) {}
+  // owner keeps both windows off the taskbar. The icons are read through
+  // errands, when given (reading opens the file, which another program can
+  // hold up); without, at once.
+  explicit PromptWindow(HWND owner, ErrandThreads* errands = nullptr) noexcept : owner_(owner), errands_(errands) {}
   // The prompt whose view this is; set once, before the first PresentQueue.
   void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
   // Makes both windows, hidden, once and for the whole run. Creating a window
@@ -98,7 +99,7 @@ class PromptWindow final : public PromptView {
   [[nodiscard]] HICON IconOf(const ui::ControlSpec& picture) const noexcept;
 
   HWND owner_;
-  FileWaits* fileWaits_;
+  ErrandThreads* errands_;
   DecisionPrompt* prompt_ = nullptr;
   MonitorForm monitor_{*this};
   TipForm tip_{*this};

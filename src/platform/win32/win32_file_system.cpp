@@ -11,6 +11,7 @@
 
 #include "platform/usn_record.h"
 #include "platform/win32/high_label.h"
+#include "platform/win32/oplock_free_open.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -129,15 +130,6 @@ DWORD AccessFlags(FileAccess access) noexcept {
   return GENERIC_READ;
 }
 
-DWORD Disposition(FileCreation creation) noexcept {
-  switch (creation) {
-    case FileCreation::OpenExisting: return OPEN_EXISTING;
-    case FileCreation::OpenAlways: return OPEN_ALWAYS;
-    case FileCreation::CreateAlways: return CREATE_ALWAYS;
-  }
-  return OPEN_EXISTING;
-}
-
 }  // namespace
 
 // Every path goes to the system through WidenPath: in the "\\?\" form, so a
@@ -157,9 +149,8 @@ std::unique_ptr<File> Win32FileSystem::Open(const std::string& path, FileAccess 
     }
     // An own file is opened as the name itself: a link put in its place
     // since the start is refused, not followed.
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    UniqueFileHandle handle(CreateFileW(wide.c_str(), AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, security,
-                                        Disposition(creation), flags, nullptr));
+    UniqueFileHandle handle = OpenFileWithoutWaitingOnOplocks(
+        wide, AccessFlags(access), FILE_SHARE_READ | FILE_SHARE_WRITE, security, creation, own);
     if (!handle) return nullptr;
     BY_HANDLE_FILE_INFORMATION information{};
     if (own && (!GetFileInformationByHandle(handle.Get(), &information) ||

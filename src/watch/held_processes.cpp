@@ -216,15 +216,11 @@ void HeldProcesses::LetGoBriefly() noexcept {
   }
 }
 
-std::size_t HeldProcesses::LetGoBriefly(std::span<const std::uint32_t> pids,
-                                        std::span<const std::uint32_t> startedBy) noexcept {
-  const auto among = [](std::span<const std::uint32_t> list, std::uint32_t pid) {
-    return pid != 0 && std::find(list.begin(), list.end(), pid) != list.end();
-  };
+std::size_t HeldProcesses::LetGoBriefly(std::span<const std::uint32_t> pids) noexcept {
   const std::lock_guard lock(mutex_);
   std::size_t letGo = 0;
   for (Entry& entry : entries_) {
-    const bool named = among(pids, entry.Process.Pid) || among(startedBy, entry.Process.ParentPid);
+    const bool named = std::find(pids.begin(), pids.end(), entry.Process.Pid) != pids.end();
     if (entry.LetGo || !named) continue;
     entry.Hold.Let();
     entry.LetGo = true;

@@ -92,9 +92,8 @@ class HeldProcesses {
   // is still held (the prompt may have released some meanwhile).
   void LetGoBriefly() noexcept;
   void HoldAgain() noexcept;
-  // The same for only the held processes among pids, and those whose
-  // recorded parent is among startedBy; how many were let run.
-  std::size_t LetGoBriefly(std::span<const std::uint32_t> pids, std::span<const std::uint32_t> startedBy) noexcept;
+  // The same for only the held processes among pids; how many were let run.
+  std::size_t LetGoBriefly(std::span<const std::uint32_t> pids) noexcept;
 
   // Checks at which Kavelin's part was taken off (found running included)
   // that end a held process.

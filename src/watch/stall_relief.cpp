@@ -62,6 +62,23 @@ bool StallRelief::Check(std::uint64_t nowMs) noexcept {
   return false;
 }
 
+void StallRelief::AddStartedByStartersAmong(const std::vector<std::uint32_t>& waitedOn,
+                                            std::vector<std::uint32_t>& letRun) {
+  SystemStarters& starters = *windowWaits_.Starters;
+  std::vector<std::uint32_t> startersWaitedOn;
+  for (const std::uint32_t pid : waitedOn) {
+    if (starters.StartsForOthers(pid)) startersWaitedOn.push_back(pid);
+  }
+  if (startersWaitedOn.empty()) return;
+  // The parent each held process recorded, asked outside the holds' lock:
+  // the system is asked about each starter, which may take a moment.
+  for (const HeldProcess& process : held_.Held()) {
+    const bool started =
+        std::find(startersWaitedOn.begin(), startersWaitedOn.end(), process.ParentPid) != startersWaitedOn.end();
+    if (started && starters.MadeBefore(process.ParentPid, process.CreationTime)) letRun.push_back(process.Pid);
+  }
+}
+
 bool StallRelief::LetGoWhatTheWindowThreadWaitsOn() noexcept {
   std::vector<std::uint32_t> waitedOn;
   const bool told =
@@ -75,17 +92,15 @@ bool StallRelief::LetGoWhatTheWindowThreadWaitsOn() noexcept {
     held_.LetGoBriefly();
     return true;
   }
-  std::vector<std::uint32_t> starters;
+  std::vector<std::uint32_t> letRun = waitedOn;
   if (windowWaits_.Starters != nullptr) {
     try {
-      for (const std::uint32_t pid : waitedOn) {
-        if (windowWaits_.Starters->StartsForOthers(pid)) starters.push_back(pid);
-      }
+      AddStartedByStartersAmong(waitedOn, letRun);
     } catch (...) {
-      starters.clear();  // what it waits on itself is still let run
+      letRun = waitedOn;  // what it waits on itself is still let run
     }
   }
-  if (held_.LetGoBriefly(waitedOn, starters) == 0) {
+  if (held_.LetGoBriefly(letRun) == 0) {
     if (!unheldWaitNoted_) {
       unheldWaitNoted_ = true;
       diagnostics::Note({.Source = "relief",

@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "common/file_waits.h"
 #include "platform/thread_waits.h"
@@ -88,6 +89,9 @@ class StallRelief {
   // Lets run what the window thread is known to wait on, or every held
   // process when that cannot be known; false when nothing was let run.
   bool LetGoWhatTheWindowThreadWaitsOn() noexcept;
+  // Adds to letRun the held processes that a starter among waitedOn started:
+  // their recorded parent is that starter, and it was made before them.
+  void AddStartedByStartersAmong(const std::vector<std::uint32_t>& waitedOn, std::vector<std::uint32_t>& letRun);
 
   HeldProcesses& held_;
   const FileWaits* windowFiles_;

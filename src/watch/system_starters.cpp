@@ -22,4 +22,10 @@ bool SystemStarters::StartsForOthers(std::uint32_t pid) noexcept {
   }
 }
 
+bool SystemStarters::MadeBefore(std::uint32_t pid, std::uint64_t time) noexcept {
+  std::uint64_t made = 0;
+  if (time == 0 || !processes_.QueryCreationTime(pid, made)) return true;
+  return made < time;
+}
+
 }  // namespace kavelin

@@ -25,6 +25,11 @@ class SystemStarters {
   // system folder. Asks the system for its image name; asks the file system
   // nothing.
   [[nodiscard]] bool StartsForOthers(std::uint32_t pid) noexcept;
+  // Whether the process now under pid was made before time: a process made
+  // after another cannot have started it, so a parent's PID that a starter
+  // has taken since names no starter of that child. True when either time is
+  // not known (Wine reports none for a process held before it has started).
+  [[nodiscard]] bool MadeBefore(std::uint32_t pid, std::uint64_t time) noexcept;
 
  private:
   platform::Processes& processes_;

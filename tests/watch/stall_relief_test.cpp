@@ -135,24 +135,27 @@ TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
     const char* What;
     bool Told;
     std::vector<std::uint32_t> Chain;
-    bool ARuns, BRuns;
+    bool ARuns, BRuns, CRuns;
     const char* Note;
   } cases[] = {
-      {"waits on held A", true, {900}, true, false, "and waits on a held program: that one let run a moment"},
-      {"waits on an unheld program that waits on held B", true, {777, 901}, false, true, "that one let run"},
-      {"waits on an unheld program (a hung window)", true, {777}, false, false, "waits on no held program"},
-      {"waits on no other thread", true, {}, false, false, "waits on no held program"},
-      {"the system does not tell", false, {}, true, true, "held programs let run a moment"},
-      // A call that needs a COM server: a service host starts B and the call waits on it.
-      {"waits on a service host, which started held B", true, {650}, false, true, "that one let run"},
-      {"waits on a hung program, whose held child A stays held", true, {600}, false, false, "no held program"},
+      {"waits on held A", true, {900}, true, false, false, "and waits on a held program: that one let run a moment"},
+      {"waits on an unheld program that waits on held B", true, {777, 901}, false, true, false, "that one let run"},
+      {"waits on an unheld program (a hung window)", true, {777}, false, false, false, "waits on no held program"},
+      {"waits on no other thread", true, {}, false, false, false, "waits on no held program"},
+      {"the system does not tell", false, {}, true, true, true, "held programs let run a moment"},
+      // A call that needs a COM server: a service host starts B and the call
+      // waits on it. C names the same PID as its parent, but is older than
+      // the service host under it now: its parent was another, since ended.
+      {"waits on a service host, which started held B", true, {650}, false, true, false, "that one let run"},
+      {"waits on a hung program, whose held child A stays held", true, {600}, false, false, false, "no held program"},
   };
   for (const Case& c : cases) {
     test::RecordedDiagnostics notes;
     platform::fake::FakeProcesses processes;
+    processes.Start(902, 650, "C:\\c.exe");
+    processes.Start(650, 640, "C:\\Windows\\System32\\svchost.exe");
     processes.Start(900, 600, "C:\\a.exe");
     processes.Start(901, 650, "C:\\Windows\\System32\\dllhost.exe");
-    processes.Start(650, 640, "C:\\Windows\\System32\\svchost.exe");
     processes.Start(777, 600, "C:\\hung.exe");
     platform::fake::FakeSystemPaths paths;
     SystemStarters starters(processes, paths);
@@ -161,7 +164,12 @@ TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
     HeldProcesses held;
     StallRelief relief(held, nullptr, {&waits, kWindowThread, &starters});
     ASSERT_NE(held.Hold(processes.Open(900), {.Pid = 900, .ParentPid = 600}), 0u);
-    ASSERT_NE(held.Hold(processes.Open(901), {.Pid = 901, .ParentPid = 650}), 0u);
+    ASSERT_NE(held.Hold(processes.Open(901),
+                        {.Pid = 901, .CreationTime = processes.Find(901)->CreationTime, .ParentPid = 650}),
+              0u);
+    ASSERT_NE(held.Hold(processes.Open(902),
+                        {.Pid = 902, .CreationTime = processes.Find(902)->CreationTime, .ParentPid = 650}),
+              0u);
     std::uint64_t now = 50'000;
     const auto run = [&](std::uint64_t ms) {
       for (const std::uint64_t end = now + ms; now < end; now += 10) (void)relief.Check(now);
@@ -169,12 +177,14 @@ TEST(StallReliefWaitChainTest, OnlyAHeldProgramTheWindowThreadWaitsOnIsLetRun) {
     run(1010);
     EXPECT_EQ(processes.Find(900)->Running(), c.ARuns) << c.What;
     EXPECT_EQ(processes.Find(901)->Running(), c.BRuns) << c.What;
+    EXPECT_EQ(processes.Find(902)->Running(), c.CRuns) << c.What;
     run(100);
     EXPECT_TRUE(processes.Find(900)->Stopped()) << c.What;  // held again
     EXPECT_TRUE(processes.Find(901)->Stopped()) << c.What;
+    EXPECT_TRUE(processes.Find(902)->Stopped()) << c.What;
     run(3000);  // the stall goes on: asked once a second, told once
     EXPECT_EQ(waits.Asked, 4) << c.What;
-    EXPECT_EQ(relief.Reliefs(), c.ARuns || c.BRuns ? 4 : 0) << c.What;
+    EXPECT_EQ(relief.Reliefs(), c.ARuns || c.BRuns || c.CRuns ? 4 : 0) << c.What;
     const std::vector<std::string> lines = notes.Lines();
     ASSERT_EQ(lines.size(), 1u) << c.What;
     EXPECT_NE(lines[0].find(c.Note), std::string::npos) << c.What << ": " << lines[0];

@@ -107,8 +107,8 @@ std::string LearnedPathBeside(const std::string& trustPath) {
   return (slash == std::string::npos ? std::string() : trustPath.substr(0, slash + 1)) + kLearnedFileName;
 }
 
-LearnedPrograms::LearnedPrograms(platform::FileSystem& files, std::string path)
-    : files_(files), path_(std::move(path)) {}
+LearnedPrograms::LearnedPrograms(platform::FileSystem& files, std::string path, WholeFileWriter* writer)
+    : files_(files), path_(std::move(path)), writer_(writer) {}
 
 bool LearnedPrograms::Load() noexcept {
   try {
@@ -194,14 +194,12 @@ bool LearnedPrograms::Forget(const std::vector<LearnedProgram>& programs) noexce
 
 bool LearnedPrograms::Write() noexcept {
   try {
-    const std::string text = FormatLearnedPrograms(programs_);
-    const std::string fresh = path_ + ".new";
-    bool written = false;
-    if (const auto file = files_.Open(fresh, platform::FileAccess::Write, platform::FileCreation::CreateAlways)) {
-      written = file->WriteAt(0, std::as_bytes(std::span(text.data(), text.size())));
+    std::string text = FormatLearnedPrograms(programs_);
+    if (writer_ != nullptr) {
+      writer_->Submit(path_, std::move(text), "learning");
+      return true;
     }
-    // Put in place only whole: a write cut short leaves the file as it was.
-    if (written && files_.MoveReplacing(fresh, path_)) return true;
+    if (ReplaceFileWhole(files_, path_, text)) return true;
     diagnostics::Note({.Source = "learning",
                        .What = "writing the learned programs failed",
                        .Path = path_,

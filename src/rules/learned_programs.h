@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/whole_file_writer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -46,7 +47,8 @@ struct LearnedProgram {
 
 class LearnedPrograms {
  public:
-  LearnedPrograms(platform::FileSystem& files, std::string path);
+  // writer, when given, puts the file in place on its thread (see Sha256Book).
+  LearnedPrograms(platform::FileSystem& files, std::string path, WholeFileWriter* writer = nullptr);
 
   // Reads the file, replacing what was held; a missing file holds none.
   // False (and nothing remembered or written) when it cannot be read: a
@@ -72,6 +74,7 @@ class LearnedPrograms {
 
   platform::FileSystem& files_;
   std::string path_;
+  WholeFileWriter* writer_;
   bool loaded_ = false;
   std::vector<LearnedProgram> programs_;
 };

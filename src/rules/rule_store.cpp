@@ -83,12 +83,13 @@ bool MoveBack(File& file, std::int64_t index, std::int64_t moved, std::span<cons
 
 }  // namespace
 
-RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath, FileWaits* windowWaits)
+RuleStore::RuleStore(platform::FileSystem& files, std::string trustPath, FileWaits* windowWaits,
+                     WholeFileWriter* wholeFiles)
     : files_(files),
       trustPath_(std::move(trustPath)),
       windowWaits_(windowWaits),
       index_(std::make_shared<const RuleIndex>()),
-      sha256s_(files, Sha256PathBeside(trustPath_)) {
+      sha256s_(files, Sha256PathBeside(trustPath_), wholeFiles) {
   const FileWaits::Scope wait(windowWaits_);
   const std::lock_guard lock(writeMutex_);
   // One that cannot be read is read again at each refresh; until then no rule vouches.

@@ -47,7 +47,9 @@ class RuleStore {
   // windowWaits, when given, marks each wait of the window thread for the
   // store's file work (and for its lock, which a refresh on another thread
   // may hold while a file holds it up) as a wait on a file.
-  RuleStore(platform::FileSystem& files, std::string trustPath, FileWaits* windowWaits = nullptr);
+  // wholeFiles, when given, writes Sha256.dat (see Sha256Book).
+  RuleStore(platform::FileSystem& files, std::string trustPath, FileWaits* windowWaits = nullptr,
+            WholeFileWriter* wholeFiles = nullptr);
 
   // Appends the rule just past the last whole record, hashing the file at Path
   // first when a trust rule has no hash (an unreadable file leaves the hash

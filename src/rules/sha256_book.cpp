@@ -59,7 +59,8 @@ std::string Sha256PathBeside(const std::string& trustPath) {
   return (slash == std::string::npos ? std::string() : trustPath.substr(0, slash + 1)) + kSha256FileName;
 }
 
-Sha256Book::Sha256Book(platform::FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+Sha256Book::Sha256Book(platform::FileSystem& files, std::string path, WholeFileWriter* writer)
+    : files_(files), path_(std::move(path)), writer_(writer) {}
 
 bool Sha256Book::Load() noexcept {
   try {
@@ -191,14 +192,12 @@ bool Sha256Book::Flush() noexcept {
 }
 
 bool Sha256Book::Write(const Sha256s& sha256s) {
-  const std::string text = FormatSha256s(sha256s);
-  const std::string fresh = path_ + ".new";
-  bool written = false;
-  if (const auto file = files_.Open(fresh, platform::FileAccess::Write, platform::FileCreation::CreateAlways)) {
-    written = file->WriteAt(0, std::as_bytes(std::span(text.data(), text.size())));
+  std::string text = FormatSha256s(sha256s);
+  if (writer_ != nullptr) {
+    writer_->Submit(path_, std::move(text), "rules");
+    return true;
   }
-  // Put in place only whole: a write cut short leaves the book as it was.
-  if (written && files_.MoveReplacing(fresh, path_)) return true;
+  if (ReplaceFileWhole(files_, path_, text)) return true;
   NoteFailure("writing the SHA-256 of the rules failed", platform::LastSystemError());
   return false;
 }

@@ -14,7 +14,7 @@
 //
 // Admit answers from memory and never waits for a write: the watch thread
 // asks it for every start it judges. What it learns is written by the next
-// Flush, on the window thread.
+// Flush, on the window thread, which hands the text to the WholeFileWriter.
 
 #include <functional>
 #include <map>
@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/whole_file_writer.h"
 #include "platform/file_system.h"
 #include "facts/file_facts.h"
 
@@ -37,7 +38,9 @@ using Sha256s = std::map<std::string, std::string>;  // MD5 → SHA-256, upper-c
 
 class Sha256Book {
  public:
-  Sha256Book(platform::FileSystem& files, std::string path);
+  // writer, when given, puts the file in place on its thread: a write never
+  // waits for the disk, and counts as done once handed over.
+  Sha256Book(platform::FileSystem& files, std::string path, WholeFileWriter* writer = nullptr);
 
   // Reads the file into memory, replacing what was held. A missing file is
   // an empty book; false (memory as it was) when it cannot be read.
@@ -69,6 +72,7 @@ class Sha256Book {
 
   platform::FileSystem& files_;
   std::string path_;
+  WholeFileWriter* writer_;
   // One write at a time; never held by Admit.
   std::mutex writeMutex_;
   // Held only while the map is read or changed in memory.

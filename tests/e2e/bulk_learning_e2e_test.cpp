@@ -79,7 +79,14 @@ TEST_F(BulkLearningTest, LearningModeLetsAProgramRunUnaskedAndItsReviewTrustsIt)
     ASSERT_TRUE(WaitUntil([&] { return !Logged().empty(); }, 10s));
     ExpectLogged(Logged()[0], helper_, LogMode::AutoLearned, 0, OwnPath());
   }
-  const auto learned = ParseLearnedPrograms(folder_.Read(L"Learned.dat"));
+  // Learned.dat is put in place on a thread of Kavelin's own, soon after.
+  std::vector<LearnedProgram> learned;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        learned = ParseLearnedPrograms(folder_.Read(L"Learned.dat"));
+        return !learned.empty();
+      },
+      10s));
   ASSERT_EQ(learned.size(), 1u);
   EXPECT_EQ(learned[0].Path, platform::win32::Narrow(helper_.Path()));
   EXPECT_EQ(learned[0].Count, 1u);
@@ -106,7 +113,7 @@ TEST_F(BulkLearningTest, LearningModeLetsAProgramRunUnaskedAndItsReviewTrustsIt)
   EXPECT_EQ(Rules()[0].Kind, 0);
   EXPECT_EQ(Rules()[0].Hash.Read(), learned[0].Md5);
   EXPECT_TRUE(WaitUntil([&] { return ListTexts(list).empty(); }, 5s));
-  EXPECT_TRUE(ParseLearnedPrograms(folder_.Read(L"Learned.dat")).empty());
+  EXPECT_TRUE(WaitUntil([&] { return ParseLearnedPrograms(folder_.Read(L"Learned.dat")).empty(); }, 10s));
 
   // Learning mode ended: the trusted helper runs unasked, by its rule.
   ASSERT_TRUE(kavelin.ChooseTrayItem(L"结束学习模式"));

@@ -209,7 +209,12 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // thread's writes share under the store's lock. The window thread's waits
   // on the store count as waits on a file.
   auto rulesFiles = std::make_unique<platform::win32::Win32FileSystem>();
-  auto rulesOwned = std::make_unique<RuleStore>(*rulesFiles, launch->TrustPath, &windowFileWaits);
+  // Sha256.dat and Learned.dat are put in place on a thread of their own:
+  // replacing a file can wait on another program for as long as it likes.
+  auto wholeFilesSystem = std::make_unique<platform::win32::Win32FileSystem>();
+  if (launch->Elevated) wholeFilesSystem->LabelHighWhenCreated(app::OwnFilePaths(launch->ProgramDirectory), false);
+  WholeFileWriter wholeFiles(std::move(wholeFilesSystem));
+  auto rulesOwned = std::make_unique<RuleStore>(*rulesFiles, launch->TrustPath, &windowFileWaits, &wholeFiles);
   RuleStore& rules = *rulesOwned;
   LogStore log(windowFiles, launch->LogPath);
   // Who signed each file a rule was made for, beside Trust.dat.
@@ -219,7 +224,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   DecisionIntake intake(settings, log, decisions, window.Clock);
   // What learning mode lets run, for the review at its end; a Learned.dat
   // that is not Kavelin's is never read, and nothing is remembered then.
-  LearnedPrograms learned(windowFiles, LearnedPathBeside(launch->TrustPath));
+  LearnedPrograms learned(windowFiles, LearnedPathBeside(launch->TrustPath), &wholeFiles);
 
   // Elevated, Kavelin keeps its own files out of reach of the programs below.
   if (launch->Elevated) {

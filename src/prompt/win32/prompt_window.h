@@ -62,8 +62,10 @@ class PromptWindow final : public PromptView {
   // owner keeps both windows off the taskbar; reading a program's icon is
   // marked in fileWaits (the window thread's), when given, as a wait on a file.
   explicit PromptWindow(HWND owner, FileWaits* fileWaits = nullptr) noexcept : owner_(owner), fileWaits_(fileWaits) {}
-  // The prompt whose view this is; set once, before the first PresentQueue.
-  void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
+  // The prompt whose view this is, which the user's actions go to; set once,
+  // before the first PresentQueue. Not given at construction: the prompt is
+  // made with this view.
+  void ReportTo(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
   // Makes both windows, hidden, once and for the whole run. Creating a window
   // can wait for other programs (the window system sends them messages), and
   // when a program is being held that wait could last for ever; made at

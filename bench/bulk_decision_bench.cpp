@@ -36,14 +36,6 @@ class NoVersions final : public platform::FileVersionInfo {
   bool QueryString(std::span<const std::byte>, const std::string&, std::string&) noexcept override { return false; }
 };
 
-class Queue final : public PromptQueue {
- public:
-  const PendingQueue& Pending() const noexcept override { return Waiting; }
-  void WorkedOff() noexcept override { Waiting.Erase(); }
-  void Taken(std::int32_t index) noexcept override { Waiting.DropBefore(index); }
-  PendingQueue Waiting;
-};
-
 class NoManager final : public RuleManagerLists {
  public:
   bool RuleManagerOpen() const noexcept override { return false; }
@@ -95,7 +87,7 @@ struct Flood {
   LogStore Log{Files, "C:\\Kavelin\\Log.dat"};
   NoPopup Info;
   NoManager Manager;
-  Queue Waiting;
+  PendingQueue Waiting;
   HeldProcesses Held;
   platform::fake::FakeSignatures Signatures;
   SignatureChecker Checker{Files, Signatures, [] {}};
@@ -103,11 +95,14 @@ struct Flood {
   platform::fake::FakeClipboard Clipboard;
   Settings UserSettings;
   NoView View;
-  DecisionPrompt Prompt{{Processes, Files, Versions, Clock, Pump, Boxes, Sound, Shell, Rules, Log, Info, Manager,
-                         Waiting, Held, Checker, Signers, Clipboard},
-                        UserSettings,
-                        "C:\\Kavelin",
-                        View};
+  DecisionRecorder Recorder{UserSettings, Log, Info};
+  DecisionPrompt Prompt{
+      {Processes, Files, Versions, Clock, Pump, Boxes, Sound, Shell, Rules, Manager, Held, Checker, Signers, Clipboard},
+      Waiting,
+      Recorder,
+      UserSettings,
+      "C:\\Kavelin",
+      View};
   std::uint32_t NextPid = 1000;
   std::uint32_t NextStarted = 1000;
 
@@ -122,7 +117,7 @@ struct Flood {
     for (std::int64_t i = 0; i < count; ++i) Processes.Start(NextStarted++, 4, kFlood);
   }
 
-  // One more held program of the flood, queued and presented as the intake does.
+  // One more held program of the flood, queued and presented as the desk does.
   void Arrive() {
     Queue1();
     Prompt.PresentQueue();
@@ -146,7 +141,7 @@ struct Flood {
     entry.ImageSha256 = std::string(64, 'A');
     entry.ParentHash = "FEDCBA9876543210FEDCBA9876543210";
     entry.ParentSha256 = std::string(64, 'B');
-    (void)Waiting.Waiting.Enqueue(std::move(entry));
+    (void)Waiting.Enqueue(std::move(entry));
   }
 };
 

@@ -70,11 +70,11 @@ void MainWindowModel::ChooseProtectionItem(bool on) {
 void MainWindowModel::OpenProtect(bool open) {
   if (open) {
     SetTray(TrayPicture::On, kTipProtecting);
-    watch_.Start();
+    watch_.SwitchOn();
     protect_ = true;
   } else {
     SetTray(TrayPicture::Off, kTipPaused);
-    watch_.Stop();
+    watch_.SwitchOff();
     protect_ = false;
     // A blink still under way would put the "protecting" icon back at its
     // end; it is ended here so that the icon keeps telling the truth.

@@ -9,17 +9,9 @@
 #include <optional>
 #include <string>
 
-namespace kavelin::app {
+#include "app/protection_watch.h"
 
-// What switching protection does to the process watch.
-class ProtectionWatch {
- public:
-  virtual ~ProtectionWatch() = default;
-  // Every process running now counts as seen.
-  virtual void Start() = 0;
-  // The seen list is emptied; the pending queue and an open prompt stay.
-  virtual void Stop() = 0;
-};
+namespace kavelin::app {
 
 // The three tray pictures: protection on, off, and the blink step.
 enum class TrayPicture : std::uint8_t { On, Off, Blink };

@@ -6,41 +6,48 @@
 
 namespace kavelin::app {
 
-WatchRelay::WatchRelay(DecisionReceiver& receiver, HeldProcesses& held, WindowThreadWake& wake,
-                       const FileWaits* windowFiles, WindowThreadWaits windowWaits) noexcept
-    : receiver_(receiver), held_(held), mailbox_([&wake] { wake.Wake(); }), relief_(held, windowFiles, windowWaits) {}
+WatchRelay::WatchRelay(DecisionDesk& desk, HeldProcesses& held, WindowThreadWake& wake,
+                       platform::TimerResolution* timer, const FileWaits* windowFiles,
+                       WindowThreadWaits windowWaits) noexcept
+    : desk_(desk),
+      held_(held),
+      timer_(timer),
+      mailbox_([&wake] { wake.Wake(); }),
+      relief_(held, windowFiles, windowWaits) {}
+
+WatchRelay::~WatchRelay() {
+  Stop();
+  EndFineTimer();
+}
 
 ProcessWatch& WatchRelay::MakeWatch(const WatchServices& services, std::uint32_t ownPid, bool cacheHashes) {
   windowThread_.Check();
   assert(&services.Sink == &mailbox_ && !thread_);
-  return watch_.emplace(services, ownPid, cacheHashes);
+  ProcessWatch& watch = watch_.emplace(services, ownPid, cacheHashes);
+  thread_.emplace(watch, relief_, mailbox_, held_);
+  return watch;
 }
 
 bool WatchRelay::Start() noexcept {
   windowThread_.Check();
-  if (!watch_) return false;
-  thread_.emplace(*watch_, relief_, mailbox_, held_);
-  if (thread_->Start()) return true;
-  thread_.reset();
-  return false;
+  return thread_ && thread_->Start();
 }
 
 void WatchRelay::SwitchOn() noexcept {
   windowThread_.Check();
-  if (thread_) {
-    thread_->SwitchOn();
-  } else if (watch_) {
-    watch_->SwitchOn();
-  }
+  if (timer_ != nullptr && !fineTimer_) fineTimer_ = timer_->BeginFine();
+  if (thread_) thread_->SwitchOn();
 }
 
 void WatchRelay::SwitchOff() noexcept {
   windowThread_.Check();
-  if (thread_) {
-    thread_->SwitchOff();
-  } else if (watch_) {
-    watch_->SwitchOff();
-  }
+  if (thread_) thread_->SwitchOff();
+  EndFineTimer();
+}
+
+void WatchRelay::EndFineTimer() noexcept {
+  if (fineTimer_) timer_->EndFine();
+  fineTimer_ = false;
 }
 
 bool WatchRelay::Protecting() const noexcept {
@@ -52,7 +59,7 @@ bool WatchRelay::Protecting() const noexcept {
 void WatchRelay::Deliver() noexcept {
   windowThread_.Check();
   relief_.Beat(WatchThread::NowMs());
-  mailbox_.Deliver(receiver_, held_);
+  desk_.Receive(mailbox_);
 }
 
 std::string WatchRelay::TakeNotice() {
@@ -63,7 +70,7 @@ std::string WatchRelay::TakeNotice() {
 
 void WatchRelay::Stop() noexcept {
   windowThread_.Check();
-  thread_.reset();  // joins both threads
+  if (thread_) thread_->Stop();  // joins both threads; a switch is then carried out on this thread
 }
 
 }  // namespace kavelin::app

@@ -42,13 +42,14 @@ std::optional<KeptSigner> SignerIfValid(const SignatureChecker::Result& signatur
 
 }  // namespace
 
-DecisionPrompt::DecisionPrompt(PromptServices services, const Settings& settings, std::string programDirectory,
-                               PromptView& view) noexcept
+DecisionPrompt::DecisionPrompt(PromptServices services, PendingQueue& queue, DecisionRecorder& recorder,
+                               const Settings& settings, std::string programDirectory, PromptView& view) noexcept
     : services_(services),
+      queue_(queue),
+      recorder_(recorder),
       settings_(settings),
       programDirectory_(std::move(programDirectory)),
-      view_(view),
-      recorder_(settings, services.Log, services.Info) {}
+      view_(view) {}
 
 void DecisionPrompt::PresentQueue() noexcept {
   // A process queued during a commit's pause waits its turn: the commit
@@ -56,7 +57,7 @@ void DecisionPrompt::PresentQueue() noexcept {
   if (committing_) return;
   if (!loaded_) {
     SkipWithdrawn();
-    if (services_.Queue.Pending().HighestIndex() < queueIndex_) return;  // nothing waits to be presented
+    if (queue_.HighestIndex() < queueIndex_) return;  // nothing waits to be presented
     if (!Load()) return;
   } else {
     CountArrivals();
@@ -67,7 +68,7 @@ void DecisionPrompt::PresentQueue() noexcept {
 
 void DecisionPrompt::Withdraw(std::uint64_t hold) noexcept {
   if (hold == 0) return;
-  const PendingQueue& queue = services_.Queue.Pending();
+  const PendingQueue& queue = queue_;
   try {
     if (loaded_ && !committing_ && shown_.Hold == hold) {
       // On screen: the next process takes its place, as after a decision.
@@ -95,7 +96,7 @@ void DecisionPrompt::Withdraw(std::uint64_t hold) noexcept {
 }
 
 void DecisionPrompt::SkipWithdrawn() noexcept {
-  const PendingQueue& queue = services_.Queue.Pending();
+  const PendingQueue& queue = queue_;
   bool skipped = false;
   while (!withdrawn_.empty() && queueIndex_ <= queue.HighestIndex()) {
     const auto found = withdrawn_.find(queue.Entry(queueIndex_).Hold);
@@ -104,7 +105,7 @@ void DecisionPrompt::SkipWithdrawn() noexcept {
     ++queueIndex_;
     skipped = true;
   }
-  if (skipped) services_.Queue.Taken(queueIndex_);
+  if (skipped) queue_.DropBefore(queueIndex_);
 }
 
 bool DecisionPrompt::Load() noexcept {
@@ -126,9 +127,8 @@ bool DecisionPrompt::Load() noexcept {
   } catch (...) {
     // A step that fails is skipped; the window still opens to be decided,
     // perhaps with details missing, which is why it is written down.
-    diagnostics::Note({.Source = "prompt",
-                       .What = "showing a held process failed",
-                       .Pid = services_.Queue.Pending().Entry(queueIndex_).Pid});
+    diagnostics::Note(
+        {.Source = "prompt", .What = "showing a held process failed", .Pid = queue_.Entry(queueIndex_).Pid});
   }
   view_.MakeTopmost();
   choices_.TrustScope = kTrustProgram;
@@ -151,7 +151,7 @@ void DecisionPrompt::Unload() noexcept {
 }
 
 void DecisionPrompt::ShowProcInfo() {
-  const PendingProcess& entry = services_.Queue.Pending().Entry(queueIndex_);
+  const PendingProcess& entry = queue_.Entry(queueIndex_);
   // The icons, and the parent's version strings, are read by the path: only
   // while the file there is held and is the one the watch judged (the
   // program's size and version strings were read so already, with its hash).
@@ -167,7 +167,7 @@ void DecisionPrompt::ShowProcInfo() {
   view_.DrawIcons(programChanged_ ? std::string() : entry.ImagePath, parentChanged_ ? std::string() : entry.ParentPath);
   if (settings_.Sound) PlayTipSound(services_.Files, services_.Sound, programDirectory_);
   ++queueIndex_;
-  services_.Queue.Taken(queueIndex_);
+  queue_.DropBefore(queueIndex_);
   choices_.ApplyToSameFile = false;  // asked anew for every program
   CountWaiting();
   ApplyChoices();
@@ -227,7 +227,7 @@ bool DecisionPrompt::IsWithdrawn(const PendingProcess& entry) const noexcept {
 }
 
 void DecisionPrompt::CountWaiting() noexcept {
-  const PendingQueue& queue = services_.Queue.Pending();
+  const PendingQueue& queue = queue_;
   std::int32_t waiting = 0;
   std::int32_t sameFile = 0;
   for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
@@ -243,7 +243,7 @@ void DecisionPrompt::CountWaiting() noexcept {
 }
 
 void DecisionPrompt::CountArrivals() noexcept {
-  const PendingQueue& queue = services_.Queue.Pending();
+  const PendingQueue& queue = queue_;
   for (std::int32_t index = std::max(countedTo_ + 1, queueIndex_); index <= queue.HighestIndex(); ++index) {
     const PendingProcess& entry = queue.Entry(index);
     if (IsWithdrawn(entry)) continue;
@@ -284,7 +284,7 @@ void DecisionPrompt::BlockAll() noexcept {
 }
 
 std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
-  const PendingQueue& queue = services_.Queue.Pending();
+  const PendingQueue& queue = queue_;
   const std::int32_t last = queue.HighestIndex();
   std::int32_t ended = 0;
   try {
@@ -323,14 +323,14 @@ std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
   }
   withdrawn_.clear();
   if (queueIndex_ <= last) queueIndex_ = last + 1;
-  services_.Queue.Taken(queueIndex_);
+  queue_.DropBefore(queueIndex_);
   choices_.Waiting = choices_.SameFileWaiting = 0;
   choices_.ApplyToSameFile = false;
   countedTo_ = queueIndex_ - 1;
   // A commit under way (its pause, its message box) finds the queue worked
   // off and closes the prompt itself.
   if (!committing_) {
-    services_.Queue.WorkedOff();
+    queue_.Erase();
     if (loaded_) Unload();
   }
   return ended;
@@ -338,7 +338,7 @@ std::int32_t DecisionPrompt::EndAllUndecided() noexcept {
 
 void DecisionPrompt::ApplyToSameFile(LogMode shownMode) {
   if (!choices_.ApplyToSameFile || choices_.SameFileWaiting == 0) return;
-  const PendingQueue& queue = services_.Queue.Pending();
+  const PendingQueue& queue = queue_;
   const std::int32_t detail = shownMode == LogMode::UserTrust ? choices_.TrustScope : 0;
   std::vector<const PendingProcess*> same;
   for (std::int32_t index = queueIndex_; index <= queue.HighestIndex(); ++index) {
@@ -680,8 +680,8 @@ void DecisionPrompt::Record(LogMode mode) {
 
 void DecisionPrompt::Advance() {
   SkipWithdrawn();
-  if (services_.Queue.Pending().HighestIndex() < queueIndex_) {
-    services_.Queue.WorkedOff();
+  if (queue_.HighestIndex() < queueIndex_) {
+    queue_.Erase();
     Unload();
     return;
   }
@@ -695,8 +695,8 @@ void DecisionPrompt::Advance() {
   // every waiting program meanwhile.
   SkipWithdrawn();
   if (!loaded_) return;
-  if (services_.Queue.Pending().HighestIndex() < queueIndex_) {
-    services_.Queue.WorkedOff();
+  if (queue_.HighestIndex() < queueIndex_) {
+    queue_.Erase();
     Unload();
     return;
   }

@@ -39,7 +39,6 @@
 #include "prompt/details_panel.h"
 #include "prompt/prompt_choices.h"
 #include "prompt/prompt_placement.h"
-#include "prompt/prompt_queue.h"
 #include "prompt/prompt_view.h"
 #include "prompt/rule_manager_lists.h"
 #include "rules/rule_store.h"
@@ -73,10 +72,7 @@ struct PromptServices {
   platform::SoundPlayer& Sound;
   platform::Shell& Shell;
   RuleStore& Rules;
-  LogStore& Log;
-  InfoAnnouncer& Info;
   RuleManagerLists& RuleManager;
-  PromptQueue& Queue;
   // Every process the prompt lets run or ends goes through its hold here.
   HeldProcesses& Held;
   // The program's and the parent's signatures, checked after they are shown.
@@ -103,9 +99,12 @@ struct PresentedFiles {
 
 class DecisionPrompt {
  public:
-  // settings are read when they are used, so changes made meanwhile count.
-  DecisionPrompt(PromptServices services, const Settings& settings, std::string programDirectory,
-                 PromptView& view) noexcept;
+  // queue is the one the watch's held processes join: the prompt presents
+  // it by its own index, drops what it has taken and erases it once worked
+  // off. recorder logs and announces what is decided here. settings are read
+  // when they are used, so changes made meanwhile count.
+  DecisionPrompt(PromptServices services, PendingQueue& queue, DecisionRecorder& recorder, const Settings& settings,
+                 std::string programDirectory, PromptView& view) noexcept;
 
   // The watch has queued a process: opens the prompt when it is closed
   // (presenting entry QueueIndex) and shows it. During a commit the prompt
@@ -196,6 +195,8 @@ class DecisionPrompt {
   [[nodiscard]] std::optional<KeptSigner> ValidSigner() const;
 
   PromptServices services_;
+  PendingQueue& queue_;
+  DecisionRecorder& recorder_;
   const Settings& settings_;
   std::string programDirectory_;
   PromptView& view_;
@@ -217,7 +218,6 @@ class DecisionPrompt {
   PromptChoices choices_;
   PendingProcess shown_;
   DetailsPanel panel_;
-  DecisionRecorder recorder_;
   platform::SystemTime commitTime_{};
   bool tipVisible_ = false;
   PanelText tipSource_ = PanelText::FileName;

@@ -9,8 +9,6 @@
 #include <functional>
 #include <mutex>
 
-#include "watch/decision_receiver.h"
-#include "watch/held_processes.h"
 #include "watch/watch_decision.h"
 
 namespace kavelin {
@@ -25,11 +23,9 @@ class WatchMailbox final : public WatchSink {
 
   // Watch thread: false when full, the decision then left untouched.
   bool Decided(WatchDecision& decision) noexcept override;
-  // Window thread: hands every waiting decision to receiver, in order. A
-  // held process that cannot be queued is released: nothing would ever
-  // decide it; one that is queued is described to held. Then every held
-  // process found running is handed to receiver, each once.
-  void Deliver(DecisionReceiver& receiver, HeldProcesses& held) noexcept;
+  // Window thread: moves the oldest waiting decision into decision; false
+  // (decision untouched) when none waits. What becomes of it is the taker's.
+  [[nodiscard]] bool Take(WatchDecision& decision) noexcept;
   // The relief's thread: asks the window thread to answer (a beat for the stall relief).
   void Wake() noexcept;
   // Any thread.

@@ -40,7 +40,7 @@ struct LearnedSignersTest : testing::Test {
     EXPECT_TRUE(Learned.Load());
     EXPECT_TRUE(Checker.Start());
   }
-  // A program learning mode let run and remembered, as the intake does.
+  // A program learning mode let run and remembered, as the desk does.
   PendingProcess Remembered(const std::string& path, const std::string& md5) {
     PendingProcess process;
     process.ImagePath = path;

@@ -93,8 +93,8 @@ TEST(LearningSwitchTest, EndedFromTheMenuStaysOffAfterARestart) {
 
 class NullWatch final : public ProtectionWatch {
  public:
-  void Start() override {}
-  void Stop() override {}
+  void SwitchOn() noexcept override {}
+  void SwitchOff() noexcept override {}
 };
 
 TEST(LearningSwitchTest, TheMainWindowAndTheTipSayUntilWhen) {

@@ -9,8 +9,8 @@ namespace {
 
 class RecordingWatch final : public ProtectionWatch {
  public:
-  void Start() override { Calls.push_back("start"); }
-  void Stop() override { Calls.push_back("stop"); }
+  void SwitchOn() noexcept override { Calls.push_back("start"); }
+  void SwitchOff() noexcept override { Calls.push_back("stop"); }
   std::vector<std::string> Calls;
 };
 

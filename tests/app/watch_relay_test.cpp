@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fake/fake_timer_resolution.h"
 #include "watch/watch_rig.h"
 
 namespace kavelin::test {
@@ -55,21 +56,10 @@ class FakeWake final : public app::WindowThreadWake {
   std::thread::id windowThread_ = std::this_thread::get_id();
 };
 
-// Refuses to queue anything, as an intake out of memory would.
-class RefusingReceiver final : public DecisionReceiver {
- public:
-  bool Take(const WatchDecision& decision) noexcept override {
-    Refused.push_back(decision.Process.Pid);
-    return false;
-  }
-  void FoundRunning(const PendingProcess& /*process*/) noexcept override {}
-  void EndedForResuming(const PendingProcess& /*process*/) noexcept override {}
-  std::vector<std::uint32_t> Refused;
-};
-
 struct WatchRelayTest : testing::Test, WatchRig {
   FakeWake Wake;
-  app::WatchRelay Relay{Intake, Held, Wake};
+  platform::fake::FakeTimerResolution Timer;
+  app::WatchRelay Relay{Desk, Held, Wake, &Timer};
 
   WatchRelayTest() { Watched(Relay); }
   ~WatchRelayTest() override { Relay.Stop(); }
@@ -81,16 +71,16 @@ struct WatchRelayTest : testing::Test, WatchRig {
   }
 
   // The window thread: each time it is woken it checks that nothing reached
-  // the intake on its own, then delivers, until done holds or no wake-up comes.
+  // the desk on its own, then delivers, until done holds or no wake-up comes.
   bool DeliverWhenWokenUntil(app::WatchRelay& over, const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     int seen = 0;
     while (std::chrono::steady_clock::now() < deadline) {
       if (!Wake.WaitPast(seen)) return false;
       seen = Wake.Wakes();
-      const auto queued = Intake.Queue().HighestIndex();
+      const auto queued = Desk.Queue().HighestIndex();
       std::this_thread::sleep_for(1ms);  // the watch's threads go on meanwhile
-      EXPECT_EQ(Intake.Queue().HighestIndex(), queued) << "reached the intake without Deliver";
+      EXPECT_EQ(Desk.Queue().HighestIndex(), queued) << "reached the desk without Deliver";
       over.Deliver();
       if (done()) return true;
     }
@@ -108,18 +98,18 @@ struct WatchRelayTest : testing::Test, WatchRig {
   }
 };
 
-TEST_F(WatchRelayTest, ADecisionReachesTheIntakeOnlyThroughDeliverAfterAWakeUp) {
+TEST_F(WatchRelayTest, ADecisionReachesTheDeskOnlyThroughDeliverAfterAWakeUp) {
   Relay.SwitchOn();  // before Start: carried out on this thread
   StartProgram(900, 600, "C:\\Down\\setup.exe");
   Trust("C:\\Tools\\good.exe", RuleKind::TrustedProgram);
   StartProgram(901, 600, "C:\\Tools\\good.exe");
   ASSERT_TRUE(Relay.Start());
-  ASSERT_TRUE(DeliverWhenWokenUntil(Relay, [&] { return !QueuedPids().empty() && !Ui.Shown.empty(); }));
+  ASSERT_TRUE(DeliverWhenWokenUntil(Relay, [&] { return !QueuedPids().empty() && !Info.Shown.empty(); }));
   Relay.Stop();
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(Ui.Presented, 1);
-  ASSERT_EQ(Ui.Shown.size(), 1u);  // the trusted one, announced
-  EXPECT_EQ(Ui.Shown[0].ImagePath.Read(), "C:\\Tools\\good.exe");
+  EXPECT_EQ(Presented(), 1);
+  ASSERT_EQ(Info.Shown.size(), 1u);  // the trusted one, announced
+  EXPECT_EQ(Info.Shown[0].ImagePath.Read(), "C:\\Tools\\good.exe");
   EXPECT_EQ(Wake.FromWindowThread(), 0);  // every wake-up came from the watch's threads
   EXPECT_TRUE(Processes.Find(900)->Stopped());
   EXPECT_TRUE(Processes.Find(901)->Running());
@@ -148,27 +138,20 @@ TEST_F(WatchRelayTest, AHeldProcessStaysHeldWhileTheMailboxIsFullAndIsHandedOnOn
   EXPECT_EQ(Held.Count(), 1u);
 }
 
-TEST_F(WatchRelayTest, AHeldProcessThatCannotBeQueuedIsReleased) {
-  RefusingReceiver refusing;
-  app::WatchRelay refusingRelay(refusing, Held, Wake);
-  Watched(refusingRelay);
-  refusingRelay.SwitchOn();
-  StartProgram(900, 600, "C:\\Down\\setup.exe");
-  ASSERT_TRUE(refusingRelay.Start());
-  ASSERT_TRUE(DeliverWhenWokenUntil(refusingRelay, [&] { return !refusing.Refused.empty(); }));
-  refusingRelay.Stop();
-  EXPECT_EQ(refusing.Refused, (std::vector<std::uint32_t>{900}));
-  EXPECT_TRUE(Processes.Find(900)->Running());
-  EXPECT_EQ(Held.Count(), 0u);
-}
-
+// While protection is on, the system's timer runs fine, asked for once.
 TEST_F(WatchRelayTest, SwitchingIsCarriedOutBeforeSwitchOnAndSwitchOffReturn) {
   ASSERT_TRUE(Relay.Start());
-  const struct { bool On; } steps[] = {{true}, {false}, {false}, {true}, {true}, {false}};
+  const struct { bool On; } steps[] = {{true}, {false}, {false}, {true}, {true}, {false}, {true}};
   for (const auto& step : steps) {
     step.On ? Relay.SwitchOn() : Relay.SwitchOff();
     EXPECT_EQ(Relay.Protecting(), step.On) << step.On;
+    EXPECT_EQ(Timer.FineRequests, step.On ? 1 : 0) << step.On;
   }
+  // At the exit: the threads end first, and the switch is carried out here.
+  Relay.Stop();
+  Relay.SwitchOff();
+  EXPECT_FALSE(Relay.Protecting());
+  EXPECT_EQ(Timer.FineRequests, 0);
 }
 
 // After Stop neither thread runs: nothing wakes the window thread any more,

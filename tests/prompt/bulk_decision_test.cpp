@@ -127,7 +127,7 @@ TEST_F(PromptTest, BlockAllAsksOnceThenEndsAndLogsEveryWaitingProgram) {
   EXPECT_EQ(logged[2].ImagePath.Read(), kOther);
   EXPECT_EQ(Info.Shown.size(), 1u);
   EXPECT_FALSE(Prompt.PromptOpen());
-  EXPECT_EQ(Queue.WorkedOffCalls, 1);
+  EXPECT_EQ(Queue.HighestIndex(), -1);  // worked off: erased
   EXPECT_EQ(Prompt.Undecided(), 0);
 
   // The next program opens the prompt afresh.
@@ -147,12 +147,12 @@ TEST_F(PromptTest, EndingAllDuringACommitsPauseLeavesTheDecidedOneAndClosesAfter
   EXPECT_EQ(ModesOf(Logged()), (std::vector<LogMode>{LogMode::UserAllow, LogMode::UserBlock, LogMode::UserBlock}));
   EXPECT_FALSE(Prompt.PromptOpen());
   EXPECT_FALSE(View.Loaded);
-  EXPECT_EQ(Queue.WorkedOffCalls, 1);
+  EXPECT_EQ(Queue.HighestIndex(), -1);  // worked off: erased
 }
 
 TEST_F(PromptTest, AWithdrawnProgramIsNeitherCountedNorEndedAgain) {
   Flood(*this, {kFlood, kFlood, kFlood});
-  const std::uint64_t hold = Queue.Queue.Entry(2).Hold;
+  const std::uint64_t hold = Queue.Entry(2).Hold;
   ASSERT_TRUE(Held.EndWithoutWaiting(hold, 1));
   Prompt.Withdraw(hold);
   EXPECT_EQ(View.Choices.Waiting, 1);

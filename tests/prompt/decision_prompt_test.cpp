@@ -51,7 +51,7 @@ TEST_F(PromptTest, SingleAllowResumesLogsModeZeroAndCloses) {
 
   EXPECT_FALSE(Prompt.PromptOpen());
   EXPECT_FALSE(View.Loaded);
-  EXPECT_EQ(Queue.WorkedOffCalls, 1);
+  EXPECT_EQ(Queue.HighestIndex(), -1);  // worked off: erased
   EXPECT_TRUE(Pump.Waits.empty());
 }
 
@@ -344,7 +344,7 @@ TEST_F(PromptTest, SecondQueuedProcessFollowsAfterAHiddenPauseWithAllowSelectedA
 TEST_F(PromptTest, ProcessQueuedAfterTheQueueWasErasedIsPresentedAtOnce) {
   Intercept(700, 600, kApp, kLauncher);
   Decide(PromptOption::Allow);
-  EXPECT_EQ(Queue.Queue.HighestIndex(), -1);
+  EXPECT_EQ(Queue.HighestIndex(), -1);
 
   Intercept(730, 600, "C:\\Tools\\Later.exe", kLauncher);
   EXPECT_TRUE(Prompt.PromptOpen());
@@ -363,8 +363,8 @@ TEST_F(PromptTest, AWithdrawnProcessIsLeftOnScreenOrInTheQueueWithoutARecord) {
   Intercept(720, 600, "C:\\Tools\\Third.exe", kLauncher);
   Prompt.Withdraw(Prompt.Shown().Hold);
   EXPECT_EQ(Prompt.Shown().Pid, 710u);
-  Prompt.Withdraw(Queue.Queue.Entry(2).Hold);  // 720, not presented yet
-  Prompt.Withdraw(12345);                      // no hold of the prompt's: nothing
+  Prompt.Withdraw(Queue.Entry(2).Hold);  // 720, not presented yet
+  Prompt.Withdraw(12345);                // no hold of the prompt's: nothing
   EXPECT_EQ(Prompt.Shown().Pid, 710u);
   Decide(PromptOption::Allow);
   EXPECT_FALSE(Prompt.PromptOpen());

@@ -20,7 +20,7 @@ TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
   Intercept(700, 600, kLongPath, kLauncher);
   Versions.Strings["C:\\Tools\\Launcher.exe|CompanyName"] = "Read at presentation";
   Intercept(701, 600, "C:\\Tools\\App.exe", kLauncher);
-  Queue.Queue.Enqueue({});  // hand-made: no size, an unknown parent
+  Queue.Enqueue({});  // hand-made: no size, an unknown parent
   PendingProcess handMade;
   handMade.ImagePath = "C:\\Tools\\App.exe";
   handMade.CommandLine = std::string(60, 'x');
@@ -28,7 +28,7 @@ TEST_F(PromptTest, PanelShowsTheEntryAndShortensOnlyWhatIsTooWide) {
   handMade.ParentPath = "(n/a)";
   handMade.ParentPid = -1;
   handMade.FileSize = -1;
-  const_cast<PendingProcess&>(Queue.Queue.Entry(2)) = handMade;
+  const_cast<PendingProcess&>(Queue.Entry(2)) = handMade;
 
   const DetailsPanel& first = View.Details;
   EXPECT_EQ(first.FileName, "C:\\...\\Some Product\\bin\\application.exe");

@@ -28,116 +28,13 @@
 #include "platform/fake/fake_signatures.h"
 #include "platform/fake/fake_sound_player.h"
 #include "prompt/decision_prompt.h"
+#include "support/prompt_fakes.h"
 #include "rules/rule_store.h"
 #include "support/record_files.h"
 #include "support/test_versions.h"
 #include "ui/ansi_text.h"
 
 namespace kavelin::test {
-
-class TestQueue final : public PromptQueue {
- public:
-  const PendingQueue& Pending() const noexcept override { return Queue; }
-  void WorkedOff() noexcept override {
-    Queue.Erase();
-    ++WorkedOffCalls;
-  }
-  void Taken(std::int32_t index) noexcept override { Queue.DropBefore(index); }
-  PendingQueue Queue;
-  int WorkedOffCalls = 0;
-};
-
-class TestRuleManager final : public RuleManagerLists {
- public:
-  bool RuleManagerOpen() const noexcept override { return Open; }
-  void AddRuleToLists(const RuleRecord& rule) noexcept override { Listed.push_back(rule); }
-  void RulesReplaced() noexcept override { ++Reloads; }
-  bool Open = false;
-  int Reloads = 0;
-  std::vector<RuleRecord> Listed;
-};
-
-class TestAnnouncer final : public InfoAnnouncer {
- public:
-  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
-  std::vector<LogRecord> Shown;
-};
-
-struct ShownTip {
-  std::string Text;
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  bool Hand = false;
-};
-
-// Text widths: 90 twips per ANSI byte, so a text of 39 bytes or more is too
-// wide for the panel. The screen is 1024 x 768 pixels.
-class TestPromptView final : public PromptView {
- public:
-  static constexpr std::int32_t kTwipsPerByte = 90;
-
-  bool Load() noexcept override {
-    Events.push_back("load");
-    Loaded = CanLoad;
-    return CanLoad;
-  }
-  void Unload() noexcept override {
-    Events.push_back("unload");
-    Loaded = Visible = false;
-    Tip.reset();
-  }
-  void Show(bool visible) noexcept override {
-    Events.push_back(visible ? "show" : "hide");
-    Visible = visible;
-  }
-  void ScreenSize(std::int32_t& width, std::int32_t& height) noexcept override {
-    width = 15360;
-    height = 11520;
-  }
-  void WindowSize(std::int32_t& width, std::int32_t& height) noexcept override {
-    width = 5340;
-    height = 5850;
-  }
-  void MoveTo(PromptPlace place) noexcept override {
-    Placed = place;
-    Location = {static_cast<std::int32_t>(place.Left), static_cast<std::int32_t>(place.Top)};
-  }
-  void Position(PromptPos& place) noexcept override { place = Location; }
-  void MakeTopmost() noexcept override { Topmost = true; }
-  void ShowChoices(const PromptChoices& choices) noexcept override { Choices = choices; }
-  std::int32_t TextWidth(PanelText, const std::string& text) noexcept override { return AnsiLen(text) * kTwipsPerByte; }
-  void ShowDetails(const DetailsPanel& panel) noexcept override {
-    Events.push_back("details " + panel.Pid);
-    Details = panel;
-  }
-  void DrawIcons(const std::string& programPath, const std::string& parentPath) noexcept override {
-    Icons = {programPath, parentPath};
-  }
-  void TextScreenPlace(PanelText label, std::int32_t& left, std::int32_t& top) noexcept override {
-    left = Location.Left + 1440;
-    top = Location.Top + 300 * (static_cast<std::int32_t>(label) + 1);
-  }
-  void TipSize(const std::string& text, std::int32_t& width, std::int32_t& height) noexcept override {
-    width = AnsiLen(text) * kTwipsPerByte;
-    height = 255;
-  }
-  void ShowTip(const std::string& text, std::int32_t left, std::int32_t top, bool hand) noexcept override {
-    Tip = ShownTip{text, left, top, hand};
-  }
-  void HideTip() noexcept override { Tip.reset(); }
-
-  bool CanLoad = true;
-  bool Loaded = false;
-  bool Visible = false;
-  bool Topmost = false;
-  PromptPlace Placed;
-  PromptPos Location;  // a test moves the window by setting it
-  PromptChoices Choices;
-  DetailsPanel Details;
-  std::pair<std::string, std::string> Icons;
-  std::optional<ShownTip> Tip;
-  std::vector<std::string> Events;
-};
 
 inline constexpr const char* kProgramDir = "C:\\Kavelin";
 inline constexpr const char* kTrustPath = "C:\\Kavelin\\Trust.dat";
@@ -158,9 +55,10 @@ struct PromptRig {
   LogStore Log{Files, kLogPath};
   TestAnnouncer Info;
   TestRuleManager RuleManager;
-  TestQueue Queue;
+  PendingQueue Queue;
   HeldProcesses Held;
   Settings UserSettings;
+  DecisionRecorder Recorder{UserSettings, Log, Info};
   TestPromptView View;
   // Signatures are checked on the checker's own thread; AwaitSignatures
   // waits for its answers, which the test then hands to the prompt.
@@ -177,8 +75,10 @@ struct PromptRig {
   platform::fake::FakeClipboard Clipboard;
   // Where the prompt holds and reads the presented files; none reads them at once.
   ErrandThreads* PresentedFileErrands = nullptr;
-  DecisionPrompt Prompt{{Processes, Files, Versions, Clock, Pump, Boxes, Sound, Shell, RuleFile, Log, Info, RuleManager,
-                         Queue, Held, Checker, Signers, Clipboard, PresentedFileErrands},
+  DecisionPrompt Prompt{{Processes, Files, Versions, Clock, Pump, Boxes, Sound, Shell, RuleFile, RuleManager, Held,
+                         Checker, Signers, Clipboard, PresentedFileErrands},
+                        Queue,
+                        Recorder,
                         UserSettings,
                         kProgramDir,
                         View};
@@ -226,7 +126,7 @@ struct PromptRig {
     entry.ParentSha256 = parent.Sha256;
     entry.ImageIdentity = IdentityOf(path);
     entry.ParentIdentity = IdentityOf(parentPath);
-    (void)Queue.Queue.Enqueue(entry);
+    (void)Queue.Enqueue(entry);
     if (judged) judged();
     Prompt.PresentQueue();
   }

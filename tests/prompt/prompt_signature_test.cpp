@@ -54,7 +54,7 @@ TEST_F(PromptTest, AProcessWithoutAParentFileAsksForTheProgramsSignatureOnly) {
   entry.ImagePath = kApp;
   entry.Pid = 700;
   entry.ParentPath = "(n/a)";
-  (void)Queue.Queue.Enqueue(entry);
+  (void)Queue.Enqueue(entry);
   Prompt.PresentQueue();
   AwaitSignatures(1);
   EXPECT_EQ(View.Details.Signer, "签名>  无法检查");  // the fake knows no signature for it

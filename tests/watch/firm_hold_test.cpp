@@ -12,7 +12,10 @@
 #include "platform/fake/fake_processes.h"
 #include "settings/settings.h"
 #include "support/record_files.h"
-#include "app/decision_intake.h"
+#include "app/decision_desk.h"
+#include "rules/rule_store.h"
+#include "support/prompt_fakes.h"
+#include "support/test_versions.h"
 #include "watch/held_processes.h"
 #include "watch/watch_thread.h"
 
@@ -224,30 +227,41 @@ TEST_F(FirmHoldTest, ATakenOverHoldKeepsTheEarlierRunsPartAndTheLaunchers) {
   EXPECT_EQ(Count(900, 1), 0u);
 }
 
-class RecordingUi final : public DecisionUi {
- public:
-  void PresentQueue() noexcept override { ++Presented; }
-  void Withdraw(std::uint64_t hold) noexcept override { Withdrawn.push_back(hold); }
-  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
-  int Presented = 0;
-  std::vector<std::uint64_t> Withdrawn;
-  std::vector<LogRecord> Shown;
+// The window thread's desk over a process table and its holds, with a
+// prompt whose window opens.
+struct DeskOver {
+  DeskOver(platform::Processes& processes, HeldProcesses& held)
+      : Desk{Prompting.Services(processes, Files, Versions, Clock, Rules, held),
+             Log,
+             Prompting.Info,
+             UserSettings,
+             "C:\\Kavelin",
+             Prompting.View} {}
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(Files.Contents(kLogPath)); }
+  // Whether the prompt shows the process of hold.
+  [[nodiscard]] bool Presents(HoldId hold) const {
+    return Desk.Prompt().PromptOpen() && Desk.Prompt().Shown().Hold == hold;
+  }
+
+  static constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
+  platform::fake::FakeFileSystem Files;
+  test::TestVersions Versions;
+  platform::fake::FakeClock Clock;
+  RuleStore Rules{Files, "C:\\Kavelin\\Trust.dat"};
+  LogStore Log{Files, kLogPath};
+  Settings UserSettings;
+  test::PromptFakes Prompting{Files};
+  DecisionDesk Desk;
+  WatchMailbox Mailbox{[] {}};
 };
 
 // The window thread learns of a held process found running through the
 // mailbox's delivery: logged and announced once in its hold, with the facts
 // the prompt has, after its decision, while the prompt still presents it.
 struct FoundRunningTest : FirmHoldTest {
-  static constexpr const char* kLogPath = "C:\\Kavelin\\Log.dat";
-  platform::fake::FakeFileSystem Files;
-  LogStore Log{Files, kLogPath};
-  Settings UserSettings;
-  RecordingUi Ui;
-  platform::fake::FakeClock Clock;
-  DecisionIntake Intake{UserSettings, Log, Ui, Clock};
-  WatchMailbox Mailbox{[] {}};
+  DeskOver Window{Processes, Held};
 
-  FoundRunningTest() { Clock.Now = {2024, 5, 2, 7, 9, 8, 6, 0}; }
+  FoundRunningTest() { Window.Clock.Now = {2024, 5, 2, 7, 9, 8, 6, 0}; }
   void HandOn(std::uint32_t pid, HoldId id) {
     WatchDecision decision;
     decision.Process.ImagePath = "C:\\Down\\app" + std::to_string(pid) + ".exe";
@@ -255,12 +269,12 @@ struct FoundRunningTest : FirmHoldTest {
     decision.Process.ParentPath = "C:\\Tools\\launcher.exe";
     decision.Process.Pid = pid;
     decision.Process.Hold = id;
-    ASSERT_TRUE(Mailbox.Decided(decision));
+    ASSERT_TRUE(Window.Mailbox.Decided(decision));
   }
   void LauncherBursts(std::uint32_t pid) {
     for (std::uint32_t i = 0; i <= kMargin; ++i) Process(pid).ResumeThread(0);
   }
-  [[nodiscard]] std::vector<LogRecord> Logged() const { return test::LogRecordsIn(Files.Contents(kLogPath)); }
+  [[nodiscard]] std::vector<LogRecord> Logged() const { return Window.Logged(); }
 };
 
 TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterItsDecision) {
@@ -274,12 +288,12 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   // Found while still examined by the watch: told once its decision is delivered.
   LauncherBursts(900);
   EXPECT_TRUE(Held.KeepHeld());
-  Mailbox.Deliver(Intake, Held);
+  Window.Desk.Receive(Window.Mailbox);
   EXPECT_TRUE(Logged().empty());
   HandOn(900, first);
   HandOn(901, second);
-  Mailbox.Deliver(Intake, Held);
-  EXPECT_EQ(Ui.Presented, 1);  // once for the two delivered together
+  Window.Desk.Receive(Window.Mailbox);
+  EXPECT_EQ(Window.Prompting.Loads(), 1);  // once for the two delivered together
   ASSERT_EQ(Logged().size(), 1u);
   const LogRecord record = Logged()[0];
   EXPECT_EQ(record.Mode, LogMode::AutoFoundRunning);
@@ -287,8 +301,8 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   EXPECT_EQ(record.CommandLine.Read(), "app /x");
   EXPECT_EQ(record.ParentPath.Read(), "C:\\Tools\\launcher.exe");
   EXPECT_EQ(record.Time.Day, 7);  // when it was told, not when it was judged
-  ASSERT_EQ(Ui.Shown.size(), 1u);
-  EXPECT_EQ(Ui.Shown[0].Mode, LogMode::AutoFoundRunning);
+  ASSERT_EQ(Window.Prompting.Info.Shown.size(), 1u);
+  EXPECT_EQ(Window.Prompting.Info.Shown[0].Mode, LogMode::AutoFoundRunning);
 
   // Held still: the prompt decides.
   EXPECT_TRUE(Process(900).Stopped());
@@ -297,7 +311,7 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   // Found after its decision was delivered: told at the next delivery.
   LauncherBursts(901);
   EXPECT_TRUE(Held.KeepHeld());
-  Mailbox.Deliver(Intake, Held);
+  Window.Desk.Receive(Window.Mailbox);
   ASSERT_EQ(Logged().size(), 2u);
   EXPECT_EQ(Logged()[1].ImagePath.Read(), "C:\\Down\\app901.exe");
 
@@ -305,19 +319,19 @@ TEST_F(FoundRunningTest, AHeldProcessFoundRunningIsLoggedAndAnnouncedOnceAfterIt
   LauncherBursts(902);
   EXPECT_TRUE(Held.KeepHeld());
   Held.Release(released);
-  Mailbox.Deliver(Intake, Held);
+  Window.Desk.Receive(Window.Mailbox);
   EXPECT_EQ(Logged().size(), 2u);
-  EXPECT_EQ(Ui.Shown.size(), 2u);
+  EXPECT_EQ(Window.Prompting.Info.Shown.size(), 2u);
 
   // An automatic result: a log of manual decisions only leaves it out.
-  UserSettings.LoggerType = kFilterManualOnly;
+  Window.UserSettings.LoggerType = kFilterManualOnly;
   Processes.Start(903, 600, "C:\\Down\\app903.exe");
   HandOn(903, Hold(903));
   LauncherBursts(903);
   EXPECT_TRUE(Held.KeepHeld());
-  Mailbox.Deliver(Intake, Held);
+  Window.Desk.Receive(Window.Mailbox);
   EXPECT_EQ(Logged().size(), 2u);
-  EXPECT_EQ(Ui.Shown.size(), 3u);
+  EXPECT_EQ(Window.Prompting.Info.Shown.size(), 3u);
 }
 
 // A launcher that keeps letting its held program run is not waited out: the
@@ -357,13 +371,7 @@ TEST(ResumePatternTest, AProgramLetRunAgainAndAgainIsEndedAndTold) {
   for (const Case& c : cases) {
     platform::fake::FakeProcesses processes;
     HeldProcesses held;
-    platform::fake::FakeFileSystem files;
-    LogStore log{files, "C:\\Kavelin\\Log.dat"};
-    Settings settings;
-    RecordingUi ui;
-    platform::fake::FakeClock clock;
-    DecisionIntake intake{settings, log, ui, clock};
-    WatchMailbox mailbox{[] {}};
+    DeskOver window{processes, held};
     processes.Start(900, 600, "C:\\Down\\app.exe");
     const HoldId id = held.Hold(processes.Open(900), {900, 0});
     ASSERT_NE(id, 0u) << c.What;
@@ -371,8 +379,9 @@ TEST(ResumePatternTest, AProgramLetRunAgainAndAgainIsEndedAndTold) {
     decision.Process.ImagePath = "C:\\Down\\app.exe";
     decision.Process.Pid = 900;
     decision.Process.Hold = id;
-    ASSERT_TRUE(mailbox.Decided(decision));
-    mailbox.Deliver(intake, held);  // presented, and described for telling
+    ASSERT_TRUE(window.Mailbox.Decided(decision));
+    window.Desk.Receive(window.Mailbox);  // presented, and described for telling
+    ASSERT_TRUE(window.Presents(id)) << c.What;
 
     int checks = 0;
     int endedAt = 0;
@@ -390,19 +399,19 @@ TEST(ResumePatternTest, AProgramLetRunAgainAndAgainIsEndedAndTold) {
         case Check:
           ++checks;
           (void)held.KeepHeld();
-          mailbox.Deliver(intake, held);
+          window.Desk.Receive(window.Mailbox);
           if (endedAt == 0 && processes.Find(900) == nullptr) endedAt = checks;
           break;
       }
     }
-    const std::vector<LogRecord> logged = test::LogRecordsIn(files.Contents("C:\\Kavelin\\Log.dat"));
+    const std::vector<LogRecord> logged = window.Logged();
     if (!c.Ended) {
       EXPECT_EQ(endedAt, 0) << c.What;
       EXPECT_TRUE(held.IsHeld(id)) << c.What;
       EXPECT_TRUE(processes.Find(900)->Stopped()) << c.What;
       ASSERT_EQ(logged.size(), 1u) << c.What;
       EXPECT_EQ(logged[0].Mode, LogMode::AutoFoundRunning) << c.What;
-      EXPECT_TRUE(ui.Withdrawn.empty()) << c.What;
+      EXPECT_TRUE(window.Presents(id)) << c.What;
       continue;
     }
     EXPECT_EQ(endedAt, c.ChecksToEnd) << c.What;
@@ -410,9 +419,9 @@ TEST(ResumePatternTest, AProgramLetRunAgainAndAgainIsEndedAndTold) {
     ASSERT_FALSE(logged.empty()) << c.What;
     EXPECT_EQ(logged.back().Mode, LogMode::AutoEndedResumed) << c.What;
     EXPECT_EQ(logged.back().ImagePath.Read(), "C:\\Down\\app.exe") << c.What;
-    ASSERT_FALSE(ui.Shown.empty()) << c.What;
-    EXPECT_EQ(ui.Shown.back().Mode, LogMode::AutoEndedResumed) << c.What;
-    EXPECT_EQ(ui.Withdrawn, std::vector<std::uint64_t>{id}) << c.What;
+    ASSERT_FALSE(window.Prompting.Info.Shown.empty()) << c.What;
+    EXPECT_EQ(window.Prompting.Info.Shown.back().Mode, LogMode::AutoEndedResumed) << c.What;
+    EXPECT_FALSE(window.Desk.Prompt().PromptOpen()) << c.What;  // withdrawn: nothing else waits
     EXPECT_EQ(processes.OpenHandles, 0) << c.What;
     EXPECT_TRUE(held.Held().empty()) << c.What;
   }
@@ -427,14 +436,14 @@ TEST_F(FoundRunningTest, AProgramEndedBeforeItsDecisionWasHandedOnIsToldWhenItIs
     (void)Held.KeepHeld();
   }
   EXPECT_EQ(Processes.Find(900), nullptr);
-  Mailbox.Deliver(Intake, Held);
+  Window.Desk.Receive(Window.Mailbox);
   EXPECT_TRUE(Logged().empty());
   HandOn(900, id);
-  Mailbox.Deliver(Intake, Held);
+  Window.Desk.Receive(Window.Mailbox);
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].Mode, LogMode::AutoEndedResumed);
-  EXPECT_EQ(Ui.Withdrawn, std::vector<std::uint64_t>{id});
-  Mailbox.Deliver(Intake, Held);
+  EXPECT_FALSE(Window.Desk.Prompt().PromptOpen());  // withdrawn as soon as presented
+  Window.Desk.Receive(Window.Mailbox);
   EXPECT_EQ(Logged().size(), 1u);
 }
 

@@ -11,7 +11,7 @@ namespace {
 TEST_F(WatchTickTest, LearningModeLetsTheUntrustedRunRemembersThemAndStillEndsTheBanned) {
   LearnedPrograms learned(Files, "C:\\Kavelin\\Learned.dat");
   ASSERT_TRUE(learned.Load());
-  Intake.RememberLearnedIn(&learned);
+  Desk.RememberLearnedIn(&learned);
   RuleRecord ban;
   ban.Path.Assign("C:\\Down\\Bad.exe");
   ban.Kind = static_cast<std::int32_t>(RuleKind::BannedProgram);
@@ -25,8 +25,8 @@ TEST_F(WatchTickTest, LearningModeLetsTheUntrustedRunRemembersThemAndStillEndsTh
   EXPECT_TRUE(Processes.Find(900)->Running());
   EXPECT_TRUE(Processes.Find(901)->Running());
   EXPECT_EQ(Processes.Find(902), nullptr);
-  EXPECT_EQ(Ui.Presented, 0);
-  EXPECT_EQ(Intake.Queue().HighestIndex(), -1);
+  EXPECT_EQ(Presented(), 0);
+  EXPECT_EQ(Desk.Queue().HighestIndex(), -1);
   EXPECT_EQ(Held.Count(), 0u);
   std::vector<LogMode> modes;
   for (const LogRecord& record : Logged()) modes.push_back(record.Mode);
@@ -43,7 +43,7 @@ TEST_F(WatchTickTest, LearningModeLetsTheUntrustedRunRemembersThemAndStillEndsTh
   StartProgram(903, 600, "C:\\Down\\setup.exe");
   Ticks(2);
   EXPECT_TRUE(Processes.Find(903)->Stopped());
-  EXPECT_EQ(Ui.Presented, 1);
+  EXPECT_EQ(Presented(), 1);
   EXPECT_EQ(learned.Programs()[0].Count, 2u);
 }
 

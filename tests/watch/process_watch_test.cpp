@@ -29,22 +29,22 @@ TEST_F(WatchTickTest, ProcessesRunningAtSwitchOnAreNeverExaminedNewOnesAreHeldAt
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
   Ticks(3);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900, 80, 850}));
-  EXPECT_EQ(Ui.Presented, 1);  // once for the three delivered together
+  EXPECT_EQ(Presented(), 1);  // once for the three delivered together
   EXPECT_EQ(Processes.ImageNameQueries.count(700) + Processes.ImageNameQueries.count(701), 0u);
   EXPECT_EQ(Held.Count(), 3u);
 }
 
 TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) {
   Watch.SwitchOn();
-  EXPECT_EQ(Intake.Queue().PendingLast(), -1);
+  EXPECT_EQ(Desk.Queue().PendingLast(), -1);
   auto& setup = StartProgram(900, 600, "C:\\Down\\setup.exe");
   setup.CommandLine = "\"C:\\Down\\setup.exe\" /S";
   Versions.Strings["C:\\Down\\setup.exe|CompanyName"] = "某公司";
   Versions.Strings["C:\\Down\\setup.exe|FileDescription"] = "安装程序";
   Ticks(1);
 
-  ASSERT_EQ(Intake.Queue().PendingLast(), 0);
-  const PendingProcess& entry = Intake.Queue().Entry(0);
+  ASSERT_EQ(Desk.Queue().PendingLast(), 0);
+  const PendingProcess& entry = Desk.Queue().Entry(0);
   EXPECT_EQ(entry.ImagePath, "C:\\Down\\setup.exe");
   EXPECT_EQ(entry.CommandLine, "\"C:\\Down\\setup.exe\" /S");
   EXPECT_EQ(entry.Pid, 900u);
@@ -55,9 +55,9 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   EXPECT_EQ(entry.CompanyName, "某公司");
   EXPECT_EQ(entry.FileDescription, "安装程序");
   EXPECT_TRUE(Processes.Find(900)->Stopped());
-  EXPECT_EQ(Ui.Presented, 1);
+  EXPECT_EQ(Presented(), 1);
   EXPECT_TRUE(Logged().empty());
-  EXPECT_TRUE(Ui.Shown.empty());
+  EXPECT_TRUE(Info.Shown.empty());
 
   // A second one while the prompt is open queues behind it; an orphan whose
   // parent cannot be asked has no parent path.
@@ -65,20 +65,20 @@ TEST_F(WatchTickTest, UntrustedProcessIsSuspendedAndQueuedAtPendingLastPlusOne) 
   StartProgram(902, 4242, "C:\\Down\\orphan.exe").ParentQueryStatus = static_cast<platform::NtStatus>(0xC0000001);
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 901, 902}));
-  EXPECT_EQ(Intake.Queue().Entry(2).ParentPid, -1);
-  EXPECT_EQ(Intake.Queue().Entry(2).ParentPath, "(n/a)");
+  EXPECT_EQ(Desk.Queue().Entry(2).ParentPid, -1);
+  EXPECT_EQ(Desk.Queue().Entry(2).ParentPath, "(n/a)");
 
   // The prompt works the queue off: PendingLast is kept, the next process
   // lands after it and the slots below read empty.
-  Intake.WorkedOff();
-  EXPECT_EQ(Intake.Queue().PendingLast(), 2);
+  AllowAllAtPrompt();
+  EXPECT_EQ(Desk.Queue().PendingLast(), 2);
   StartProgram(903, 600, "C:\\Down\\three.exe");
   Ticks(1);
-  EXPECT_EQ(Intake.Queue().PendingLast(), 3);
-  EXPECT_EQ(Intake.Queue().HighestIndex(), 3);
-  EXPECT_EQ(Intake.Queue().Entry(3).Pid, 903u);
-  EXPECT_EQ(Intake.Queue().Entry(0).Pid, 0u);
-  EXPECT_EQ(Intake.Queue().Entry(0).ImagePath, "");
+  EXPECT_EQ(Desk.Queue().PendingLast(), 3);
+  EXPECT_EQ(Desk.Queue().HighestIndex(), 3);
+  EXPECT_EQ(Desk.Queue().Entry(3).Pid, 903u);
+  EXPECT_EQ(Desk.Queue().Entry(0).Pid, 0u);
+  EXPECT_EQ(Desk.Queue().Entry(0).ImagePath, "");
 }
 
 TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse) {
@@ -130,10 +130,10 @@ TEST_P(WatchDecisionTest, ProgramRuleGivesMode4ParentRuleMode5AndNeverTheReverse
   EXPECT_EQ(logged[1].ParentPath.Read(), "C:\\Tools\\starter.exe");
   EXPECT_EQ(logged[2].Mode, LogMode::AutoProgramRule);
   EXPECT_EQ(logged[3].Mode, LogMode::AutoParentRule);
-  ASSERT_EQ(Ui.Shown.size(), 4u);
-  EXPECT_EQ(Ui.Shown[0].Mode, LogMode::AutoProgramRule);
-  EXPECT_EQ(Ui.Shown[1].Mode, LogMode::AutoParentRule);
-  EXPECT_EQ(Ui.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
+  ASSERT_EQ(Info.Shown.size(), 4u);
+  EXPECT_EQ(Info.Shown[0].Mode, LogMode::AutoProgramRule);
+  EXPECT_EQ(Info.Shown[1].Mode, LogMode::AutoParentRule);
+  EXPECT_EQ(Info.Shown[1].ImagePath.Read(), "C:\\Tools\\child.exe");
   if (Cached()) {
     EXPECT_GT(Watch.Hashes().Hits(), 0u);
   }
@@ -249,11 +249,11 @@ TEST_P(WatchDecisionTest, LoggerAndMessageFiltersHoldBackAutomaticDecisions) {
     UserSettings.ShowMessage = c.ShowMessage;
     UserSettings.MessageType = c.MessageType;
     const std::size_t loggedBefore = Logged().size();
-    const std::size_t shownBefore = Ui.Shown.size();
+    const std::size_t shownBefore = Info.Shown.size();
     StartProgram(++pid, 600, "C:\\Tools\\good.exe");
     Ticks(1);
     EXPECT_EQ(Logged().size() - loggedBefore, c.Logged ? 1u : 0u) << pid;
-    EXPECT_EQ(Ui.Shown.size() - shownBefore, c.Shown ? 1u : 0u) << pid;
+    EXPECT_EQ(Info.Shown.size() - shownBefore, c.Shown ? 1u : 0u) << pid;
   }
   EXPECT_TRUE(SuspendedPids().empty());
   EXPECT_EQ(Held.Count(), 0u);
@@ -316,10 +316,10 @@ TEST_F(WatchTickTest, ACommandLineNotReadableYetIsWaitedForWithoutHoldingATruste
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].CommandLine.Read(), "\"C:\\Tools\\good.exe\" /x");
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902}));
-  EXPECT_EQ(Intake.Queue().Entry(0).CommandLine, "\"C:\\Down\\new.exe\" -go");
+  EXPECT_EQ(Desk.Queue().Entry(0).CommandLine, "\"C:\\Down\\new.exe\" -go");
   RunFor(300);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{902, 901}));
-  EXPECT_EQ(Intake.Queue().Entry(1).CommandLine, "");  // unreadable, as before
+  EXPECT_EQ(Desk.Queue().Entry(1).CommandLine, "");  // unreadable, as before
 }
 
 TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
@@ -333,7 +333,7 @@ TEST_F(WatchTickTest, AProcessWhoseCreationTimeAppearsLateIsExaminedOnce) {
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900}));
   EXPECT_TRUE(Processes.Find(900)->Stopped());
-  EXPECT_EQ(Intake.Queue().Entry(0).CreationTime, created);  // read again once known
+  EXPECT_EQ(Desk.Queue().Entry(0).CreationTime, created);  // read again once known
 }
 
 TEST_F(WatchTickTest, AProcessIsNamedByItsPidAndCreationTime) {
@@ -347,7 +347,7 @@ TEST_F(WatchTickTest, AProcessIsNamedByItsPidAndCreationTime) {
   StartProgram(700, 600, "C:\\New\\new.exe");
   Ticks(2);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{700}));
-  EXPECT_EQ(Intake.Queue().Entry(0).ImagePath, "C:\\New\\new.exe");
+  EXPECT_EQ(Desk.Queue().Entry(0).ImagePath, "C:\\New\\new.exe");
   // The known set follows the process table instead of growing.
   EXPECT_EQ(Watch.KnownProcesses().Size(), Processes.Table.size());
 }
@@ -357,7 +357,7 @@ TEST_F(WatchTickTest, AProcessStartedWhileThePromptIsOpenIsExaminedAfterTheQueue
   StartProgram(900, 600, "C:\\Down\\first.exe");
   Ticks(1);
   StartProgram(901, 600, "C:\\Down\\second.exe");  // not yet seen when the prompt finishes
-  Intake.WorkedOff();
+  AllowAllAtPrompt();
   Ticks(1);
   EXPECT_EQ(QueuedPids(), (std::vector<std::uint32_t>{901}));
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900, 901}));

@@ -84,8 +84,8 @@ TEST_F(TraceWatchTest, AStartOnlyTheTraceSawIsRecordedOnceWithWhatItTold) {
   EXPECT_EQ(logged[1].Mode, LogMode::AutoUnexamined);
   EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\made.exe");
   EXPECT_EQ(logged[1].Detail, static_cast<std::int32_t>(kLauncher));  // who made it
-  ASSERT_EQ(Ui.Shown.size(), 2u);
-  EXPECT_EQ(Ui.Shown[0].Mode, LogMode::AutoUnexamined);
+  ASSERT_EQ(Info.Shown.size(), 2u);
+  EXPECT_EQ(Info.Shown[0].Mode, LogMode::AutoUnexamined);
   EXPECT_TRUE(SuspendedPids().empty());
   // The log keeps no hash: the diagnostics do, of the file as it was found.
   const std::string md5 = GetFileMd5(Files, "C:\\Tools\\quick.exe");
@@ -201,7 +201,7 @@ TEST_F(TraceWatchTest, ATrustedParentVouchesOnlyForWhatItOrTheSystemMade) {
     EXPECT_EQ(LoggedAs(LogMode::AutoParentRule).size(), loggedBefore + (c.Vouched ? 1 : 0));
     ASSERT_EQ(QueuedPids().size(), queuedBefore + (c.Vouched ? 0 : 1));
     if (!c.Vouched) {
-      const PendingProcess& entry = Intake.Queue().Entry(Intake.Queue().PendingLast());
+      const PendingProcess& entry = Desk.Queue().Entry(Desk.Queue().PendingLast());
       EXPECT_EQ(entry.Pid, pid);
       EXPECT_EQ(entry.ParentPath, "C:\\Windows\\explorer.exe");  // still the named parent
       EXPECT_EQ(entry.CreatorPid, c.Creator);

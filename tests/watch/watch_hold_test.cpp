@@ -64,7 +64,7 @@ TEST_F(WatchTickTest, OnlyWhatKavelinStartedRunsUnexaminedAndOnlyAnOlderParentVo
     ASSERT_EQ(entry != queued.end(), c.Queued) << c.What;
     if (c.Queued) {
       const auto index = static_cast<std::int32_t>(entry - queued.begin());
-      EXPECT_EQ(Intake.Queue().Entry(index).ParentPath, c.ParentPath) << c.What;
+      EXPECT_EQ(Desk.Queue().Entry(index).ParentPath, c.ParentPath) << c.What;
       EXPECT_TRUE(Processes.Find(pid)->Stopped()) << c.What;
     } else {
       EXPECT_TRUE(Processes.Find(pid)->Running()) << c.What;
@@ -94,15 +94,15 @@ TEST_F(WatchTickTest, WhatCannotBeHeldOrNamedRunsAndIsToldAsNotHeld) {
   RunFor(1000);  // both stay seen
   EXPECT_EQ(Processes.ImageNameQueries[901], attempts);
 
-  EXPECT_EQ(Intake.Queue().HighestIndex(), -1);
-  EXPECT_EQ(Ui.Presented, 0);
+  EXPECT_EQ(Desk.Queue().HighestIndex(), -1);
+  EXPECT_EQ(Presented(), 0);
   const std::vector<LogRecord> logged = Logged();
   ASSERT_EQ(logged.size(), 3u);
   EXPECT_EQ(logged[0].ImagePath.Read(), "C:\\Tools\\protected.exe");
   EXPECT_EQ(logged[1].ImagePath.Read(), "C:\\Tools\\closed.exe");
   EXPECT_EQ(logged[2].ImagePath.Read(), "(n/a)");
   for (const LogRecord& record : logged) EXPECT_EQ(record.Mode, LogMode::AutoNotHeld);
-  EXPECT_EQ(Ui.Shown.size(), 3u);
+  EXPECT_EQ(Info.Shown.size(), 3u);
   EXPECT_EQ(Held.Count(), 0u);
   EXPECT_EQ(Processes.OpenHandles, 0);
 }
@@ -118,7 +118,7 @@ TEST_F(WatchTickTest, AProcessThatRefusesItsFirstSuspensionIsTriedAgainForAMomen
   Processes.Find(900)->CanSuspend = true;
   RunFor(kHoldRetryMs);
   EXPECT_EQ(SuspendedPids(), (std::vector<std::uint32_t>{900}));
-  EXPECT_EQ(Ui.Presented, 1);
+  EXPECT_EQ(Presented(), 1);
   EXPECT_TRUE(Logged().empty());
 }
 
@@ -150,13 +150,13 @@ TEST_F(WatchTickTest, ADecisionAboutAnEndedProcessNeverReachesTheOneThatTookItsP
   Watch.SwitchOn();
   StartProgram(900, 600, "C:\\Down\\a.exe");
   Ticks(1);
-  const HoldId first = Intake.Queue().Entry(0).Hold;
+  const HoldId first = Desk.Queue().Entry(0).Hold;
   ASSERT_NE(first, 0u);
   Processes.End(900);
   StartProgram(900, 600, "C:\\Down\\b.exe");
   Ticks(2);
   ASSERT_EQ(QueuedPids(), (std::vector<std::uint32_t>{900, 900}));
-  const HoldId second = Intake.Queue().Entry(1).Hold;
+  const HoldId second = Desk.Queue().Entry(1).Hold;
   ASSERT_NE(second, first);
   Held.Release(first);  // "允许" for the first
   EXPECT_TRUE(Processes.Find(900)->Stopped());
@@ -227,11 +227,11 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   EXPECT_EQ(Processes.Find(900), nullptr);  // ended
   EXPECT_FALSE(waitedForTheEnd);
   EXPECT_EQ(HeldPids(), (std::vector<std::uint32_t>{900}));  // held first, before its own code ran
-  EXPECT_EQ(Ui.Presented, 0);
+  EXPECT_EQ(Presented(), 0);
   ASSERT_EQ(Logged().size(), 1u);
   EXPECT_EQ(Logged()[0].Mode, LogMode::AutoBan);
   EXPECT_EQ(Logged()[0].ImagePath.Read(), "C:\\Down\\bad.exe");
-  ASSERT_EQ(Ui.Shown.size(), 1u);
+  ASSERT_EQ(Info.Shown.size(), 1u);
   EXPECT_EQ(Held.Count(), 0u);
 
   // A program the system will not let Kavelin end runs, and is told as not held.
@@ -247,7 +247,7 @@ TEST_F(WatchTickTest, ABannedProgramIsEndedUnaskedUntilTheBanIsLifted) {
   Ticks(2);
   ASSERT_NE(Processes.Find(902), nullptr);
   EXPECT_EQ(Logged().back().Mode, LogMode::AutoProgramRule);
-  EXPECT_EQ(Ui.Presented, 0);
+  EXPECT_EQ(Presented(), 0);
 }
 
 // A trusted program's hash vouches only when the file hashed is the one the
@@ -290,7 +290,7 @@ TEST_F(WatchTickTest, ATrustedHashVouchesOnlyForTheFileThatRuns) {
       EXPECT_EQ(Logged().size(), logged) << c.What;
       ASSERT_FALSE(QueuedPids().empty()) << c.What;
       EXPECT_EQ(QueuedPids().back(), pid) << c.What;
-      const PendingProcess& entry = Intake.Queue().Entry(Intake.Queue().HighestIndex());
+      const PendingProcess& entry = Desk.Queue().Entry(Desk.Queue().HighestIndex());
       EXPECT_EQ(entry.Proof, c.Proof) << c.What;
       EXPECT_TRUE(entry.ImageHash.empty()) << c.What;  // nothing for "以后不再拦截" to trust
       EXPECT_TRUE(Processes.Find(pid)->Stopped()) << c.What;
@@ -332,7 +332,7 @@ TEST_F(WatchTickTest, AHeldProgramIsDescribedOnlyByTheFileHashed) {
     Files.FailWhen = nullptr;
     ASSERT_FALSE(QueuedPids().empty()) << replaced;
     ASSERT_EQ(QueuedPids().back(), pid) << replaced;
-    const PendingProcess& entry = Intake.Queue().Entry(Intake.Queue().HighestIndex());
+    const PendingProcess& entry = Desk.Queue().Entry(Desk.Queue().HighestIndex());
     EXPECT_EQ(entry.ImageHash, hash) << replaced;
     EXPECT_EQ(entry.ImageIdentity, std::optional(hashed)) << replaced;
     EXPECT_EQ(entry.CompanyName, replaced ? "" : "某公司") << replaced;

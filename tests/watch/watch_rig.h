@@ -16,9 +16,10 @@
 #include "rules/rule_store.h"
 #include "facts/file_facts.h"
 #include "watch/file_size.h"
+#include "support/prompt_fakes.h"
 #include "support/record_files.h"
 #include "support/test_versions.h"
-#include "app/decision_intake.h"
+#include "app/decision_desk.h"
 #include "watch/held_processes.h"
 #include "watch/watch_mailbox.h"
 #include "watch/watch_thread.h"
@@ -38,16 +39,6 @@ class TestClock final : public platform::Clock {
   platform::SystemTime Now{2024, 5, 3, 17, 9, 30, 15, 0};
 };
 
-class RecordingUi final : public DecisionUi {
- public:
-  void PresentQueue() noexcept override { ++Presented; }
-  void Withdraw(std::uint64_t hold) noexcept override { Withdrawn.push_back(hold); }
-  void ShowInfo(const LogRecord& record) noexcept override { Shown.push_back(record); }
-  int Presented = 0;
-  std::vector<std::uint64_t> Withdrawn;
-  std::vector<LogRecord> Shown;
-};
-
 struct WatchRig {
   // readers 0: the program files are read at once on the watch thread (the
   // round hands a read over and finds it answered), so that tests can count
@@ -64,6 +55,7 @@ struct WatchRig {
           return std::shared_ptr<platform::FileSystem>(&Files, [](platform::FileSystem*) {});
         })},
         Watch{{Processes, Paths, *Identities, Readers, Clock, Rules, Held, Mailbox, Children}, kOwnPid, cacheHashes} {
+    Prompting.View.CanLoad = false;
     Processes.OwnPid = kOwnPid;
     Processes.Start(0, 0, "").CanOpen = false;  // the idle process
     Processes.Start(4, 0, "").CanOpen = false;  // the system process
@@ -78,11 +70,20 @@ struct WatchRig {
   TestClock Clock;
   RuleStore Rules{Files, kTrustPath};
   LogStore Log{Files, kLogPath};
-  RecordingUi Ui;
   Settings UserSettings;
   HeldProcesses Held;
   OwnChildren Children;
-  DecisionIntake Intake{UserSettings, Log, Ui, Clock};
+  // The window thread's desk. Its prompt's window cannot be made here, so
+  // the prompt never opens: the queue stays as the watch filled it, and each
+  // time the desk has the prompt present counts as one try (Presented).
+  PromptFakes Prompting{Files};
+  TestAnnouncer& Info = Prompting.Info;
+  DecisionDesk Desk{Prompting.Services(Processes, Files, Versions, Clock, Rules, Held),
+                    Log,
+                    Info,
+                    UserSettings,
+                    "C:\\Kavelin",
+                    Prompting.View};
   WatchMailbox Mailbox{[] {}};
   // Changed only while no reader is asking it (none runs yet, or each waits).
   platform::fake::FakeProcesses ReaderProcesses;
@@ -112,7 +113,21 @@ struct WatchRig {
   }
 
   // The window thread takes every decision waiting in the mailbox.
-  void Deliver() { Mailbox.Deliver(Intake, Held); }
+  void Deliver() { Desk.Receive(Mailbox); }
+  // How often the desk had the prompt present what joined its queue.
+  [[nodiscard]] int Presented() const { return Prompting.Loads(); }
+  // The user lets every queued program run at the prompt, which then erases
+  // the queue (its window can be made for this while).
+  void AllowAllAtPrompt() {
+    Prompting.View.CanLoad = true;
+    DecisionPrompt& prompt = Desk.Prompt();
+    prompt.PresentQueue();
+    for (std::int32_t left = Desk.Queue().HighestIndex() + 1; prompt.PromptOpen() && left > 0; --left) {
+      prompt.SelectOption(PromptOption::Allow);
+      prompt.Commit();
+    }
+    Prompting.View.CanLoad = false;
+  }
   // One round when it is due, and what it handed on taken at once.
   void Round() {
     Now += Watch.WatchTick(Now);
@@ -147,8 +162,8 @@ struct WatchRig {
   // The PIDs of the queue's entries, leaving out erased slots.
   [[nodiscard]] std::vector<std::uint32_t> QueuedPids() const {
     std::vector<std::uint32_t> pids;
-    for (std::int32_t i = 0; i <= Intake.Queue().HighestIndex(); ++i) {
-      if (Intake.Queue().Entry(i).Pid != 0) pids.push_back(Intake.Queue().Entry(i).Pid);
+    for (std::int32_t i = 0; i <= Desk.Queue().HighestIndex(); ++i) {
+      if (Desk.Queue().Entry(i).Pid != 0) pids.push_back(Desk.Queue().Entry(i).Pid);
     }
     return pids;
   }

@@ -113,10 +113,10 @@ struct WatchReadersTest : testing::Test, WatchRig {
     return std::find(queued.begin(), queued.end(), pid) != queued.end();
   }
   [[nodiscard]] const PendingProcess& Queued(std::uint32_t pid) const {
-    for (std::int32_t i = 0; i <= Intake.Queue().HighestIndex(); ++i) {
-      if (Intake.Queue().Entry(i).Pid == pid) return Intake.Queue().Entry(i);
+    for (std::int32_t i = 0; i <= Desk.Queue().HighestIndex(); ++i) {
+      if (Desk.Queue().Entry(i).Pid == pid) return Desk.Queue().Entry(i);
     }
-    return Intake.Queue().Entry(-1);
+    return Desk.Queue().Entry(-1);
   }
 
   std::vector<std::string> Blocked;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "app/decision_intake.h"
+#include "app/decision_desk.h"
 #include "app/file_wait_marking.h"
 #include "app/learning_switch.h"
 #include "app/locate_in_explorer.h"
@@ -28,7 +28,6 @@
 #include "app/win32/popup_switch.h"
 #include "app/win32/thread_platforms.h"
 #include "app/win32/wake_window.h"
-#include "app/win32/watch_switch.h"
 #include "common/app_title.h"
 #include "common/diagnostics.h"
 #include "common/diagnostics_file.h"
@@ -61,9 +60,9 @@
 #include "platform/win32/win32_system_paths.h"
 #include "platform/win32/win32_task_scheduler.h"
 #include "platform/win32/win32_thread_waits.h"
+#include "platform/win32/win32_timer_resolution.h"
 #include "platform/win32/wide_text.h"
 #include "prompt/decision_prompt.h"
-#include "prompt/decision_windows.h"
 #include "prompt/win32/prompt_window.h"
 #include "rules/learned_programs.h"
 #include "rules/learning_review.h"
@@ -220,8 +219,6 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   // Who signed each file a rule was made for, beside Trust.dat.
   SignerBook signers(windowFiles, launch->ProgramDirectory + "\\Signers.dat");
   notify::win32::InfoPopupWindow info(owner.Get());
-  DecisionWindows decisions(info);
-  DecisionIntake intake(settings, log, decisions, window.Clock);
   // What learning mode lets run, for the review at its end; a Learned.dat
   // that is not Kavelin's is never read, and nothing is remembered then.
   LearnedPrograms learned(windowFiles, LearnedPathBeside(launch->TrustPath), &wholeFiles);
@@ -294,41 +291,6 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   FileReadWorkers fileReaders([] { return std::make_unique<app::win32::ReaderPlatform>(); });
   // Whether a file the hash cache knows is still as it was, likewise.
   IdentityProbe fileIdentities([] { return std::make_shared<platform::win32::Win32FileSystem>(); });
-  // What the window thread waits on when it stops answering, so that the
-  // stall relief lets run only a held program it waits on; the service
-  // manager or a service host it waits on lets run what that one started
-  // (asked on the relief's thread, with processes of its own).
-  platform::win32::Win32ThreadWaits windowThreadWaits;
-  platform::win32::Win32Processes reliefProcesses;
-  platform::win32::Win32SystemPaths reliefPaths;
-  SystemStarters systemStarters(reliefProcesses, reliefPaths);
-  app::WatchRelay relay(intake, held, watchWake, &windowFileWaits,
-                        {&windowThreadWaits, ::GetCurrentThreadId(), &systemStarters});
-  relayToWake = &relay;
-  app::win32::ThreadPlatform& watching = platforms.Watch;
-  ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, fileIdentities, fileReaders,
-                                         watching.Clock, rules, held, relay.Mailbox(), children, &startTrace},
-                                        launch->OwnPid);
-  for (const std::string& path : guarded.Untrusted) {
-    diagnostics::Note({.Source = "startup",
-                       .What = "an own file is not Kavelin's and could not be set aside; not read",
-                       .Path = path});
-  }
-  // What an earlier run left held (it ended abnormally) is examined again
-  // once protection is on; a Hold.dat that is not Kavelin's is never read.
-  const std::string holdPath = launch->ProgramDirectory + "\\Hold.dat";
-  if (std::find(guarded.Untrusted.begin(), guarded.Untrusted.end(), holdPath) == guarded.Untrusted.end()) {
-    watch.TakeOver(journal.Read());
-  }
-  const std::string learnedPath = LearnedPathBeside(launch->TrustPath);
-  if (std::find(guarded.Untrusted.begin(), guarded.Untrusted.end(), learnedPath) == guarded.Untrusted.end() &&
-      learned.Load()) {
-    intake.RememberLearnedIn(&learned);
-  }
-  app::LearningSwitch learning(settings, windowProfile, launch->ProgramDirectory, window.Clock,
-                               [&watch](bool on) { watch.SetLearning(on); });
-  // Before protection is on: a learning mode that survived a restart holds nothing from the first program on.
-  (void)learning.Check();
 
   platform::win32::Win32Clipboard clipboard;
   platform::win32::Win32Registry registry;
@@ -358,34 +320,72 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   });
   platform::win32::Win32Signatures signatureChecks;
   SignatureChecker signatures(platforms.SignatureFiles, signatureChecks, [&signatureWake] { signatureWake.Wake(); });
-  DecisionPrompt prompt({window.Processes, windowFiles, windowVersions, window.Clock, pump, boxes, sound, shell, rules,
-                         log, info, ruleManager, intake, held, signatures, signers, clipboard, &presentedFiles},
-                        settings, launch->ProgramDirectory, promptWindow);
+  // The window thread's owner of the pending queue, the recorder and the prompt.
+  DecisionDesk desk({window.Processes, windowFiles, windowVersions, window.Clock, pump, boxes, sound, shell, rules,
+                     ruleManager, held, signatures, signers, clipboard, &presentedFiles},
+                    log, info, settings, launch->ProgramDirectory, promptWindow);
+  DecisionPrompt& prompt = desk.Prompt();
   promptForSignatures = &prompt;
   // Who signed what learning mode remembers, for its review; let go of
   // before it goes, so that neither a delivery nor a wake-up reaches it after.
   LearnedSigners learnedSigners(signatures, learned);
   learnedForSignatures = &learnedSigners;
-  intake.AskSignersWith(&learnedSigners);
+  desk.AskSignersWith(&learnedSigners);
   struct LearnedSignersRelease {
-    DecisionIntake& Intake;
+    DecisionDesk& Desk;
     LearnedSigners*& Woken;
     ~LearnedSignersRelease() {
-      Intake.AskSignersWith(nullptr);
+      Desk.AskSignersWith(nullptr);
       Woken = nullptr;
     }
-  } learnedSignersRelease{intake, learnedForSignatures};
+  } learnedSignersRelease{desk, learnedForSignatures};
   if (signatures.Start()) {
     std::string ownPath;
     if (module.GetExecutablePath(ownPath)) signatures.WarmUp(ownPath);
   }  // without the thread, the prompt keeps saying that it checks
-  promptWindow.Attach(prompt);
-  decisions.Attach(prompt);
+  promptWindow.ReportTo(prompt);
   // Before anything can be held: see Prepare. Without it the first prompt
   // makes its windows while a program is held, which may wait a long time.
   if (!promptWindow.Prepare()) {
     diagnostics::Note({.Source = "prompt", .What = "making the prompt window at start-up failed"});
   }
+
+  // What the window thread waits on when it stops answering, so that the
+  // stall relief lets run only a held program it waits on; the service
+  // manager or a service host it waits on lets run what that one started
+  // (asked on the relief's thread, with processes of its own).
+  platform::win32::Win32ThreadWaits windowThreadWaits;
+  platform::win32::Win32Processes reliefProcesses;
+  platform::win32::Win32SystemPaths reliefPaths;
+  SystemStarters systemStarters(reliefProcesses, reliefPaths);
+  platform::win32::Win32TimerResolution timerResolution;
+  app::WatchRelay relay(desk, held, watchWake, &timerResolution, &windowFileWaits,
+                        {&windowThreadWaits, ::GetCurrentThreadId(), &systemStarters});
+  relayToWake = &relay;
+  app::win32::ThreadPlatform& watching = platforms.Watch;
+  ProcessWatch& watch = relay.MakeWatch({watching.Processes, watching.Paths, fileIdentities, fileReaders,
+                                         watching.Clock, rules, held, relay.Mailbox(), children, &startTrace},
+                                        launch->OwnPid);
+  for (const std::string& path : guarded.Untrusted) {
+    diagnostics::Note({.Source = "startup",
+                       .What = "an own file is not Kavelin's and could not be set aside; not read",
+                       .Path = path});
+  }
+  // What an earlier run left held (it ended abnormally) is examined again
+  // once protection is on; a Hold.dat that is not Kavelin's is never read.
+  const std::string holdPath = launch->ProgramDirectory + "\\Hold.dat";
+  if (std::find(guarded.Untrusted.begin(), guarded.Untrusted.end(), holdPath) == guarded.Untrusted.end()) {
+    watch.TakeOver(journal.Read());
+  }
+  const std::string learnedPath = LearnedPathBeside(launch->TrustPath);
+  if (std::find(guarded.Untrusted.begin(), guarded.Untrusted.end(), learnedPath) == guarded.Untrusted.end() &&
+      learned.Load()) {
+    desk.RememberLearnedIn(&learned);
+  }
+  app::LearningSwitch learning(settings, windowProfile, launch->ProgramDirectory, window.Clock,
+                               [&watch](bool on) { watch.SetLearning(on); });
+  // Before protection is on: a learning mode that survived a restart holds nothing from the first program on.
+  (void)learning.Check();
 
   app::win32::PopupSwitch popupSwitch(info);
   platform::win32::Win32TaskScheduler tasks;
@@ -416,7 +416,6 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   }
 
   if (!relay.Start()) return 1;
-  app::win32::WatchSwitch protection(relay);
   app::win32::AppContext context{std::move(*launch),
                                  settings,
                                  boxes,
@@ -480,7 +479,7 @@ int Run(bool dllsOnlyFromSystemFolder, std::string& handOverTo) {
   };
   int exitCode = 1;
   {
-    app::win32::MainWindow mainWindow(context, protection);
+    app::win32::MainWindow mainWindow(context, relay);
     handOver.Attach(&mainWindow);
     if (mainWindow.Open()) {
       policyWindow = &mainWindow;

@@ -63,8 +63,10 @@ class PromptWindow final : public PromptView {
   // errands, when given (reading opens the file, which another program can
   // hold up); without, at once.
   explicit PromptWindow(HWND owner, ErrandThreads* errands = nullptr) noexcept : owner_(owner), errands_(errands) {}
-  // The prompt whose view this is; set once, before the first PresentQueue.
-  void Attach(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
+  // The prompt whose view this is, which the user's actions go to; set once,
+  // before the first PresentQueue. Not given at construction: the prompt is
+  // made with this view.
+  void ReportTo(DecisionPrompt& prompt) noexcept { prompt_ = &prompt; }
   // Makes both windows, hidden, once and for the whole run. Creating a window
   // can wait for other programs (the window system sends them messages), and
   // when a program is being held that wait could last for ever; made at

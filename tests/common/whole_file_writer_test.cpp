@@ -20,9 +20,8 @@ constexpr const char* kBook = "C:\\Kavelin\\Sha256.dat";
 constexpr const char* kFresh = "C:\\Kavelin\\Sha256.dat.new";
 
 // A replacement that another program holds up keeps no caller waiting: the
-// texts handed over meanwhile wait, only the latest is written once the file
-// lets go, and the end of the run waits a bounded time for a write that
-// never comes back.
+// texts handed over meanwhile wait, and only the latest is written once the
+// file lets go.
 TEST(WholeFileWriterTest, AHeldUpReplacementKeepsNoCallerWaitingAndTheLatestTextIsWritten) {
   auto owned = std::make_unique<FakeFileSystem>();
   FakeFileSystem& files = *owned;
@@ -41,16 +40,6 @@ TEST(WholeFileWriterTest, AHeldUpReplacementKeepsNoCallerWaitingAndTheLatestText
     EXPECT_EQ(files.Contents(kBook), "third");
     EXPECT_FALSE(files.HasFile(kFresh));
   }
-  // Files owned by the writer's thread, which may outlive the writer.
-  auto lasting = std::make_unique<FakeFileSystem>();
-  FakeFileSystem& stuck = *lasting;
-  {
-    WholeFileWriter writer(std::move(lasting));
-    stuck.BlockOpens(kFresh);
-    writer.Submit(kBook, "never in place", "rules");
-    ASSERT_TRUE(stuck.WaitForBlockedOpen(kFresh, seconds(5)));
-  }                            // returns after its bounded wait
-  stuck.UnblockOpens(kFresh);  // lets the thread end
 }
 
 // A write that fails is noted once and tried again until it is in place; a

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_signatures.h"
+#include "support/wake_count.h"
 
 namespace kavelin {
 namespace {
@@ -26,14 +24,8 @@ const std::string kMd5C(32, 'C');
 struct LearnedSignersTest : testing::Test {
   platform::fake::FakeFileSystem Files;
   platform::fake::FakeSignatures Signatures;
-  std::mutex Mutex;
-  std::condition_variable Woken;
-  int Wakes = 0;
-  SignatureChecker Checker{Files, Signatures, [this] {
-                             const std::lock_guard lock(Mutex);
-                             ++Wakes;
-                             Woken.notify_all();
-                           }};
+  test::WakeCount Wakes;
+  SignatureChecker Checker{Files, Signatures, [this] { Wakes.Wake(); }};
   LearnedPrograms Learned{Files, kLearnedPath};
 
   LearnedSignersTest() {
@@ -55,10 +47,7 @@ struct LearnedSignersTest : testing::Test {
     EXPECT_TRUE(Learned.Remember(seen));
     return process;
   }
-  void AwaitWakes(int wakes) {
-    std::unique_lock lock(Mutex);
-    EXPECT_TRUE(Woken.wait_for(lock, std::chrono::seconds(5), [&] { return Wakes >= wakes; }));
-  }
+  void AwaitWakes(int wakes) { EXPECT_TRUE(Wakes.AwaitAtLeast(wakes)); }
   std::string SignerOf(const std::string& md5) {
     LearnedPrograms reread(Files, kLearnedPath);
     EXPECT_TRUE(reread.Load());

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +29,7 @@
 #include "rules/rule_store.h"
 #include "support/record_files.h"
 #include "support/test_versions.h"
+#include "support/wake_count.h"
 #include "ui/ansi_text.h"
 
 namespace kavelin::test {
@@ -63,14 +61,8 @@ struct PromptRig {
   // Signatures are checked on the checker's own thread; AwaitSignatures
   // waits for its answers, which the test then hands to the prompt.
   platform::fake::FakeSignatures Signatures;
-  std::mutex AnsweredMutex;
-  std::condition_variable AnsweredChanged;
-  int Answered = 0;
-  SignatureChecker Checker{Files, Signatures, [this] {
-                             const std::lock_guard lock(AnsweredMutex);
-                             ++Answered;
-                             AnsweredChanged.notify_all();
-                           }};
+  WakeCount Answers;
+  SignatureChecker Checker{Files, Signatures, [this] { Answers.Wake(); }};
   SignerBook Signers{Files, kSignersPath};
   platform::fake::FakeClipboard Clipboard;
   // Where the prompt holds and reads the presented files; none reads them at once.
@@ -91,10 +83,7 @@ struct PromptRig {
   // Waits until the checker has answered count requests in all, then lets
   // the prompt take the answers.
   void AwaitSignatures(int count) {
-    {
-      std::unique_lock lock(AnsweredMutex);
-      EXPECT_TRUE(AnsweredChanged.wait_for(lock, std::chrono::seconds(5), [&] { return Answered >= count; }));
-    }
+    EXPECT_TRUE(Answers.AwaitAtLeast(count));
     Prompt.SignaturesReady();
   }
 
